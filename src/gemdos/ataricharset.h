@@ -1,0 +1,19 @@
+#pragma once
+
+#include "image/bytes.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Names and labels on the volume are in the Atari ST character set; the program works in UTF-8.
+namespace ataricharset {
+
+char32_t toUnicode(std::uint8_t byte);
+std::optional<std::uint8_t> fromUnicode(char32_t codePoint);
+// Every byte maps to one character.
+std::string decode(ByteView bytes);
+// Empty when a character has no Atari byte.
+std::optional<Bytes> encode(std::string_view utf8);
+
+} // namespace ataricharset

@@ -1,0 +1,51 @@
+#include "gemdos/gemdoserror.h"
+
+GEMDOSError::GEMDOSError(Kind kind, std::string detail, std::string description)
+    : m_kind(kind), m_detail(std::move(detail)), m_description(std::move(description))
+{
+}
+
+GEMDOSError GEMDOSError::fileNotFound(std::string name)
+{
+    return {Kind::fileNotFound, name, "File not found: " + name};
+}
+
+GEMDOSError GEMDOSError::fileAlreadyExists(std::string name)
+{
+    return {Kind::fileAlreadyExists, name, "File already exists: " + name};
+}
+
+GEMDOSError GEMDOSError::invalidName(std::string name)
+{
+    return {Kind::invalidName, name, "Invalid filename: " + name};
+}
+
+GEMDOSError GEMDOSError::notADirectory(std::string name)
+{
+    return {Kind::notADirectory, name, name + " is not a directory"};
+}
+
+GEMDOSError GEMDOSError::notAFile(std::string name)
+{
+    return {Kind::notAFile, name, name + " is not a file"};
+}
+
+GEMDOSError GEMDOSError::corruptFilesystem(std::string text)
+{
+    return {Kind::corruptFilesystem, text, "Corrupt filesystem: " + text};
+}
+
+GEMDOSError GEMDOSError::nameTooLong(std::string name)
+{
+    return {Kind::nameTooLong, name, "Name too long (max 8.3): " + name};
+}
+
+GEMDOSError GEMDOSError::diskFull()
+{
+    return {Kind::diskFull, {}, "Disk is full"};
+}
+
+GEMDOSError GEMDOSError::directoryFull()
+{
+    return {Kind::directoryFull, {}, "Directory is full (max entries reached)"};
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "gemdos/gemdosfilesystem.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Copies between the computer's files and one volume, shared by the command-line tool and the
+// pane models.
+namespace hosttransfer {
+
+// Asked with the clashing name; true replaces the existing item.
+using OverwriteQuestion = std::function<bool(const std::string &name)>;
+// Told about an item refused inside a tree while the rest goes on.
+using ProblemReport = std::function<void(const std::string &description)>;
+
+// Copies a host file or folder (recursively, hidden children and links to folders left out)
+// into a directory of the volume under its sanitised 8.3 name. A clash asks the question; a
+// yes deletes the old entry with everything inside it first. Returns false when the item or
+// something inside it was skipped. Throws on the first failure.
+bool importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
+                std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite);
+
+// Copies an entry (a folder with its tree) into a host folder under its display name.
+// An existing host item is replaced, as a whole, only after a yes. A name that could leave
+// the folder is refused for that entry; the rest of the tree goes on and the refusal is
+// reported. Returns false when the entry or something inside it was skipped or refused.
+bool extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
+                  const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite,
+                  const ProblemReport &reportProblem);
+
+// Writes a folder's tree into an existing host folder without asking.
+void exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
+                     const std::filesystem::path &hostFolder, const ProblemReport &reportProblem);
+
+// False for names that are empty, "." or "..", or hold "/", "\" or a NUL.
+bool isSafeHostName(std::string_view displayName);
+
+} // namespace hosttransfer

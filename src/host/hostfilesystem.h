@@ -1,0 +1,45 @@
+#pragma once
+
+#include "image/bytes.h"
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// File operations on the computer's own file system. Every failure is a HostError whose
+// what() is the system's own description of the problem.
+namespace host {
+
+class HostError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Bytes readFile(const std::filesystem::path &location);
+// Replaces the target only by the complete new content; on failure the old file is intact and
+// no temporary file is left behind.
+void writeFileAtomically(const std::filesystem::path &location, ByteView data);
+// Creates or replaces the file in place.
+void writeFile(const std::filesystem::path &location, ByteView data);
+
+bool exists(const std::filesystem::path &location);
+// No answer when the item cannot be examined.
+std::optional<bool> isDirectory(const std::filesystem::path &location);
+// One level, in the host's order; names starting with "." are left out.
+std::vector<std::filesystem::path> listDirectory(const std::filesystem::path &folder);
+// Succeeds when the folder already exists.
+void createDirectories(const std::filesystem::path &folder);
+// A file, or a folder with everything in it.
+void remove(const std::filesystem::path &location);
+// Fails when the target exists.
+void move(const std::filesystem::path &source, const std::filesystem::path &target);
+// A file or a whole folder tree; fails when the target exists.
+void copy(const std::filesystem::path &source, const std::filesystem::path &target);
+
+std::filesystem::path homeDirectory();
+std::filesystem::path temporaryDirectory();
+
+} // namespace host

@@ -1,0 +1,135 @@
+#include "image/diskgeometry.h"
+
+namespace {
+
+struct PresetRow
+{
+    DiskFormat format;
+    const char *label;
+    DiskGeometry geometry;
+};
+
+constexpr PresetRow kPresets[] = {
+    {DiskFormat::ss_dd_9, "SS/DD 360 KB", {80, 1, 9, 512}},
+    {DiskFormat::ds_dd_9, "DS/DD 720 KB", {80, 2, 9, 512}},
+    {DiskFormat::ds_dd_10, "DS/DD 800 KB", {80, 2, 10, 512}},
+    {DiskFormat::ds_dd_11, "DS/HD 880 KB", {80, 2, 11, 512}},
+    {DiskFormat::ds_hd_18, "DS/HD 1.44 MB", {80, 2, 18, 512}},
+};
+
+const PresetRow &row(DiskFormat format)
+{
+    for (const auto &r : kPresets)
+        if (r.format == format)
+            return r;
+    programError("unknown DiskFormat");
+}
+
+bool isSectorSize(std::int64_t n)
+{
+    return n == 128 || n == 256 || n == 512 || n == 1024;
+}
+
+std::optional<DiskGeometry> fromBootSector(std::int64_t fileSize, ByteView data)
+{
+    const std::int64_t bytesPerSector = readUInt16LE(data, 11);
+    const std::int64_t totalSectors = readUInt16LE(data, 19);
+    const std::int64_t sectorsPerTrack = readUInt16LE(data, 24);
+    const std::int64_t sides = readUInt16LE(data, 26);
+    if (!isSectorSize(bytesPerSector) || sectorsPerTrack < 1 || sectorsPerTrack > 27)
+        return std::nullopt;
+    if ((sides != 1 && sides != 2) || totalSectors == 0 || fileSize < 512)
+        return std::nullopt;
+    if (totalSectors * bytesPerSector < fileSize)
+        return std::nullopt;
+    const std::int64_t tracks = totalSectors / (sides * sectorsPerTrack);
+    if (tracks < 70 || tracks > 90)
+        return std::nullopt;
+    return DiskGeometry{tracks, sides, sectorsPerTrack, bytesPerSector};
+}
+
+DiskGeometry fromSectorCount(std::int64_t sectors)
+{
+    const std::int64_t sides = sectors >= 1100 ? 2 : 1;
+    std::optional<DiskGeometry> best;
+    std::int64_t bestRemainder = 0;
+    for (std::int64_t tracks = 70; tracks <= 90; ++tracks) {
+        for (std::int64_t spt = 8; spt <= 27; ++spt) {
+            const std::int64_t remainder = sectors - tracks * sides * spt;
+            if (remainder == 0)
+                return {tracks, sides, spt, 512};
+            if (remainder > 0 && (!best || remainder < bestRemainder)) {
+                best = DiskGeometry{tracks, sides, spt, 512};
+                bestRemainder = remainder;
+            }
+        }
+    }
+    return best.value_or(DiskGeometry{80, sides, 9, 512});
+}
+
+} // namespace
+
+std::int64_t DiskGeometry::totalSectors() const
+{
+    return tracks * sides * sectorsPerTrack;
+}
+
+std::int64_t DiskGeometry::totalBytes() const
+{
+    return totalSectors() * bytesPerSector;
+}
+
+std::string DiskGeometry::description() const
+{
+    return std::string(sides == 2 ? "DS " : "SS ") + std::to_string(sectorsPerTrack) +
+           "s/tr \u2013 " + std::to_string(totalBytes() / 1024) + " KB";
+}
+
+std::optional<DiskGeometry> DiskGeometry::detect(std::int64_t fileSize,
+                                                 std::optional<ByteView> fileData)
+{
+    if (fileData && fileData->size() >= 30) {
+        if (auto geometry = fromBootSector(fileSize, *fileData))
+            return geometry;
+    }
+    for (const auto &r : kPresets)
+        if (r.geometry.totalBytes() == fileSize)
+            return r.geometry;
+    if (fileSize < 0 || fileSize % 512 != 0)
+        return std::nullopt;
+    return fromSectorCount(fileSize / 512);
+}
+
+bool isAllocatable(const DiskGeometry &g)
+{
+    if (g.tracks <= 0 || g.sides <= 0 || g.sectorsPerTrack <= 0 || g.bytesPerSector <= 0)
+        return false;
+    // Divide instead of multiplying so that absurd header values cannot overflow.
+    std::int64_t budget = kMaxImageBytes / g.bytesPerSector;
+    budget /= g.sectorsPerTrack;
+    budget /= g.sides;
+    return g.tracks <= budget;
+}
+
+std::string rawValue(DiskFormat format)
+{
+    return row(format).label;
+}
+
+std::optional<DiskFormat> diskFormatFromRawValue(std::string_view label)
+{
+    for (const auto &r : kPresets)
+        if (label == r.label)
+            return r.format;
+    return std::nullopt;
+}
+
+DiskGeometry geometry(DiskFormat format)
+{
+    return row(format).geometry;
+}
+
+std::string CreationFormat::id() const
+{
+    return preset ? rawValue(*preset) : "Custom";
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "image/bytes.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Physical layout of a floppy or partition image.
+struct DiskGeometry
+{
+    std::int64_t tracks = 0;
+    std::int64_t sides = 0;
+    std::int64_t sectorsPerTrack = 0;
+    std::int64_t bytesPerSector = 0;
+
+    std::int64_t totalSectors() const;
+    std::int64_t totalBytes() const;
+    // "DS 9s/tr – 720 KB"
+    std::string description() const;
+
+    // Infers the geometry of a raw image; fileData, when given, holds at least the first sector.
+    static std::optional<DiskGeometry> detect(std::int64_t fileSize,
+                                              std::optional<ByteView> fileData);
+
+    bool operator==(const DiskGeometry &) const = default;
+};
+
+// Containers refuse geometries that would need more memory than this.
+inline constexpr std::int64_t kMaxImageBytes = 64LL * 1024 * 1024;
+
+// True when the geometry is positive in every field and its byte count stays within the cap,
+// so that totalBytes() cannot overflow.
+bool isAllocatable(const DiskGeometry &geometry);
+
+enum class DiskFormat { ss_dd_9, ds_dd_9, ds_dd_10, ds_dd_11, ds_hd_18 };
+
+inline constexpr std::array<DiskFormat, 5> allDiskFormats = {
+    DiskFormat::ss_dd_9, DiskFormat::ds_dd_9, DiskFormat::ds_dd_10, DiskFormat::ds_dd_11,
+    DiskFormat::ds_hd_18};
+
+// The display label, which is also the preset's identity.
+std::string rawValue(DiskFormat format);
+std::optional<DiskFormat> diskFormatFromRawValue(std::string_view label);
+DiskGeometry geometry(DiskFormat format);
+
+// The choice offered for a new disk: one of the presets, or a custom geometry.
+struct CreationFormat
+{
+    std::optional<DiskFormat> preset; // empty for custom
+
+    static CreationFormat custom() { return {}; }
+    static CreationFormat fromPreset(DiskFormat format) { return {format}; }
+    bool isCustom() const { return !preset.has_value(); }
+    std::string id() const;
+    bool operator==(const CreationFormat &) const = default;
+};

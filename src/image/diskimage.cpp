@@ -1,0 +1,69 @@
+#include "image/diskimage.h"
+
+#include "host/hostfilesystem.h"
+#include "image/diskimageerror.h"
+
+#include <algorithm>
+
+DiskImage::DiskImage(DiskGeometry geometry, Bytes raw)
+    : m_geometry(geometry), m_raw(std::move(raw))
+{
+    if (!isAllocatable(m_geometry) || m_raw.size() < std::size_t(m_geometry.totalBytes()))
+        programError("image buffer does not cover its geometry");
+}
+
+void DiskImage::requireSector(std::int64_t n) const
+{
+    if (n < 0 || n >= m_geometry.totalSectors())
+        throw DiskImageError::sectorOutOfRange(n);
+}
+
+Bytes DiskImage::readSector(std::int64_t n) const
+{
+    requireSector(n);
+    const auto size = std::size_t(m_geometry.bytesPerSector);
+    const auto begin = m_raw.begin() + std::ptrdiff_t(std::size_t(n) * size);
+    return Bytes(begin, begin + std::ptrdiff_t(size));
+}
+
+void DiskImage::writeSector(std::int64_t n, ByteView data)
+{
+    requireSector(n);
+    if (data.size() != std::size_t(m_geometry.bytesPerSector))
+        programError("writeSector needs exactly one sector");
+    std::copy(data.begin(), data.end(), m_raw.begin() + std::ptrdiff_t(n * m_geometry.bytesPerSector));
+    m_modified = true;
+}
+
+void DiskImage::save(const std::filesystem::path &url)
+{
+    try {
+        host::writeFileAtomically(url, containerBytes());
+    } catch (const DiskImageError &e) {
+        throw DiskImageError::ioError(e.description());
+    } catch (const std::exception &e) {
+        throw DiskImageError::ioError(e.what());
+    }
+    m_sourceURL = url;
+    m_modified = false;
+}
+
+Bytes DiskImage::rawData() const
+{
+    Bytes data;
+    data.reserve(std::size_t(m_geometry.totalBytes()));
+    for (std::int64_t n = 0; n < m_geometry.totalSectors(); ++n) {
+        const Bytes sector = readSector(n);
+        data.insert(data.end(), sector.begin(), sector.end());
+    }
+    return data;
+}
+
+void DiskImage::writeAll(ByteView data)
+{
+    if (data.size() < std::size_t(m_geometry.totalBytes()))
+        programError("writeAll needs the whole image");
+    const auto size = std::size_t(m_geometry.bytesPerSector);
+    for (std::int64_t n = 0; n < m_geometry.totalSectors(); ++n)
+        writeSector(n, data.subspan(std::size_t(n) * size, size));
+}

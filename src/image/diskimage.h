@@ -1,0 +1,52 @@
+#pragma once
+
+#include "image/bytes.h"
+#include "image/diskgeometry.h"
+
+#include <filesystem>
+#include <string>
+
+// Numbered sectors of one image held wholly in memory, in linear sector order.
+class DiskImage
+{
+public:
+    virtual ~DiskImage() = default;
+    DiskImage(const DiskImage &) = delete;
+    DiskImage &operator=(const DiskImage &) = delete;
+
+    virtual std::string formatName() const = 0;
+    const DiskGeometry &geometry() const { return m_geometry; }
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+    // Empty for a new blank disk.
+    const std::filesystem::path &sourceURL() const { return m_sourceURL; }
+    void setSourceURL(std::filesystem::path url) { m_sourceURL = std::move(url); }
+
+    // Throws DiskImageError::sectorOutOfRange.
+    Bytes readSector(std::int64_t n) const;
+    // data must be exactly one sector long.
+    void writeSector(std::int64_t n, ByteView data);
+
+    // Writes the whole container atomically; any failure is an ioError and changes nothing here.
+    void save(const std::filesystem::path &url);
+    // All sectors concatenated: totalBytes long.
+    Bytes rawData() const;
+    // Writes every sector from data, which holds at least totalBytes.
+    void writeAll(ByteView data);
+
+    // The complete file content of this container for the current sectors.
+    virtual Bytes containerBytes() const = 0;
+
+protected:
+    DiskImage(DiskGeometry geometry, Bytes raw);
+    const Bytes &raw() const { return m_raw; }
+
+private:
+    void requireSector(std::int64_t n) const;
+
+    DiskGeometry m_geometry;
+    Bytes m_raw;
+    bool m_modified = false;
+    std::filesystem::path m_sourceURL;
+};

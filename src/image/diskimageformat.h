@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class DiskImage;
+
+// The container kinds that can be opened, chosen by file-name extension.
+enum class DiskImageFormat { st, msa, dim, ahd };
+
+std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path &url);
+// .dim and .ahd are sources only: they can be read but never written back.
+bool isReadOnlySource(DiskImageFormat format);
+// Loads any supported container; throws DiskImageError (invalidFormat for an unknown extension).
+std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &url);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "image/diskimage.h"
+
+#include <filesystem>
+#include <memory>
+
+// A raw sector dump. Also carries images read from .dim and .ahd sources and new blank disks.
+class STDiskImage : public DiskImage
+{
+public:
+    // A blank image: every byte 0xE5.
+    explicit STDiskImage(DiskGeometry geometry);
+    // Takes ownership of raw, which covers at least geometry.totalBytes(); bytes past that are
+    // kept and written back by save() but never addressed as sectors.
+    STDiskImage(DiskGeometry geometry, Bytes raw, std::string formatName);
+
+    std::string formatName() const override { return m_formatName; }
+    void setFormatName(std::string name) { m_formatName = std::move(name); }
+    Bytes containerBytes() const override { return raw(); }
+
+    // Chooses the raw, DIM or AHD path by the file's extension.
+    static std::unique_ptr<STDiskImage> load(const std::filesystem::path &url);
+    static std::unique_ptr<STDiskImage> loadRaw(const std::filesystem::path &url, Bytes fileData);
+
+private:
+    std::string m_formatName;
+};
