@@ -15,6 +15,8 @@ public:
     DiskImage &operator=(const DiskImage &) = delete;
 
     virtual std::string formatName() const = 0;
+    // A partition taken from a hard-disk image rather than a floppy: its volume may be FAT16.
+    virtual bool isHardDiskPartition() const { return false; }
     const DiskGeometry &geometry() const { return m_geometry; }
 
     bool isModified() const { return m_modified; }

@@ -18,6 +18,8 @@ public:
     std::string formatName() const override { return m_formatName; }
     void setFormatName(std::string name) { m_formatName = std::move(name); }
     Bytes containerBytes() const override { return raw(); }
+    bool isHardDiskPartition() const override { return m_hardDiskPartition; }
+    void setHardDiskPartition(bool partition) { m_hardDiskPartition = partition; }
 
     // Chooses the raw, DIM or AHD path by the file's extension.
     static std::unique_ptr<STDiskImage> load(const std::filesystem::path &url);
@@ -25,4 +27,5 @@ public:
 
 private:
     std::string m_formatName;
+    bool m_hardDiskPartition = false;
 };
