@@ -25,10 +25,11 @@ public:
     const std::filesystem::path &sourceURL() const { return m_sourceURL; }
     void setSourceURL(std::filesystem::path url) { m_sourceURL = std::move(url); }
 
-    // Throws DiskImageError::sectorOutOfRange.
-    Bytes readSector(std::int64_t n) const;
+    // Throws DiskImageError::sectorOutOfRange. Virtual so that tests can record or fail
+    // sector access.
+    virtual Bytes readSector(std::int64_t n) const;
     // data must be exactly one sector long.
-    void writeSector(std::int64_t n, ByteView data);
+    virtual void writeSector(std::int64_t n, ByteView data);
 
     // Writes the whole container atomically; any failure is an ioError and changes nothing here.
     void save(const std::filesystem::path &url);
