@@ -1,0 +1,203 @@
+#include "gemdos/bootsector.h"
+
+#include "image/diskimageerror.h"
+
+#include <random>
+
+namespace {
+
+constexpr std::size_t kSectorSize = 512;
+constexpr std::size_t kChecksumOffset = 510;
+constexpr std::uint16_t kExecutableSum = 0x1234;
+constexpr char kOemText[] = "FLOPPYWRIGHT";
+
+// The parameters that differ between new disks.
+struct BlankParameters
+{
+    std::uint16_t bytesPerSector;
+    std::uint8_t sectorsPerCluster;
+    std::uint16_t rootEntryCount;
+    std::uint16_t totalSectors;
+    std::uint8_t mediaDescriptor;
+    std::uint16_t sectorsPerFAT;
+    std::uint16_t sectorsPerTrack;
+    std::uint16_t numberOfHeads;
+};
+
+BlankParameters presetParameters(DiskFormat format)
+{
+    switch (format) {
+    case DiskFormat::ss_dd_9:
+        return {512, 2, 112, 720, 0xF8, 3, 9, 1};
+    case DiskFormat::ds_dd_9:
+        return {512, 2, 112, 1440, 0xF9, 5, 9, 2};
+    case DiskFormat::ds_dd_10:
+        return {512, 2, 112, 1600, 0xF9, 5, 10, 2};
+    case DiskFormat::ds_dd_11:
+        return {512, 2, 112, 1760, 0xF9, 5, 11, 2};
+    case DiskFormat::ds_hd_18:
+        return {512, 1, 224, 2880, 0xF0, 9, 18, 2};
+    }
+    programError("unknown DiskFormat");
+}
+
+BlankParameters customParameters(const DiskGeometry &g)
+{
+    const std::int64_t total = g.totalSectors();
+    BlankParameters p{};
+    p.bytesPerSector = static_cast<std::uint16_t>(g.bytesPerSector);
+    p.totalSectors = static_cast<std::uint16_t>(total);
+    p.sectorsPerTrack = static_cast<std::uint16_t>(g.sectorsPerTrack);
+    p.numberOfHeads = static_cast<std::uint16_t>(g.sides);
+    if (g.sectorsPerTrack >= 18 || total >= 2001) {
+        p.sectorsPerCluster = 1;
+        p.mediaDescriptor = 0xF0;
+        p.rootEntryCount = 224;
+        p.sectorsPerFAT = 9;
+    } else {
+        p.sectorsPerCluster = 2;
+        p.mediaDescriptor = g.sides == 1 ? 0xF8 : 0xF9;
+        p.rootEntryCount = 112;
+        p.sectorsPerFAT = 5;
+    }
+    return p;
+}
+
+BootSector buildBlank(const BlankParameters &p, std::uint32_t serial)
+{
+    Bytes s(kSectorSize, 0);
+    s[0] = 0x60; // 68000 short branch to 0x1E
+    s[1] = 0x1C;
+    for (std::size_t i = 0; i < 8; ++i)
+        s[3 + i] = i < sizeof(kOemText) - 1 ? kOemText[i] : ' ';
+    // The serial overlaps the end of the OEM text; byte order as the Atari writes it.
+    s[8] = serial & 0xFF;
+    s[9] = (serial >> 8) & 0xFF;
+    s[10] = (serial >> 16) & 0xFF;
+    writeUInt16LE(s, p.bytesPerSector, 11);
+    s[13] = p.sectorsPerCluster;
+    writeUInt16LE(s, 1, 14); // reserved sectors
+    s[16] = 2;               // FAT copies
+    writeUInt16LE(s, p.rootEntryCount, 17);
+    writeUInt16LE(s, p.totalSectors, 19);
+    s[21] = p.mediaDescriptor;
+    writeUInt16LE(s, p.sectorsPerFAT, 22);
+    writeUInt16LE(s, p.sectorsPerTrack, 24);
+    writeUInt16LE(s, p.numberOfHeads, 26);
+    // Hidden sectors and the 32-bit total stay zero.
+
+    // A blank disk holds no boot code, so the Atari must not try to run it.
+    if (BootSector::bootChecksum(s) == kExecutableSum)
+        writeUInt16BE(s, 1, kChecksumOffset);
+    return BootSector::parse(s);
+}
+
+} // namespace
+
+std::int64_t BootSector::fatStartSector() const
+{
+    return reservedSectors == 0 ? 1 : reservedSectors;
+}
+
+std::int64_t BootSector::rootDirStartSector() const
+{
+    return fatStartSector() + std::int64_t(fatCount) * sectorsPerFAT;
+}
+
+std::int64_t BootSector::rootDirSectors() const
+{
+    if (bytesPerSector == 0)
+        return 0;
+    return (std::int64_t(rootEntryCount) * 32 + bytesPerSector - 1) / bytesPerSector;
+}
+
+std::int64_t BootSector::firstDataSector() const
+{
+    return rootDirStartSector() + rootDirSectors();
+}
+
+std::int64_t BootSector::totalSectors() const
+{
+    return totalSectors16 != 0 ? totalSectors16 : totalSectors32;
+}
+
+std::int64_t BootSector::dataClusterCount() const
+{
+    const std::int64_t dataSectors = totalSectors() - firstDataSector();
+    if (sectorsPerCluster == 0 || dataSectors < 0)
+        return 0;
+    return dataSectors / sectorsPerCluster;
+}
+
+std::int64_t BootSector::firstSectorOfCluster(std::int64_t cluster) const
+{
+    return firstDataSector() + (cluster - 2) * sectorsPerCluster;
+}
+
+std::int64_t BootSector::bytesPerCluster() const
+{
+    return std::int64_t(bytesPerSector) * sectorsPerCluster;
+}
+
+std::uint32_t BootSector::serialNumber() const
+{
+    if (rawData.size() < 11)
+        return 0;
+    return std::uint32_t(rawData[8]) | std::uint32_t(rawData[9]) << 8 |
+           std::uint32_t(rawData[10]) << 16;
+}
+
+bool BootSector::isExecutable() const
+{
+    return rawData.size() >= kSectorSize && bootChecksum(rawData) == kExecutableSum;
+}
+
+BootSector BootSector::parse(ByteView sector)
+{
+    if (sector.size() < kSectorSize)
+        throw DiskImageError::invalidFormat("Boot sector too small (" +
+                                            std::to_string(sector.size()) + " bytes)");
+    const ByteView s = sector.first(kSectorSize);
+    BootSector b;
+    b.bytesPerSector = readUInt16LE(s, 11);
+    b.sectorsPerCluster = readUInt8(s, 13);
+    b.reservedSectors = readUInt16LE(s, 14);
+    b.fatCount = readUInt8(s, 16);
+    b.rootEntryCount = readUInt16LE(s, 17);
+    b.totalSectors16 = readUInt16LE(s, 19);
+    b.mediaDescriptor = readUInt8(s, 21);
+    b.sectorsPerFAT = readUInt16LE(s, 22);
+    b.sectorsPerTrack = readUInt16LE(s, 24);
+    b.numberOfHeads = readUInt16LE(s, 26);
+    b.hiddenSectors = readUInt32LE(s, 28);
+    b.totalSectors32 = readUInt32LE(s, 32);
+    b.oemName = readASCIIString(s, 3, 8);
+    b.rawData.assign(s.begin(), s.end());
+    return b;
+}
+
+std::uint16_t BootSector::bootChecksum(ByteView sector)
+{
+    if (sector.size() < kSectorSize)
+        programError("BootSector::bootChecksum: sector shorter than 512 bytes");
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < kSectorSize; i += 2)
+        sum = static_cast<std::uint16_t>(sum + readUInt16BE(sector, i));
+    return sum;
+}
+
+BootSector BootSector::makeBlank(DiskFormat format, std::uint32_t serial)
+{
+    return buildBlank(presetParameters(format), serial);
+}
+
+BootSector BootSector::makeBlank(const DiskGeometry &geometry, std::uint32_t serial)
+{
+    return buildBlank(customParameters(geometry), serial);
+}
+
+std::uint32_t BootSector::randomSerial()
+{
+    std::random_device device;
+    return device() & 0xFFFFFF;
+}

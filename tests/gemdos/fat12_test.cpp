@@ -1,0 +1,234 @@
+#include "gemdos/fat12.h"
+#include "gemdos/gemdoserror.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Chain = std::vector<std::uint16_t>;
+
+Bytes freshTable(const BootSector &boot)
+{
+    Bytes bytes(std::size_t(boot.sectorsPerFAT) * boot.bytesPerSector, 0);
+    if (bytes.size() >= 3) {
+        bytes[0] = boot.mediaDescriptor;
+        bytes[1] = bytes[2] = 0xFF;
+    }
+    return bytes;
+}
+
+FAT12 freshFAT(DiskFormat format)
+{
+    const BootSector boot = BootSector::makeBlank(format, 0);
+    return FAT12(freshTable(boot), boot);
+}
+
+// A boot sector with the given cluster geometry and sectors per FAT.
+BootSector bootWith(std::uint16_t sectorsPerFAT, std::uint32_t totalSectors)
+{
+    BootSector boot = BootSector::makeBlank(DiskFormat::ds_hd_18, 0);
+    boot.sectorsPerFAT = sectorsPerFAT;
+    boot.totalSectors16 = 0;
+    boot.totalSectors32 = totalSectors;
+    return boot;
+}
+
+void expectDiskFullAndUnchanged(FAT12 &fat, std::int64_t count)
+{
+    const Bytes before = fat.rawData();
+    try {
+        fat.allocate(count);
+        FAIL() << "allocated " << count << " clusters";
+    } catch (const GEMDOSError &e) {
+        EXPECT_EQ(e.kind(), GEMDOSError::Kind::diskFull);
+        EXPECT_STREQ(e.what(), "Disk is full");
+    }
+    EXPECT_EQ(fat.rawData(), before);
+}
+
+} // namespace
+
+TEST(FAT12, TwoEntriesShareThreeBytes)
+{
+    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    fat.setEntry(0x003, 2);
+    fat.setEntry(0xFFF, 3);
+    const Bytes raw = fat.rawData();
+    EXPECT_EQ(Bytes(raw.begin(), raw.begin() + 6), (Bytes{0xF9, 0xFF, 0xFF, 0x03, 0xF0, 0xFF}));
+    EXPECT_EQ(fat.entry(0), 0xFF9);
+    EXPECT_EQ(fat.entry(1), 0xFFF);
+}
+
+TEST(FAT12, WritingOneEntryLeavesItsNeighboursAlone)
+{
+    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    for (std::uint16_t n = 2; n < 40; ++n)
+        fat.setEntry(static_cast<std::uint16_t>((n * 0x9E7) & 0xFFF), n);
+    for (std::uint16_t n = 2; n < 40; ++n)
+        EXPECT_EQ(fat.entry(n), (n * 0x9E7) & 0xFFF) << "cluster " << n;
+    fat.setEntry(0, 10);
+    fat.setEntry(0xABC, 11);
+    EXPECT_EQ(fat.entry(9), (9 * 0x9E7) & 0xFFF);
+    EXPECT_EQ(fat.entry(10), 0);
+    EXPECT_EQ(fat.entry(11), 0xABC);
+    EXPECT_EQ(fat.entry(12), (12 * 0x9E7) & 0xFFF);
+}
+
+TEST(FAT12, EntriesPastTheEndAreNeitherWrittenNorFree)
+{
+    const BootSector boot = BootSector::makeBlank(DiskFormat::ds_dd_9, 0);
+    FAT12 fat(Bytes{0xF9, 0xFF, 0xFF, 0, 0}, boot); // entry 2 inside, entry 3 not
+    EXPECT_TRUE(fat.isInsideTable(2));
+    EXPECT_FALSE(fat.isInsideTable(3));
+    fat.setEntry(0x123, 3);
+    const Bytes raw = fat.rawData();
+    EXPECT_EQ(Bytes(raw.begin(), raw.begin() + 6), (Bytes{0xF9, 0xFF, 0xFF, 0, 0, 0}));
+    EXPECT_EQ(fat.freeClusterCount(), 1);
+    EXPECT_EQ(fat.allocate(1), 2);
+    expectDiskFullAndUnchanged(fat, 1);
+    EXPECT_EQ(fat.clusterChain(3), Chain{3});
+}
+
+TEST(FAT12, AllocatesTheLowestFreeClustersInAscendingOrder)
+{
+    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    EXPECT_EQ(fat.freeClusterCount(), 711);
+    EXPECT_EQ(fat.allocate(3), 2);
+    EXPECT_EQ(fat.entry(2), 3);
+    EXPECT_EQ(fat.entry(3), 4);
+    EXPECT_EQ(fat.entry(4), 0xFFF);
+    EXPECT_EQ(fat.freeClusterCount(), 708);
+
+    // Holes are filled first, so a chain need not be adjacent.
+    fat.release({2, 4});
+    EXPECT_EQ(fat.allocate(2), 2);
+    EXPECT_EQ(fat.entry(2), 4);
+    EXPECT_EQ(fat.entry(4), 0xFFF);
+    EXPECT_EQ(fat.clusterChain(2), (Chain{2, 4}));
+}
+
+TEST(FAT12, RefusesMoreThanIsFreeWithoutChangingAnything)
+{
+    FAT12 fat = freshFAT(DiskFormat::ss_dd_9);
+    fat.allocate(5);
+    expectDiskFullAndUnchanged(fat, 349);
+    EXPECT_EQ(fat.allocate(348), 7);
+    EXPECT_EQ(fat.freeClusterCount(), 0);
+    expectDiskFullAndUnchanged(fat, 1);
+}
+
+TEST(FAT12, ReleaseFreesTheListedClustersOnly)
+{
+    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    const std::uint16_t first = fat.allocate(4);
+    fat.release(fat.clusterChain(first));
+    EXPECT_EQ(fat.freeClusterCount(), 711);
+    fat.release({0, 1});
+    EXPECT_EQ(fat.entry(0), 0xFF9);
+    EXPECT_EQ(fat.entry(1), 0xFFF);
+    EXPECT_EQ(fat.rawData(), freshTable(fat.bootSector()));
+}
+
+TEST(FAT12, ChainsEndAtFreeEndOrRepeatedClusters)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> links; // cluster, value
+        std::uint16_t start;
+        Chain expected;
+    };
+    const Case cases[] = {
+        {"cluster 0", {}, 0, {}},
+        {"cluster 1", {}, 1, {}},
+        {"above 0xFF7", {}, 0xFF8, {}},
+        {"free entry", {}, 2, {2}},
+        {"points to itself", {{2, 2}}, 2, {2}},
+        {"two-cluster loop", {{2, 3}, {3, 2}}, 2, {2, 3}},
+        {"loop back into the middle", {{2, 3}, {3, 4}, {4, 3}}, 2, {2, 3, 4}},
+        {"end marker 0xFF8", {{2, 5}, {5, 0xFF8}}, 2, {2, 5}},
+        {"0xFF7 is followed", {{2, 0xFF7}}, 2, {2, 0xFF7}},
+        {"1 is followed, and ends there", {{2, 1}}, 2, {2, 1}},
+    };
+    const BootSector boot = BootSector::makeBlank(DiskFormat::ds_hd_18, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FAT12 fat(freshTable(bootWith(12, 6000)), boot);
+        for (auto [cluster, value] : c.links)
+            fat.setEntry(value, cluster);
+        EXPECT_EQ(fat.clusterChain(c.start), c.expected);
+    }
+}
+
+TEST(FAT12, ChainEndsAtAnEntryOutsideTheTable)
+{
+    const BootSector boot = BootSector::makeBlank(DiskFormat::ds_dd_9, 0);
+    FAT12 fat(Bytes{0xF9, 0xFF, 0xFF, 0x50, 0x00}, boot); // entry 2 -> 0x050
+    EXPECT_EQ(fat.clusterChain(2), (Chain{2, 0x50}));
+}
+
+TEST(FAT12, RawDataHasExactlyOneFATCopyOfBytes)
+{
+    const BootSector boot = BootSector::makeBlank(DiskFormat::ds_dd_9, 0);
+    const Bytes table = freshTable(boot);
+    EXPECT_EQ(FAT12(table, boot).rawData(), table);
+
+    BootSector six = boot;
+    six.sectorsPerFAT = 6;
+    Bytes padded = table;
+    padded.resize(3072, 0);
+    EXPECT_EQ(FAT12(table, six).rawData(), padded);
+
+    BootSector one = boot;
+    one.sectorsPerFAT = 1;
+    EXPECT_EQ(FAT12(table, one).rawData(), Bytes(table.begin(), table.begin() + 512));
+}
+
+TEST(FAT12, NeverHandsOutClustersTheTableCannotAddress)
+{
+    // 90 x 2 x 27 declares 4827 clusters; its 9-sector table reaches cluster 3071.
+    const BootSector custom = BootSector::makeBlank(DiskGeometry{90, 2, 27, 512}, 0);
+    ASSERT_GT(custom.dataClusterCount(), 4084);
+    FAT12 small(freshTable(custom), custom);
+    EXPECT_EQ(small.freeClusterCount(), 3070);
+    EXPECT_EQ(small.allocate(3070), 2);
+    EXPECT_EQ(small.entry(3071), 0xFFF);
+    expectDiskFullAndUnchanged(small, 1);
+
+    // A table wide enough for 8192 entries still stops at 0xFF7.
+    const BootSector wide = bootWith(24, 9000);
+    ASSERT_GT(wide.dataClusterCount(), 0xFF7);
+    FAT12 fat(freshTable(wide), wide);
+    EXPECT_EQ(fat.freeClusterCount(), 0xFF6);
+    const std::uint16_t first = fat.allocate(0xFF6);
+    const Chain chain = fat.clusterChain(first);
+    ASSERT_EQ(chain.size(), 0xFF6u);
+    EXPECT_EQ(chain.back(), 0xFF7);
+    EXPECT_EQ(fat.entry(0xFF7), 0xFFF);
+    EXPECT_EQ(fat.entry(0xFF8), 0);
+    expectDiskFullAndUnchanged(fat, 1);
+}
+
+TEST(FAT12, CorruptBootSectorsGiveNoClusters)
+{
+    struct Case
+    {
+        const char *what;
+        BootSector boot;
+    };
+    BootSector negative = bootWith(9, 20); // fewer sectors than the system area
+    BootSector noFAT = bootWith(0, 2880);
+    BootSector noClusterSize = bootWith(9, 2880);
+    noClusterSize.sectorsPerCluster = 0;
+    const Case cases[] = {
+        {"total below first data sector", negative},
+        {"no FAT sectors", noFAT},
+        {"zero sectors per cluster", noClusterSize},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FAT12 fat(freshTable(c.boot), c.boot);
+        EXPECT_EQ(fat.freeClusterCount(), 0);
+        expectDiskFullAndUnchanged(fat, 1);
+    }
+}
