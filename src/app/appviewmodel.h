@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/appnotifications.h"
+#include "app/asyncmodel.h"
+#include "app/recentfiles.h"
+#include "image/diskgeometry.h"
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class DiskImage;
+class GEMDOSFilesystem;
+class Prompts;
+
+// The document: the one open disk image and the file system mounted on it, where it came from,
+// whether it has unsaved changes, the last error for the error alert, and the recent files.
+// Operations marked "later" return at once and finish in a later turn of the event loop.
+class AppViewModel : public AsyncModel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasDisk READ hasDisk NOTIFY diskChanged)
+    Q_PROPERTY(QString formatName READ formatName NOTIFY diskChanged)
+    Q_PROPERTY(QString diskSourceURL READ diskSourceURL NOTIFY diskSourceURLChanged)
+    Q_PROPERTY(bool isDirty READ isDirty WRITE setDirty NOTIFY isDirtyChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY showErrorChanged)
+    Q_PROPERTY(QStringList recentFiles READ recentFiles NOTIFY recentFilesChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+
+public:
+    // settingsPath: an INI file for the preferences; empty uses the user's own store.
+    explicit AppViewModel(Prompts &prompts, const QString &settingsPath = QString(),
+                          QObject *parent = nullptr);
+    ~AppViewModel() override;
+
+    Prompts &prompts() const { return m_prompts; }
+    AppNotifications &notifications() { return m_notifications; }
+
+    // Set and cleared together; the file system writes through to the image.
+    const std::shared_ptr<DiskImage> &openDiskImage() const { return m_image; }
+    const std::shared_ptr<GEMDOSFilesystem> &filesystem() const { return m_filesystem; }
+    bool hasDisk() const { return m_image != nullptr; }
+    // "ST (raw)", "MSA (Magic Shadow Archiver)", ...; empty without a disk.
+    QString formatName() const;
+    // Absolute path; empty for a new disk that was never saved.
+    const QString &diskSourceURL() const { return m_sourceURL; }
+    // True when the source is a .dim or .ahd file, which is never written back.
+    bool isReadOnlySource() const;
+
+    bool isDirty() const { return m_dirty; }
+    void setDirty(bool dirty);
+
+    // Empty while there is none.
+    const QString &errorMessage() const { return m_errorMessage; }
+    bool showError() const { return m_showError; }
+    // The error alert calls this with false when it is dismissed.
+    void setShowError(bool show);
+    // Puts the text into errorMessage and asks the window to show it.
+    void reportError(const QString &message);
+
+    bool isLoading() const { return m_loading; }
+
+    // Later: asks about unsaved changes, then loads and mounts the file. A failure keeps the
+    // open document.
+    void openDisk(const QString &path);
+    // Later: a blank formatted disk with no source; it counts as unsaved. Does not ask about
+    // unsaved changes: the window asks before it shows the new-disk sheet.
+    void newDisk(DiskFormat format, const QString &volumeName);
+    void newDisk(const DiskGeometry &geometry, const QString &volumeName);
+    // Writes the image back to its source. A disk with no source, or a read-only source,
+    // emits showSaveAs instead.
+    void save();
+    // Later: writes the image to a new file, converting the container when the extension
+    // (".st" or ".msa") asks for another one. Later edits reach the image saved here.
+    void saveAs(const QString &path);
+    // Later: asks about unsaved changes, then closes the image.
+    void closeDisk();
+
+    // True without unsaved changes; otherwise the user's answer to the unsaved-changes question.
+    bool confirmDiscardIfDirty();
+    // The window's Open flow, later: the question, the open panel, then openDisk().
+    void openDiskWithPanel();
+    // The window's Save As flow: the save panel (suggesting the source's file name, or
+    // "NewDisk.st"), then saveAs(). Nothing without a disk.
+    void saveAsWithPanel();
+
+    const QStringList &recentFiles() const { return m_recentFiles.paths(); }
+    void loadRecentFiles();
+    void addToRecentFiles(const QString &path);
+    void saveRecentFiles();
+
+signals:
+    // openDiskImage and filesystem (and with them formatName) were replaced or cleared.
+    void diskChanged();
+    void diskSourceURLChanged();
+    void isDirtyChanged();
+    void errorMessageChanged();
+    void showErrorChanged();
+    void recentFilesChanged();
+    void isLoadingChanged();
+
+private:
+    void setDocument(std::shared_ptr<DiskImage> image,
+                     std::shared_ptr<GEMDOSFilesystem> filesystem, const QString &sourceURL);
+    void setErrorMessage(const QString &message);
+    void setLoading(bool loading);
+    void loadDocument(const QString &path);
+    void installNewDisk(std::shared_ptr<DiskImage> image,
+                        std::shared_ptr<GEMDOSFilesystem> filesystem);
+    void writeDocument(const QString &path);
+
+    Prompts &m_prompts;
+    AppNotifications m_notifications;
+    std::unique_ptr<QSettings> m_settings;
+    RecentFiles m_recentFiles;
+    std::shared_ptr<DiskImage> m_image;
+    std::shared_ptr<GEMDOSFilesystem> m_filesystem;
+    QString m_sourceURL;
+    bool m_dirty = false;
+    QString m_errorMessage;
+    bool m_showError = false;
+    bool m_loading = false;
+};

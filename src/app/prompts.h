@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// What the text prompt shows. An empty message shows none.
+struct TextInputRequest
+{
+    QString title;
+    QString message;
+    QString placeholder;
+    QString defaultValue;
+    QString confirmLabel;
+};
+
+// Every question the models put to the user. The window answers with modal dialogs and panels;
+// tests answer from a script. Each call returns only once the user has answered.
+class Prompts
+{
+public:
+    virtual ~Prompts() = default;
+
+    // "Unsaved Changes": true for "Discard & Continue", false for "Cancel". The models ask only
+    // while there are unsaved changes.
+    virtual bool confirmDiscardChanges() = 0;
+    // "Read-Only Format (DIM)"; returns when dismissed.
+    virtual void showReadOnlyNotice(const QString &formatName) = 0;
+    // "Overwrite item?": true for "Overwrite".
+    virtual bool askOverwrite(const QString &fileName) = 0;
+    // The confirmed text with blanks and tabs trimmed off both ends; nothing for "Cancel" or a
+    // blank text.
+    virtual std::optional<QString> askText(const TextInputRequest &request) = 0;
+    // "Open Disk Image": one .st, .msa, .dim or .ahd file, or nothing.
+    virtual std::optional<QString> chooseFileToOpen() = 0;
+    // "Save Disk Image As...": the chosen file, or nothing. Its extension (".st" or ".msa")
+    // carries the container chosen in the panel's format pop-up.
+    virtual std::optional<QString> chooseFileToSave(const QString &suggestedName) = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSettings>
+#include <QStringList>
+
+// The recently opened or saved image files, newest first, kept under "RecentFiles" in the
+// preference store as plain absolute paths.
+class RecentFiles
+{
+public:
+    static inline const QString key = QStringLiteral("RecentFiles");
+    static constexpr int maxCount = 10;
+
+    explicit RecentFiles(QSettings &settings) : m_settings(settings) {}
+
+    const QStringList &paths() const { return m_paths; }
+    // Keeps the stored paths at which something still exists; writes nothing back.
+    void load();
+    // Moves or inserts the path at the front, keeps the first ten, and stores the list.
+    void add(const QString &path);
+    void save();
+
+private:
+    QSettings &m_settings;
+    QStringList m_paths;
+};

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/asyncmodel.h"
+#include "panes/localitem.h"
+#include "panes/selectionrules.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class AppViewModel;
+class DiskPaneViewModel;
+
+// A sidebar entry; the folder need not exist.
+struct Favourite
+{
+    QString name;
+    QString url;
+};
+
+// The left-hand pane: one folder of the host with its sorted listing, the selection, a back
+// and forward history, the sidebar lists, and the host-side file operations. Failures of
+// those operations go to the application's error alert.
+class LocalPaneViewModel : public AsyncModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString currentURL READ currentURL NOTIFY currentURLChanged)
+    Q_PROPERTY(int historyIndex READ historyIndex NOTIFY historyChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY historyChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY historyChanged)
+    Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY currentURLChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(SortColumn sortColumn READ sortColumn NOTIFY sortChanged)
+    Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY sortChanged)
+
+public:
+    // kind orders like name.
+    enum class SortColumn
+    {
+        name,
+        size,
+        date,
+        kind
+    };
+    Q_ENUM(SortColumn)
+
+    // Starts in the home folder and lists it (later).
+    explicit LocalPaneViewModel(AppViewModel *appViewModel, QObject *parent = nullptr);
+
+    // Absolute path of the folder shown.
+    const QString &currentURL() const { return m_currentURL; }
+    // The folder's listing in display order, hidden items left out.
+    const QList<LocalItem> &items() const { return m_items; }
+
+    // Members are matched by id and kept in the order they were added. A listing does not
+    // clear the selection, but its new ids match no member of an older one.
+    const QList<LocalItem> &selectedItems() const { return m_selection; }
+    void setSelectedItems(const QList<LocalItem> &items);
+    bool isSelected(const QUuid &id) const;
+    void clickItem(const LocalItem &item, selectionrules::ClickModifier modifier);
+
+    // Folders visited, oldest first; historyIndex is the position of currentURL (-1 if none).
+    const QStringList &history() const { return m_history; }
+    int historyIndex() const { return m_historyIndex; }
+    bool canGoBack() const { return m_historyIndex >= 1; }
+    bool canGoForward() const { return m_historyIndex < m_history.size() - 1; }
+    bool canGoUp() const;
+
+    bool isLoading() const { return m_loading; }
+    // The last listing failure; no view shows it.
+    const QString &errorMessage() const { return m_errorMessage; }
+    SortColumn sortColumn() const { return m_sortColumn; }
+    bool sortAscending() const { return m_sortAscending; }
+
+    // Shows a folder; with addToHistory the forward part of the history is dropped first.
+    void navigateTo(const QString &url, bool addToHistory = true);
+    void goBack();
+    void goForward();
+    void goUp();
+    // Later: lists currentURL as it is when the work runs.
+    void refresh();
+    void setSort(SortColumn column);
+    QList<LocalItem> sort(QList<LocalItem> items) const;
+
+    // Home, Desktop, Documents, Downloads of the home folder.
+    QList<Favourite> favourites() const;
+    // One item per mounted volume, as the host lists them.
+    QList<LocalItem> sidebarVolumes() const;
+
+    // Renames in place; an empty name does nothing, a name holding "/" is refused.
+    void renameItem(const LocalItem &item, const QString &newName);
+    // Removes each item for good, going on after a failure.
+    void deleteItems(const QList<LocalItem> &items);
+    // Creates the folder in currentURL; an existing folder is no error. Empty does nothing.
+    void createFolder(const QString &name);
+    // Later: host paths dropped on the list. The exported copy of a selected image entry
+    // brings the whole image selection out; anything else is copied into the folder shown,
+    // asking before it replaces an item.
+    void dropURLs(const QStringList &urls, DiskPaneViewModel *diskPane);
+
+signals:
+    void currentURLChanged();
+    void itemsChanged();
+    void selectedItemsChanged();
+    void historyChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void sortChanged();
+
+private:
+    void setCurrentURL(const QString &url);
+    void setLoading(bool loading);
+    void setErrorMessage(const QString &message);
+    void setItems(QList<LocalItem> items);
+    QList<LocalItem> listFolder(const QString &folder) const;
+    void reportError(const QString &message);
+    void copyDroppedItem(const QString &url, const QString &folder);
+
+    QPointer<AppViewModel> m_app;
+    QString m_currentURL;
+    QList<LocalItem> m_items;
+    QList<LocalItem> m_selection;
+    QStringList m_history;
+    int m_historyIndex = -1;
+    bool m_loading = false;
+    QString m_errorMessage;
+    SortColumn m_sortColumn = SortColumn::name;
+    bool m_sortAscending = true;
+};
