@@ -49,3 +49,8 @@ GEMDOSError GEMDOSError::directoryFull()
 {
     return {Kind::directoryFull, {}, "Directory is full (max entries reached)"};
 }
+
+GEMDOSError GEMDOSError::moveIntoItself(std::string name)
+{
+    return {Kind::moveIntoItself, name, "Cannot move a folder into itself: " + name};
+}

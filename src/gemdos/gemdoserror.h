@@ -18,6 +18,7 @@ public:
         nameTooLong,
         diskFull,
         directoryFull,
+        moveIntoItself,
     };
 
     static GEMDOSError fileNotFound(std::string name);
@@ -29,6 +30,8 @@ public:
     static GEMDOSError nameTooLong(std::string name);
     static GEMDOSError diskFull();
     static GEMDOSError directoryFull();
+    // A folder moved into itself or into a folder inside it.
+    static GEMDOSError moveIntoItself(std::string name);
 
     Kind kind() const { return m_kind; }
     // The name or text the case carries; empty for diskFull and directoryFull.
