@@ -2,10 +2,12 @@
 
 #include "image/bytes.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // File operations on the computer's own file system. Every failure is a HostError whose
@@ -16,6 +18,13 @@ class HostError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    explicit HostError(std::error_code code) : std::runtime_error(code.message()), m_code(code) {}
+
+    // The system's error behind the failure; empty when there is none.
+    std::error_code code() const { return m_code; }
+
+private:
+    std::error_code m_code;
 };
 
 Bytes readFile(const std::filesystem::path &location);
@@ -41,5 +50,22 @@ void copy(const std::filesystem::path &source, const std::filesystem::path &targ
 
 std::filesystem::path homeDirectory();
 std::filesystem::path temporaryDirectory();
+
+namespace testing {
+
+// The steps of writeFileAtomically, in the order they run.
+enum class AtomicWriteStep
+{
+    createTemporary,
+    write,
+    flush,
+    rename
+};
+
+// Makes every later atomic write fail at the given step with the system error errorNumber, until
+// called with no step. Running as root, tests cannot make a write fail through permissions.
+void failAtomicWriteAt(std::optional<AtomicWriteStep> step, int errorNumber = EIO);
+
+} // namespace testing
 
 } // namespace host

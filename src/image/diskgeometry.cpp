@@ -1,5 +1,7 @@
 #include "image/diskgeometry.h"
 
+#include "image/diskimageerror.h"
+
 namespace {
 
 struct PresetRow
@@ -23,11 +25,6 @@ const PresetRow &row(DiskFormat format)
         if (r.format == format)
             return r;
     programError("unknown DiskFormat");
-}
-
-bool isSectorSize(std::int64_t n)
-{
-    return n == 128 || n == 256 || n == 512 || n == 1024;
 }
 
 std::optional<DiskGeometry> fromBootSector(std::int64_t fileSize, ByteView data)
@@ -69,14 +66,27 @@ DiskGeometry fromSectorCount(std::int64_t sectors)
 
 } // namespace
 
+bool isSectorSize(std::int64_t n)
+{
+    return n == 128 || n == 256 || n == 512 || n == 1024;
+}
+
 std::int64_t DiskGeometry::totalSectors() const
 {
-    return tracks * sides * sectorsPerTrack;
+    std::int64_t perTrack = 0;
+    std::int64_t sectors = 0;
+    if (__builtin_mul_overflow(sides, sectorsPerTrack, &perTrack) ||
+        __builtin_mul_overflow(tracks, perTrack, &sectors))
+        programError("disk geometry overflows");
+    return sectors;
 }
 
 std::int64_t DiskGeometry::totalBytes() const
 {
-    return totalSectors() * bytesPerSector;
+    std::int64_t bytes = 0;
+    if (__builtin_mul_overflow(totalSectors(), bytesPerSector, &bytes))
+        programError("disk geometry overflows");
+    return bytes;
 }
 
 std::string DiskGeometry::description() const
@@ -109,6 +119,12 @@ bool isAllocatable(const DiskGeometry &g)
     budget /= g.sectorsPerTrack;
     budget /= g.sides;
     return g.tracks <= budget;
+}
+
+void requireAllocatable(const DiskGeometry &geometry)
+{
+    if (!isAllocatable(geometry))
+        throw DiskImageError::invalidFormat("Disk geometry needs more than 64 MiB of memory");
 }
 
 std::string rawValue(DiskFormat format)

@@ -28,14 +28,26 @@ struct DiskGeometry
     bool operator==(const DiskGeometry &) const = default;
 };
 
+// 128, 256, 512 or 1024: the sector sizes a boot sector or container may declare.
+bool isSectorSize(std::int64_t bytesPerSector);
+
 // Containers refuse geometries that would need more memory than this.
 inline constexpr std::int64_t kMaxImageBytes = 64LL * 1024 * 1024;
 
 // True when the geometry is positive in every field and its byte count stays within the cap,
 // so that totalBytes() cannot overflow.
 bool isAllocatable(const DiskGeometry &geometry);
+// Throws DiskImageError::invalidFormat unless isAllocatable(geometry).
+void requireAllocatable(const DiskGeometry &geometry);
 
-enum class DiskFormat { ss_dd_9, ds_dd_9, ds_dd_10, ds_dd_11, ds_hd_18 };
+enum class DiskFormat
+{
+    ss_dd_9,
+    ds_dd_9,
+    ds_dd_10,
+    ds_dd_11,
+    ds_hd_18
+};
 
 inline constexpr std::array<DiskFormat, 5> allDiskFormats = {
     DiskFormat::ss_dd_9, DiskFormat::ds_dd_9, DiskFormat::ds_dd_10, DiskFormat::ds_dd_11,

@@ -12,6 +12,15 @@ DiskImage::DiskImage(DiskGeometry geometry, Bytes raw)
         programError("image buffer does not cover its geometry");
 }
 
+Bytes DiskImage::readContainerFile(const std::filesystem::path &url)
+{
+    try {
+        return host::readFile(url);
+    } catch (const host::HostError &e) {
+        throw DiskImageError::ioError(e.what());
+    }
+}
+
 void DiskImage::requireSector(std::int64_t n) const
 {
     if (n < 0 || n >= m_geometry.totalSectors())
@@ -31,7 +40,8 @@ void DiskImage::writeSector(std::int64_t n, ByteView data)
     requireSector(n);
     if (data.size() != std::size_t(m_geometry.bytesPerSector))
         programError("writeSector needs exactly one sector");
-    std::copy(data.begin(), data.end(), m_raw.begin() + std::ptrdiff_t(n * m_geometry.bytesPerSector));
+    std::copy(data.begin(), data.end(),
+              m_raw.begin() + std::ptrdiff_t(n * m_geometry.bytesPerSector));
     m_modified = true;
 }
 

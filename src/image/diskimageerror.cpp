@@ -21,13 +21,17 @@ DiskImageError DiskImageError::invalidFormat(std::string text)
 
 DiskImageError DiskImageError::unknownGeometry(std::int64_t fileSize)
 {
-    return {Kind::unknownGeometry, {}, fileSize,
+    return {Kind::unknownGeometry,
+            {},
+            fileSize,
             "Cannot determine disk geometry for " + std::to_string(fileSize) + " bytes"};
 }
 
 DiskImageError DiskImageError::sectorOutOfRange(std::int64_t sector)
 {
-    return {Kind::sectorOutOfRange, {}, sector,
+    return {Kind::sectorOutOfRange,
+            {},
+            sector,
             "Sector " + std::to_string(sector) + " is out of range"};
 }
 

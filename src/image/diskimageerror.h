@@ -9,7 +9,15 @@
 class DiskImageError : public std::exception
 {
 public:
-    enum class Kind { fileNotFound, invalidFormat, unknownGeometry, sectorOutOfRange, ioError, readOnly };
+    enum class Kind
+    {
+        fileNotFound,
+        invalidFormat,
+        unknownGeometry,
+        sectorOutOfRange,
+        ioError,
+        readOnly
+    };
 
     static DiskImageError fileNotFound(const std::filesystem::path &location);
     static DiskImageError invalidFormat(std::string text);

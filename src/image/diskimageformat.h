@@ -3,11 +3,21 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 class DiskImage;
 
 // The container kinds that can be opened, chosen by file-name extension.
-enum class DiskImageFormat { st, msa, dim, ahd };
+enum class DiskImageFormat
+{
+    st,
+    msa,
+    dim,
+    ahd
+};
+
+// The file name's extension without the dot, in lower case; empty when there is none.
+std::string lowerCaseExtension(const std::filesystem::path &url);
 
 std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path &url);
 // .dim and .ahd are sources only: they can be read but never written back.

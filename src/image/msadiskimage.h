@@ -9,7 +9,9 @@
 class MSADiskImage : public DiskImage
 {
 public:
-    // A blank image: every byte 0xE5.
+    // A blank image: every byte 0xE5. Throws DiskImageError::invalidFormat for a geometry an
+    // MSA file cannot hold (sectors other than 512 bytes, more than two sides, over 64 MiB), so
+    // that converting such a disk is refused before anything is written.
     explicit MSADiskImage(DiskGeometry geometry);
 
     std::string formatName() const override { return "MSA (Magic Shadow Archiver)"; }
@@ -18,8 +20,8 @@ public:
     static std::unique_ptr<MSADiskImage> load(const std::filesystem::path &url);
     // Decodes a whole MSA file held in memory.
     static std::unique_ptr<MSADiskImage> decode(ByteView file);
-    // The complete file for the current sectors. Throws invalidFormat for sectors that are not
-    // 512 bytes long: the file could not be read back with the same geometry.
+    // The complete file for the current sectors. Throws invalidFormat for a track whose length
+    // does not fit in the 16-bit length word.
     Bytes serialise() const;
 
 private:

@@ -1,0 +1,56 @@
+#include "image/diskimageformat.h"
+
+#include "image/diskimageerror.h"
+#include "image/msadiskimage.h"
+#include "image/stdiskimage.h"
+
+#include <algorithm>
+
+namespace {
+
+// Without the leading dot, as written.
+std::string extensionOf(const std::filesystem::path &url)
+{
+    const std::string extension = url.extension().string();
+    return extension.empty() ? extension : extension.substr(1);
+}
+
+} // namespace
+
+std::string lowerCaseExtension(const std::filesystem::path &url)
+{
+    std::string extension = extensionOf(url);
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    });
+    return extension;
+}
+
+std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path &url)
+{
+    const std::string extension = lowerCaseExtension(url);
+    if (extension == "st")
+        return DiskImageFormat::st;
+    if (extension == "msa")
+        return DiskImageFormat::msa;
+    if (extension == "dim")
+        return DiskImageFormat::dim;
+    if (extension == "ahd")
+        return DiskImageFormat::ahd;
+    return std::nullopt;
+}
+
+bool isReadOnlySource(DiskImageFormat format)
+{
+    return format == DiskImageFormat::dim || format == DiskImageFormat::ahd;
+}
+
+std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &url)
+{
+    const auto format = detectDiskImageFormat(url);
+    if (!format)
+        throw DiskImageError::invalidFormat("Unsupported file extension: " + extensionOf(url));
+    if (*format == DiskImageFormat::msa)
+        return MSADiskImage::load(url);
+    return STDiskImage::load(url);
+}

@@ -1,0 +1,139 @@
+#include "image/msadiskimage.h"
+
+#include "image/diskimageerror.h"
+#include "image/rlecodec.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 10;
+constexpr std::uint16_t kMagic = 0x0E0F;
+constexpr std::int64_t kSectorSize = 512;
+constexpr std::int64_t kMaxWord = 0xFFFF;
+
+std::string trackAndSide(std::int64_t track, std::int64_t side)
+{
+    return " at track " + std::to_string(track) + " side " + std::to_string(side);
+}
+
+// Every field must fit the header's 16-bit words and read back as the same geometry.
+const DiskGeometry &requireMSAGeometry(const DiskGeometry &g)
+{
+    auto refuse = [](const std::string &text) { throw DiskImageError::invalidFormat(text); };
+    if (g.bytesPerSector != kSectorSize)
+        refuse("MSA files hold only 512-byte sectors, not " + std::to_string(g.bytesPerSector) +
+               "-byte sectors");
+    if (g.sides != 1 && g.sides != 2)
+        refuse("MSA files hold 1 or 2 sides, not " + std::to_string(g.sides));
+    if (g.sectorsPerTrack < 1 || g.sectorsPerTrack > kMaxWord)
+        refuse("MSA files hold 1 to 65535 sectors per track, not " +
+               std::to_string(g.sectorsPerTrack));
+    if (g.tracks < 1 || g.tracks > kMaxWord + 1)
+        refuse("MSA files hold 1 to 65536 tracks, not " + std::to_string(g.tracks));
+    requireAllocatable(g);
+    return g;
+}
+
+Bytes blankBuffer(const DiskGeometry &geometry)
+{
+    return Bytes(std::size_t(requireMSAGeometry(geometry).totalBytes()), 0xE5);
+}
+
+std::size_t trackOffset(const DiskGeometry &g, std::int64_t track, std::int64_t side)
+{
+    return std::size_t((track * g.sides + side) * g.sectorsPerTrack * g.bytesPerSector);
+}
+
+} // namespace
+
+MSADiskImage::MSADiskImage(DiskGeometry geometry) : MSADiskImage(geometry, blankBuffer(geometry))
+{
+}
+
+MSADiskImage::MSADiskImage(DiskGeometry geometry, Bytes raw) : DiskImage(geometry, std::move(raw))
+{
+}
+
+std::unique_ptr<MSADiskImage> MSADiskImage::load(const std::filesystem::path &url)
+{
+    auto image = decode(readContainerFile(url));
+    image->setSourceURL(url);
+    return image;
+}
+
+std::unique_ptr<MSADiskImage> MSADiskImage::decode(ByteView file)
+{
+    if (file.size() < kHeaderSize)
+        throw DiskImageError::invalidFormat("File too small for MSA header");
+    if (readUInt16BE(file, 0) != kMagic)
+        throw DiskImageError::invalidFormat("MSA magic number mismatch");
+    const std::int64_t sectorsPerTrack = readUInt16BE(file, 2);
+    const std::int64_t sides = readUInt16BE(file, 4) + 1;
+    const std::int64_t firstTrack = readUInt16BE(file, 6);
+    const std::int64_t lastTrack = readUInt16BE(file, 8);
+    if (lastTrack < firstTrack)
+        throw DiskImageError::invalidFormat("MSA last track " + std::to_string(lastTrack) +
+                                            " is before first track " +
+                                            std::to_string(firstTrack));
+    const DiskGeometry geometry{lastTrack + 1, sides, sectorsPerTrack, kSectorSize};
+    std::unique_ptr<MSADiskImage> image(new MSADiskImage(geometry, blankBuffer(geometry)));
+
+    const auto trackSize = std::size_t(sectorsPerTrack * kSectorSize);
+    Bytes &raw = image->raw();
+    std::size_t position = kHeaderSize;
+    for (std::int64_t track = firstTrack; track <= lastTrack; ++track) {
+        for (std::int64_t side = 0; side < sides; ++side) {
+            if (file.size() - position < 2)
+                throw DiskImageError::invalidFormat("Unexpected end of MSA file" +
+                                                    trackAndSide(track, side));
+            const std::size_t length = readUInt16BE(file, position);
+            position += 2;
+            if (file.size() - position < length)
+                throw DiskImageError::invalidFormat("MSA track data truncated" +
+                                                    trackAndSide(track, side));
+            const ByteView data = file.subspan(position, length);
+            position += length;
+            const auto out = std::span(raw).subspan(trackOffset(geometry, track, side), trackSize);
+            if (length == trackSize)
+                std::copy(data.begin(), data.end(), out.begin());
+            else
+                rleDecompressInto(data, out);
+        }
+    }
+    return image;
+}
+
+Bytes MSADiskImage::serialise() const
+{
+    const DiskGeometry &g = geometry();
+    const auto trackSize = std::size_t(g.sectorsPerTrack * g.bytesPerSector);
+    // A stored track must be strictly shorter than the raw one and fit in its length word.
+    const std::size_t codeLimit = std::min<std::size_t>(trackSize - 1, kMaxWord);
+    Bytes file(kHeaderSize + std::size_t(g.tracks * g.sides) * (2 + trackSize));
+    writeUInt16BE(file, kMagic, 0);
+    writeUInt16BE(file, std::uint16_t(g.sectorsPerTrack), 2);
+    writeUInt16BE(file, std::uint16_t(g.sides - 1), 4);
+    writeUInt16BE(file, 0, 6);
+    writeUInt16BE(file, std::uint16_t(g.tracks - 1), 8);
+    std::size_t position = kHeaderSize;
+    for (std::int64_t track = 0; track < g.tracks; ++track) {
+        for (std::int64_t side = 0; side < g.sides; ++side) {
+            const auto data = ByteView(raw()).subspan(trackOffset(g, track, side), trackSize);
+            const auto out = std::span(file).subspan(position + 2, codeLimit);
+            std::size_t length = trackSize;
+            if (const auto coded = rleCompressInto(data, out))
+                length = *coded;
+            else if (trackSize > std::size_t(kMaxWord))
+                throw DiskImageError::invalidFormat("MSA files cannot hold the data" +
+                                                    trackAndSide(track, side));
+            else
+                std::copy(data.begin(), data.end(), file.begin() + std::ptrdiff_t(position + 2));
+            writeUInt16BE(file, std::uint16_t(length), position);
+            position += 2 + length;
+        }
+    }
+    file.resize(position);
+    return file;
+}
