@@ -22,6 +22,9 @@ struct Filename83
         std::array<std::uint8_t, 3> ext;
     };
 
+    // Upper case as names are stored: full case mapping (ß gives SS), except that a letter
+    // whose capital the Atari set lacks keeps its own form.
+    static std::string toUpper(std::string_view text);
     // Any host name to an acceptable 8.3 name; never empty, never holds a space.
     static std::string sanitise(std::string_view hostName);
     static bool isValid(std::string_view name);
