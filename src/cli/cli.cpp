@@ -1,13 +1,101 @@
 #include "cli/cli.h"
 
+#include "cli/command.h"
+#include "cli/usageerror.h"
+
+#include <algorithm>
+#include <new>
 #include <ostream>
+
+#ifndef FLOPPYWRIGHT_VERSION
+#define FLOPPYWRIGHT_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr std::string_view kTool = "floppywright-cli";
+
+void printToolHelp(std::ostream &out)
+{
+    out << "usage: " << kTool << " COMMAND ARGUMENTS...\n"
+        << "       " << kTool << " COMMAND --help\n"
+        << "       " << kTool << " --version\n\n"
+        << "Works on Atari ST disk images (.st, .msa; .dim and .ahd read-only).\n"
+        << "Paths inside an image use \"/\" and ignore case; \"/\" is the root.\n\n"
+        << "Commands:\n";
+    for (const Command &command : allCommands())
+        out << "  " << command.name << ' ' << command.synopsis << '\n';
+    out << "\nExit status: 0 success, 1 failure, 2 usage error.\n";
+}
+
+void printCommandHelp(const Command &command, std::ostream &out)
+{
+    out << "usage: " << kTool << ' ' << command.name << ' ' << command.synopsis << "\n\n"
+        << command.help;
+}
+
+const Command *findCommand(std::string_view name)
+{
+    const auto &commands = allCommands();
+    const auto it = std::find_if(commands.begin(), commands.end(),
+                                 [&](const Command &c) { return c.name == name; });
+    return it == commands.end() ? nullptr : &*it;
+}
+
+int runCommand(const Command &command, std::span<const std::string> args, Console &console)
+{
+    try {
+        const CommandLine line(args, command.options);
+        if (line.wantsHelp()) {
+            printCommandHelp(command, console.out);
+            return kExitSuccess;
+        }
+        const std::size_t count = line.positionals().size();
+        if (count < command.minPositionals)
+            throw UsageError("missing arguments");
+        if (count > command.maxPositionals)
+            throw UsageError("too many arguments");
+        return command.run(line, console);
+    } catch (const UsageError &e) {
+        console.err << kTool << ' ' << command.name << ": " << e.what() << " (usage: " << kTool
+                    << ' ' << command.name << ' ' << command.synopsis << ")\n";
+        return kExitUsage;
+    } catch (const std::bad_alloc &) {
+        console.err << "Out of memory\n";
+        return kExitFailure;
+    } catch (const std::exception &e) {
+        // The core's own texts: DiskImageError, GEMDOSError, HostError.
+        console.err << e.what() << '\n';
+        return kExitFailure;
+    }
+}
+
+} // namespace
 
 int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
 {
-    if (!args.empty() && args[0] == "--help") {
-        out << "usage: floppywright-cli COMMAND IMAGE ...\n";
-        return 0;
+    Console console{out, err};
+    if (args.empty()) {
+        printToolHelp(err);
+        return kExitUsage;
     }
-    err << "usage: floppywright-cli COMMAND IMAGE ...\n";
-    return 2;
+    const std::string &first = args[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+        const Command *command = args.size() > 1 ? findCommand(args[1]) : nullptr;
+        if (command)
+            printCommandHelp(*command, out);
+        else
+            printToolHelp(out);
+        return kExitSuccess;
+    }
+    if (first == "--version") {
+        out << kTool << ' ' << FLOPPYWRIGHT_VERSION << '\n';
+        return kExitSuccess;
+    }
+    const Command *command = findCommand(first);
+    if (!command) {
+        err << kTool << ": unknown command " << first << " (see " << kTool << " --help)\n";
+        return kExitUsage;
+    }
+    return runCommand(*command, std::span(args).subspan(1), console);
 }

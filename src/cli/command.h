@@ -1,0 +1,54 @@
+#pragma once
+
+#include "cli/commandline.h"
+#include "gemdos/hosttransfer.h"
+
+#include <cstddef>
+#include <iosfwd>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Results go to out; errors and notes go to err, one line each.
+struct Console
+{
+    std::ostream &out;
+    std::ostream &err;
+};
+
+// One subcommand of the tool.
+struct Command
+{
+    static constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
+
+    std::string_view name;
+    std::string_view synopsis; // the arguments after the command's name
+    std::string help;          // what it does and what its options mean
+    std::vector<OptionSpec> options;
+    std::size_t minPositionals;
+    std::size_t maxPositionals;
+    int (*run)(const CommandLine &line, Console &console);
+};
+
+// Answers yes when forced; otherwise a clash is the error "File already exists: NAME".
+hosttransfer::OverwriteQuestion overwriteOnlyWhen(bool force);
+
+// In the order the tool's help lists them.
+const std::vector<Command> &allCommands();
+
+Command infoCommand();
+Command lsCommand();
+Command getCommand();
+Command putCommand();
+Command mkdirCommand();
+Command rmCommand();
+Command mvCommand();
+Command renCommand();
+Command newCommand();
+Command convertCommand();
+Command checkCommand();

@@ -1,0 +1,156 @@
+#include "cli/command.h"
+#include "cli/imagefile.h"
+#include "cli/imagelocation.h"
+#include "gemdos/filename83.h"
+#include "gemdos/gemdoserror.h"
+#include "gemdos/gemdostree.h"
+
+namespace {
+
+constexpr std::string_view kOutputHelp =
+    "  -o, --output FILE  write the result to FILE (.st or .msa) instead\n";
+const OptionSpec kOutputOption{"--output", "-o", true};
+
+// The entry a path names; the root cannot be removed, moved or renamed.
+GEMDOSEntry existingEntry(const GEMDOSFilesystem &volume, std::string_view path)
+{
+    const ImageLocation location = ImageLocation::resolve(volume, path);
+    if (!location.entry)
+        throw GEMDOSError::invalidName("/");
+    return *location.entry;
+}
+
+void makeFolder(GEMDOSFilesystem &volume, std::string_view path, bool withParents)
+{
+    const std::vector<std::string> parts = ImageLocation::split(path);
+    if (parts.empty() && !withParents)
+        throw GEMDOSError::fileAlreadyExists("/");
+    ImageLocation current;
+    std::string walked;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const auto entries = current.list(volume);
+        auto found = gemdostree::findByName(entries, parts[i]);
+        if (!found)
+            found = gemdostree::findByName(entries, Filename83::sanitise(parts[i]));
+        if (found && last && !withParents)
+            throw GEMDOSError::fileAlreadyExists(found->displayName());
+        if (!found && !last && !withParents)
+            throw GEMDOSError::fileNotFound(walked + "/" + parts[i]);
+        const std::uint16_t parent = current.directoryCluster();
+        current.entry = found ? *found : volume.createDirectory(parts[i], parent);
+        current.parentCluster = parent;
+        walked += "/" + current.entry->displayName();
+        current.path = walked;
+        if (!current.entry->isDirectory())
+            throw GEMDOSError::notADirectory(walked);
+    }
+}
+
+int runMkdir(const CommandLine &line, Console &)
+{
+    const auto &args = line.positionals();
+    ImageFile::edit(args.front(), line.value("--output"), [&](GEMDOSFilesystem &volume) {
+        for (std::size_t i = 1; i < args.size(); ++i)
+            makeFolder(volume, args[i], line.has("--parents"));
+    });
+    return kExitSuccess;
+}
+
+int runRm(const CommandLine &line, Console &)
+{
+    const auto &args = line.positionals();
+    ImageFile::edit(args.front(), line.value("--output"), [&](GEMDOSFilesystem &volume) {
+        for (std::size_t i = 1; i < args.size(); ++i)
+            gemdostree::deleteTree(volume, existingEntry(volume, args[i]));
+    });
+    return kExitSuccess;
+}
+
+int runMv(const CommandLine &line, Console &)
+{
+    const auto &args = line.positionals();
+    ImageFile::edit(args.front(), line.value("--output"), [&](GEMDOSFilesystem &volume) {
+        for (std::size_t i = 1; i + 1 < args.size(); ++i) {
+            // Found afresh each time: an earlier move gives the target folder's entries new
+            // places.
+            const GEMDOSEntry entry = existingEntry(volume, args[i]);
+            const auto target = ImageLocation::resolve(volume, args.back()).directoryCluster();
+            gemdostree::moveEntry(volume, entry, target);
+        }
+    });
+    return kExitSuccess;
+}
+
+int runRen(const CommandLine &line, Console &)
+{
+    const auto &args = line.positionals();
+    ImageFile::edit(args[0], line.value("--output"), [&](GEMDOSFilesystem &volume) {
+        const ImageLocation location = ImageLocation::resolve(volume, args[1]);
+        if (!location.entry)
+            throw GEMDOSError::invalidName("/");
+        // The volume's rename does not know the folder, so the clash test is made here.
+        const std::string newName = Filename83::sanitise(args[2]);
+        for (const GEMDOSEntry &other : volume.list(location.parentCluster)) {
+            const bool sameSlot = other.directorySector == location.entry->directorySector &&
+                                  other.directoryOffset == location.entry->directoryOffset;
+            if (!sameSlot && gemdostree::findByName({other}, newName))
+                throw GEMDOSError::fileAlreadyExists(newName);
+        }
+        volume.rename(*location.entry, args[2]);
+    });
+    return kExitSuccess;
+}
+
+} // namespace
+
+Command mkdirCommand()
+{
+    return {"mkdir",
+            "IMAGE DIR... [-p] [-o FILE]",
+            "Creates folders in the image; the name is sanitised to 8.3.\n"
+            "  -p, --parents  create missing parent folders; an existing folder is no error\n" +
+                std::string(kOutputHelp),
+            {{"--parents", "-p", false}, kOutputOption},
+            2,
+            Command::kAny,
+            runMkdir};
+}
+
+Command rmCommand()
+{
+    return {"rm",
+            "IMAGE PATH... [-o FILE]",
+            "Removes files and folders from the image, folders with everything inside them.\n" +
+                std::string(kOutputHelp),
+            {kOutputOption},
+            2,
+            Command::kAny,
+            runRm};
+}
+
+Command mvCommand()
+{
+    return {"mv",
+            "IMAGE PATH... DIR [-o FILE]",
+            "Moves files and folders into the folder DIR of the image. Moved items are\n"
+            "written anew: they get new clusters and a new date.\n" +
+                std::string(kOutputHelp),
+            {kOutputOption},
+            3,
+            Command::kAny,
+            runMv};
+}
+
+Command renCommand()
+{
+    return {"ren",
+            "IMAGE PATH NEWNAME [-o FILE]",
+            "Renames an entry in place; the new name is sanitised to 8.3 and must not be\n"
+            "used by another entry of the same folder.\n" +
+                std::string(kOutputHelp),
+            {kOutputOption},
+            3,
+            3,
+            runRen};
+}

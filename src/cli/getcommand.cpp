@@ -1,0 +1,57 @@
+#include "cli/command.h"
+#include "cli/imagefile.h"
+#include "cli/imagelocation.h"
+#include "gemdos/gemdoserror.h"
+#include "gemdos/hosttransfer.h"
+#include "host/hostfilesystem.h"
+
+#include <ostream>
+
+namespace {
+
+int run(const CommandLine &line, Console &console)
+{
+    const std::vector<std::string> &args = line.positionals();
+    ImageFile file(args.front());
+    const GEMDOSFilesystem &volume = file.volume();
+    const std::filesystem::path destination = args.back();
+
+    // Every source is found before anything is written.
+    std::vector<GEMDOSEntry> entries;
+    for (std::size_t i = 1; i + 1 < args.size(); ++i) {
+        const ImageLocation location = ImageLocation::resolve(volume, args[i]);
+        if (location.entry) {
+            entries.push_back(*location.entry);
+        } else {
+            const auto root = volume.listRootDirectory();
+            entries.insert(entries.end(), root.begin(), root.end());
+        }
+    }
+    host::createDirectories(destination);
+
+    const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));
+    bool refused = false;
+    const auto reportProblem = [&](const std::string &description) {
+        console.err << description << '\n';
+        refused = true;
+    };
+    for (const GEMDOSEntry &entry : entries)
+        hosttransfer::extractEntry(volume, entry, destination, askOverwrite, reportProblem);
+    return refused ? kExitFailure : kExitSuccess;
+}
+
+} // namespace
+
+Command getCommand()
+{
+    return {"get",
+            "IMAGE SRC... HOSTDEST [--force]",
+            "Copies files and folders (with their trees) out of the image into the host\n"
+            "folder HOSTDEST, which is created when missing. SRC \"/\" copies the whole root.\n"
+            "An entry whose name could leave HOSTDEST is refused and the rest goes on.\n"
+            "  -f, --force  replace existing host items (a folder as a whole)\n",
+            {{"--force", "-f", false}},
+            3,
+            Command::kAny,
+            run};
+}

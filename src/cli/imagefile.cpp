@@ -1,0 +1,49 @@
+#include "cli/imagefile.h"
+
+#include "cli/imagecontainer.h"
+#include "image/diskimageerror.h"
+#include "image/diskimageformat.h"
+
+ImageFile::ImageFile(std::filesystem::path path)
+    : m_path(std::move(path)), m_image(loadDiskImage(m_path))
+{
+}
+
+GEMDOSFilesystem &ImageFile::volume()
+{
+    if (!m_volume)
+        m_volume = std::make_unique<GEMDOSFilesystem>(m_image);
+    return *m_volume;
+}
+
+void ImageFile::requireWritable(const std::filesystem::path &source,
+                                const std::optional<std::filesystem::path> &output)
+{
+    if (output) {
+        imagecontainer::writableFormat(*output);
+        return;
+    }
+    const auto format = detectDiskImageFormat(source);
+    if (format && isReadOnlySource(*format))
+        throw DiskImageError::readOnly();
+}
+
+void ImageFile::save(const std::optional<std::filesystem::path> &output)
+{
+    if (!output) {
+        m_image->save(m_path);
+        return;
+    }
+    const auto format = imagecontainer::writableFormat(*output);
+    imagecontainer::inContainer(m_image, format)->save(*output);
+}
+
+void ImageFile::edit(const std::filesystem::path &source,
+                     const std::optional<std::filesystem::path> &output,
+                     const std::function<void(GEMDOSFilesystem &)> &change)
+{
+    requireWritable(source, output);
+    ImageFile file(source);
+    change(file.volume());
+    file.save(output);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "gemdos/gemdosfilesystem.h"
+#include "image/diskimage.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// An image file opened by a command: loaded whole, mounted when needed, saved at most once.
+class ImageFile
+{
+public:
+    // Throws the core's errors.
+    explicit ImageFile(std::filesystem::path path);
+
+    const std::filesystem::path &path() const { return m_path; }
+    DiskImage &image() const { return *m_image; }
+    // Mounts on first use.
+    GEMDOSFilesystem &volume();
+
+    // Call before changing anything: DiskImageError::readOnly for a .dim or .ahd source
+    // without output, UsageError for an output the tool cannot write.
+    static void requireWritable(const std::filesystem::path &source,
+                                const std::optional<std::filesystem::path> &output);
+    // Atomically: to output, in the container its extension names, otherwise back to the
+    // file in its own container.
+    void save(const std::optional<std::filesystem::path> &output);
+
+    // What every modifying command does: check, load, change in memory, save once. A change
+    // that throws saves nothing.
+    static void edit(const std::filesystem::path &source,
+                     const std::optional<std::filesystem::path> &output,
+                     const std::function<void(GEMDOSFilesystem &)> &change);
+
+private:
+    std::filesystem::path m_path;
+    std::shared_ptr<DiskImage> m_image;
+    std::unique_ptr<GEMDOSFilesystem> m_volume;
+};

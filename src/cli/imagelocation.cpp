@@ -1,0 +1,61 @@
+#include "cli/imagelocation.h"
+
+#include "gemdos/fat12.h"
+#include "gemdos/gemdoserror.h"
+#include "gemdos/gemdostree.h"
+
+std::vector<GEMDOSEntry> ImageLocation::list(const GEMDOSFilesystem &volume) const
+{
+    if (!entry)
+        return volume.listRootDirectory();
+    if (!entry->isDirectory())
+        throw GEMDOSError::notADirectory(path);
+    return volume.listDirectory(entry->startCluster);
+}
+
+std::uint16_t ImageLocation::directoryCluster() const
+{
+    if (!entry)
+        return 0;
+    if (!entry->isDirectory())
+        throw GEMDOSError::notADirectory(path);
+    if (entry->startCluster < 2 || entry->startCluster > FAT12::kLastLinkable)
+        throw GEMDOSError::corruptFilesystem(path + " has no clusters of its own");
+    return entry->startCluster;
+}
+
+ImageLocation ImageLocation::resolve(const GEMDOSFilesystem &volume, std::string_view path)
+{
+    ImageLocation location;
+    std::string walked;
+    for (const std::string &part : split(path)) {
+        if (location.entry && !location.entry->isDirectory())
+            throw GEMDOSError::notADirectory(walked);
+        const auto found = gemdostree::findByName(location.list(volume), part);
+        if (!found)
+            throw GEMDOSError::fileNotFound(std::string(path));
+        location.parentCluster = location.entry ? location.entry->startCluster : 0;
+        location.entry = found;
+        walked += "/" + found->displayName();
+    }
+    location.path = walked.empty() ? "/" : walked;
+    return location;
+}
+
+std::vector<std::string> ImageLocation::split(std::string_view path)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty())
+                parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(std::move(part));
+    return parts;
+}

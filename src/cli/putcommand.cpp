@@ -1,0 +1,49 @@
+#include "cli/command.h"
+#include "cli/imagefile.h"
+#include "cli/imagelocation.h"
+#include "gemdos/gemdoserror.h"
+#include "gemdos/hosttransfer.h"
+
+#include <ostream>
+
+namespace {
+
+int run(const CommandLine &line, Console &console)
+{
+    const std::vector<std::string> &args = line.positionals();
+    const auto output = line.value("--output");
+    // A missing source is found before the image is even loaded.
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(args[i], error)))
+            throw GEMDOSError::fileNotFound(args[i]);
+    }
+
+    const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));
+    const auto reportSkipped = [&](const std::string &text) { console.err << text << '\n'; };
+    ImageFile::edit(args.front(), output, [&](GEMDOSFilesystem &volume) {
+        const std::uint16_t cluster =
+            ImageLocation::resolve(volume, line.value("--to").value_or("/")).directoryCluster();
+        for (std::size_t i = 1; i < args.size(); ++i)
+            hosttransfer::importItem(volume, args[i], cluster, askOverwrite, reportSkipped);
+    });
+    return kExitSuccess;
+}
+
+} // namespace
+
+Command putCommand()
+{
+    return {"put",
+            "IMAGE HOSTSRC... [--to DIR] [--force] [-o FILE]",
+            "Copies host files and folders into the image under sanitised 8.3 names;\n"
+            "folders go in with their trees, hidden items inside them are left out, and\n"
+            "links to folders are not followed. Time stamps are not carried over.\n"
+            "  --to DIR       the folder in the image to copy into (default: the root)\n"
+            "  -f, --force    replace an entry of the same name with everything inside it\n"
+            "  -o, --output FILE  write the result to FILE (.st or .msa) instead\n",
+            {{"--to", "", true}, {"--force", "-f", false}, {"--output", "-o", true}},
+            2,
+            Command::kAny,
+            run};
+}

@@ -1,0 +1,217 @@
+#include "gemdos/hosttransfer.h"
+
+#include "gemdos/filename83.h"
+#include "gemdos/gemdoserror.h"
+#include "gemdos/gemdostree.h"
+#include "host/hostfilesystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace hosttransfer {
+
+namespace {
+
+// Folders already copied in this call: a folder pointing back to an ancestor, or two folders
+// sharing their clusters, are copied once, never in a loop.
+using CopiedFolders = std::set<std::uint16_t>;
+
+// Something, even a dangling link, is at the location.
+bool isOccupied(const fs::path &location)
+{
+    std::error_code error;
+    const auto type = fs::symlink_status(location, error).type();
+    return type != fs::file_type::not_found && type != fs::file_type::none;
+}
+
+bool isLink(const fs::path &location)
+{
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(location, error));
+}
+
+// The name the item is known by, also for "folder/" or ".".
+fs::path itemName(const fs::path &hostItem)
+{
+    fs::path normal = fs::absolute(hostItem).lexically_normal();
+    if (!normal.has_filename())
+        normal = normal.parent_path();
+    return normal.filename();
+}
+
+bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_t cluster,
+                const OverwriteQuestion &askOverwrite, const ProblemReport &reportSkipped)
+{
+    const std::optional<bool> isDirectory = host::isDirectory(hostItem);
+    if (isDirectory.value_or(false) && isLink(hostItem)) {
+        if (reportSkipped)
+            reportSkipped("Skipped link to a folder: " + hostItem.string());
+        return false;
+    }
+    std::error_code error;
+    if (!isDirectory.value_or(false) && fs::exists(hostItem, error) &&
+        !fs::is_regular_file(hostItem, error)) {
+        // Reading a pipe or a device could block for ever.
+        if (reportSkipped)
+            reportSkipped("Skipped special file: " + hostItem.string());
+        return false;
+    }
+
+    const std::string name = Filename83::sanitise(itemName(hostItem).string());
+    if (const auto clash = gemdostree::findByName(volume.list(cluster), name)) {
+        if (!askOverwrite(name))
+            return false;
+        gemdostree::deleteTree(volume, *clash);
+    }
+
+    if (!isDirectory.value_or(false)) {
+        volume.writeFile(name, host::readFile(hostItem), cluster);
+        return true;
+    }
+    const GEMDOSEntry folder = volume.createDirectory(name, cluster);
+    bool complete = true;
+    for (const fs::path &child : host::listDirectory(hostItem))
+        complete &= importTree(volume, child, folder.startCluster, askOverwrite, reportSkipped);
+    return complete;
+}
+
+bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
+                 const fs::path &hostFolder, const OverwriteQuestion *askOverwrite,
+                 const ProblemReport &reportProblem, CopiedFolders &copiedFolders);
+
+// Writes the entry at target, which is free or may be replaced.
+bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry, const fs::path &target,
+                const OverwriteQuestion *askOverwrite, const ProblemReport &reportProblem,
+                CopiedFolders &copiedFolders)
+{
+    // Never write through a link that happens to carry the name.
+    if (isLink(target))
+        host::remove(target);
+    if (!entry.isDirectory()) {
+        host::writeFile(target, volume.readFile(entry));
+        return true;
+    }
+    if (!copiedFolders.insert(entry.startCluster).second) {
+        const auto error = GEMDOSError::corruptFilesystem(
+            visibleName(entry.displayName()) + " uses the clusters of a folder already copied");
+        if (reportProblem)
+            reportProblem(error.description());
+        return false;
+    }
+    host::createDirectories(target);
+    bool complete = true;
+    for (const GEMDOSEntry &child : volume.listDirectory(entry.startCluster))
+        complete &= extractTree(volume, child, target, askOverwrite, reportProblem, copiedFolders);
+    return complete;
+}
+
+// askOverwrite is null for the silent export, which replaces without asking.
+bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
+                 const fs::path &hostFolder, const OverwriteQuestion *askOverwrite,
+                 const ProblemReport &reportProblem, CopiedFolders &copiedFolders)
+{
+    const std::string name = entry.displayName();
+    if (!isSafeHostName(name)) {
+        if (reportProblem)
+            reportProblem(GEMDOSError::invalidName(visibleName(name)).description());
+        return false;
+    }
+    const fs::path target = hostFolder / name;
+    if (askOverwrite && isOccupied(target)) {
+        if (!(*askOverwrite)(name))
+            return false;
+        host::remove(target);
+    }
+    return writeEntry(volume, entry, target, askOverwrite, reportProblem, copiedFolders);
+}
+
+// True when inner is folder itself or lies somewhere below it.
+bool isWithin(const fs::path &inner, const fs::path &folder)
+{
+    const auto resolved = [](const fs::path &location) {
+        std::error_code error;
+        fs::path path = fs::weakly_canonical(fs::absolute(location, error), error);
+        return path.has_filename() ? path : path.parent_path();
+    };
+    const fs::path a = resolved(inner);
+    const fs::path b = resolved(folder);
+    auto [endOfFolder, _] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return endOfFolder == b.end();
+}
+
+} // namespace
+
+bool importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
+                std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
+                const ProblemReport &reportSkipped)
+{
+    return importTree(fs, hostItem, directoryCluster, askOverwrite, reportSkipped);
+}
+
+bool extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
+                  const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite,
+                  const ProblemReport &reportProblem)
+{
+    CopiedFolders copiedFolders;
+    return extractTree(fs, entry, hostFolder, &askOverwrite, reportProblem, copiedFolders);
+}
+
+void exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
+                     const std::filesystem::path &hostFolder, const ProblemReport &reportProblem)
+{
+    CopiedFolders copiedFolders{directory.startCluster};
+    for (const GEMDOSEntry &child : fs.listDirectory(directory.startCluster))
+        extractTree(fs, child, hostFolder, nullptr, reportProblem, copiedFolders);
+}
+
+bool isSafeHostName(std::string_view displayName)
+{
+    return !displayName.empty() && displayName != "." && displayName != ".." &&
+           displayName.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string visibleName(std::string_view name)
+{
+    std::string text;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                          unsigned(static_cast<unsigned char>(c)));
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+bool copyHostItem(const std::filesystem::path &source,
+                  const std::filesystem::path &destinationFolder,
+                  const OverwriteQuestion &askOverwrite)
+{
+    const fs::path name = itemName(source);
+    const fs::path target = destinationFolder / name;
+    std::error_code error;
+    if (fs::equivalent(source, target, error))
+        return false;
+    if (host::isDirectory(source).value_or(false) && !isLink(source) &&
+        isWithin(destinationFolder, source))
+        throw host::HostError("Cannot copy the folder " + name.string() + " into itself");
+    if (isOccupied(target)) {
+        if (!askOverwrite(name.string()))
+            return false;
+        try {
+            host::remove(target);
+        } catch (const host::HostError &) {
+            // The copy below reports what is still in the way.
+        }
+    }
+    host::copy(source, target);
+    return true;
+}
+
+} // namespace hosttransfer
