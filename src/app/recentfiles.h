@@ -16,7 +16,7 @@ public:
     const QStringList &paths() const { return m_paths; }
     // Keeps the stored paths at which something still exists; writes nothing back.
     void load();
-    // Moves or inserts the path at the front, keeps the first ten, and stores the list.
+    // Moves or inserts the path at the front and keeps the first ten; save() stores them.
     void add(const QString &path);
     void save();
 

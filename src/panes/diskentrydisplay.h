@@ -17,6 +17,5 @@ QString dateString(const GEMDOSEntry &entry);
 QString attrString(const GEMDOSEntry &entry);
 // "folder.fill" for directories, otherwise an icon name for the extension.
 QString iconName(const GEMDOSEntry &entry);
-bool isDirectory(const GEMDOSEntry &entry);
 
 } // namespace diskentrydisplay

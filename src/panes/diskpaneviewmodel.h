@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 class AppViewModel;
 class GEMDOSFilesystem;
@@ -98,8 +100,9 @@ public:
     QList<GEMDOSEntry> sort(QList<GEMDOSEntry> entries) const;
 
     // Copies a host file or folder into a directory of the image under its 8.3 name, asking
-    // before it replaces an entry. False when it or something inside it was skipped. Marks the
-    // document unsaved when it wrote anything. Throws on failure; does not list again.
+    // before it replaces an entry. Links to folders are skipped, each noted in errorMessage.
+    // False when it or something inside it was skipped. Marks the document unsaved when it
+    // wrote anything. Throws on failure; does not list again.
     bool importFile(const QString &url, quint16 intoCluster);
     // Later: imports the items in order and lists again; stops at the first failure.
     void importFiles(const QStringList &urls, quint16 intoCluster);
@@ -164,6 +167,9 @@ private:
     using ProblemReport = std::function<void(const QString &)>;
 
     std::shared_ptr<GEMDOSFilesystem> filesystem() const;
+    // Asks the overwrite prompt with the clashing name.
+    std::function<bool(const std::string &)> overwriteQuestion() const;
+    void removeDragFolders();
     // Runs the work later with the file system of now; nothing when there is none.
     void postEdit(std::function<void(GEMDOSFilesystem &)> work);
     void markDirty();

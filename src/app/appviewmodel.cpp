@@ -1,0 +1,297 @@
+#include "app/appviewmodel.h"
+
+#include "app/hostpath.h"
+#include "app/prompts.h"
+#include "gemdos/gemdosfilesystem.h"
+#include "image/diskimageerror.h"
+#include "image/diskimageformat.h"
+#include "image/msadiskimage.h"
+#include "image/stdiskimage.h"
+
+#include <QFileInfo>
+
+namespace {
+
+std::unique_ptr<QSettings> makeSettings(const QString &settingsPath)
+{
+    if (settingsPath.isEmpty())
+        return std::make_unique<QSettings>();
+    return std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+}
+
+QString absolutePath(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+QString lowerExtension(const QString &path)
+{
+    return pathExtension(path).toLower();
+}
+
+// A blank container of the kind the extension names, or nothing when the image already is one.
+std::shared_ptr<DiskImage> conversionTarget(const DiskImage &image, const QString &extension)
+{
+    if (extension == QLatin1String("msa") && !dynamic_cast<const MSADiskImage *>(&image))
+        return std::make_shared<MSADiskImage>(image.geometry());
+    if (extension == QLatin1String("st") && !dynamic_cast<const STDiskImage *>(&image))
+        return std::make_shared<STDiskImage>(image.geometry());
+    return nullptr;
+}
+
+} // namespace
+
+AppViewModel::AppViewModel(Prompts &prompts, const QString &settingsPath, QObject *parent)
+    : AsyncModel(parent), m_prompts(prompts), m_settings(makeSettings(settingsPath)),
+      m_recentFiles(*m_settings)
+{
+    loadRecentFiles();
+}
+
+AppViewModel::~AppViewModel() = default;
+
+QString AppViewModel::formatName() const
+{
+    return m_image ? QString::fromStdString(m_image->formatName()) : QString();
+}
+
+bool AppViewModel::isReadOnlySource() const
+{
+    const QString extension = lowerExtension(m_sourceURL);
+    return extension == QLatin1String("dim") || extension == QLatin1String("ahd");
+}
+
+void AppViewModel::setDirty(bool dirty)
+{
+    if (m_dirty == dirty)
+        return;
+    m_dirty = dirty;
+    emit isDirtyChanged();
+}
+
+void AppViewModel::setShowError(bool show)
+{
+    if (m_showError == show)
+        return;
+    m_showError = show;
+    emit showErrorChanged();
+}
+
+void AppViewModel::reportError(const QString &message)
+{
+    setErrorMessage(message);
+    setShowError(true);
+}
+
+void AppViewModel::setErrorMessage(const QString &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}
+
+void AppViewModel::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit isLoadingChanged();
+}
+
+void AppViewModel::setDocument(std::shared_ptr<DiskImage> image,
+                               std::shared_ptr<GEMDOSFilesystem> filesystem,
+                               const QString &sourceURL)
+{
+    m_image = std::move(image);
+    m_filesystem = std::move(filesystem);
+    emit diskChanged();
+    if (m_sourceURL != sourceURL) {
+        m_sourceURL = sourceURL;
+        emit diskSourceURLChanged();
+    }
+}
+
+bool AppViewModel::confirmDiscardIfDirty()
+{
+    return !m_dirty || m_prompts.confirmDiscardChanges();
+}
+
+void AppViewModel::openDisk(const QString &path)
+{
+    setLoading(true);
+    setErrorMessage(QString());
+    post([this, path = absolutePath(path)] {
+        if (!confirmDiscardIfDirty()) {
+            setLoading(false);
+            return;
+        }
+        loadDocument(path);
+    });
+}
+
+void AppViewModel::loadDocument(const QString &path)
+{
+    std::shared_ptr<DiskImage> image;
+    std::shared_ptr<GEMDOSFilesystem> filesystem;
+    try {
+        const std::filesystem::path location = toStdPath(path);
+        if (!detectDiskImageFormat(location))
+            throw DiskImageError::invalidFormat("Unsupported file extension: " +
+                                                pathExtension(path).toStdString());
+        image = loadDiskImage(location);
+        filesystem = std::make_shared<GEMDOSFilesystem>(image);
+    } catch (const std::exception &error) {
+        reportError(QString::fromUtf8(error.what()));
+        setLoading(false);
+        return;
+    }
+    setDocument(std::move(image), std::move(filesystem), path);
+    setDirty(false);
+    addToRecentFiles(path);
+    setLoading(false);
+    emit m_notifications.diskLoaded();
+    if (isReadOnlySource())
+        m_prompts.showReadOnlyNotice(lowerExtension(path).toUpper());
+}
+
+void AppViewModel::newDisk(DiskFormat format, const QString &volumeName)
+{
+    post([this, format, volumeName] {
+        try {
+            auto image = std::make_shared<STDiskImage>(geometry(format));
+            installNewDisk(image,
+                           GEMDOSFilesystem::format(image, format, volumeName.toStdString()));
+        } catch (const std::exception &error) {
+            reportError(QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void AppViewModel::newDisk(const DiskGeometry &geometry, const QString &volumeName)
+{
+    post([this, geometry, volumeName] {
+        try {
+            // The container would refuse a geometry it cannot hold only by stopping the program.
+            requireAllocatable(geometry);
+            auto image = std::make_shared<STDiskImage>(geometry);
+            installNewDisk(image,
+                           GEMDOSFilesystem::format(image, geometry, volumeName.toStdString()));
+        } catch (const std::exception &error) {
+            reportError(QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void AppViewModel::installNewDisk(std::shared_ptr<DiskImage> image,
+                                  std::shared_ptr<GEMDOSFilesystem> filesystem)
+{
+    setDocument(std::move(image), std::move(filesystem), QString());
+    setDirty(true);
+    emit m_notifications.diskLoaded();
+}
+
+void AppViewModel::save()
+{
+    if (!m_image)
+        return;
+    // A disk that was never saved, or came from a format that cannot be written, needs a name.
+    if (m_sourceURL.isEmpty() || isReadOnlySource()) {
+        emit m_notifications.showSaveAs();
+        return;
+    }
+    post([this] {
+        if (!m_image || m_sourceURL.isEmpty())
+            return;
+        try {
+            m_image->save(toStdPath(m_sourceURL));
+            setDirty(false);
+        } catch (const std::exception &error) {
+            reportError(QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void AppViewModel::saveAs(const QString &path)
+{
+    if (!m_image)
+        return;
+    post([this, path = absolutePath(path)] {
+        if (!m_image)
+            return;
+        try {
+            writeDocument(path);
+        } catch (const std::exception &error) {
+            reportError(QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void AppViewModel::writeDocument(const QString &path)
+{
+    const QString extension = lowerExtension(path);
+    const std::filesystem::path location = toStdPath(path);
+    if (auto converted = conversionTarget(*m_image, extension)) {
+        converted->writeAll(m_image->rawData());
+        converted->save(location);
+        // Later edits must reach the image that was saved, so mount it anew.
+        auto filesystem = std::make_shared<GEMDOSFilesystem>(converted);
+        setDocument(std::move(converted), std::move(filesystem), path);
+    } else {
+        m_image->save(location);
+        if (auto *raw = dynamic_cast<STDiskImage *>(m_image.get());
+            raw && extension == QLatin1String("st"))
+            raw->setFormatName("ST (raw)");
+        setDocument(m_image, m_filesystem, path);
+    }
+    setDirty(false);
+    addToRecentFiles(path);
+}
+
+void AppViewModel::closeDisk()
+{
+    post([this] {
+        if (!confirmDiscardIfDirty())
+            return;
+        setDocument(nullptr, nullptr, QString());
+        setDirty(false);
+    });
+}
+
+void AppViewModel::openDiskWithPanel()
+{
+    post([this] {
+        if (!confirmDiscardIfDirty())
+            return;
+        if (const auto path = m_prompts.chooseFileToOpen())
+            openDisk(*path);
+    });
+}
+
+void AppViewModel::saveAsWithPanel()
+{
+    if (!m_image)
+        return;
+    const QString suggested =
+        m_sourceURL.isEmpty() ? QStringLiteral("NewDisk.st") : lastPathComponent(m_sourceURL);
+    if (const auto path = m_prompts.chooseFileToSave(suggested))
+        saveAs(*path);
+}
+
+void AppViewModel::loadRecentFiles()
+{
+    m_recentFiles.load();
+    emit recentFilesChanged();
+}
+
+void AppViewModel::addToRecentFiles(const QString &path)
+{
+    m_recentFiles.add(path);
+    emit recentFilesChanged();
+    saveRecentFiles();
+}
+
+void AppViewModel::saveRecentFiles()
+{
+    m_recentFiles.save();
+}

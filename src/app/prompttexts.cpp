@@ -1,0 +1,63 @@
+#include "app/prompttexts.h"
+
+namespace prompttexts {
+
+AlertText unsavedChanges()
+{
+    return {"Unsaved Changes",
+            "You have unsaved changes in the current disk image. Do you want to discard them "
+            "and continue?",
+            {"Discard & Continue", "Cancel"}};
+}
+
+AlertText readOnlyNotice(const QString &formatName)
+{
+    return {"Read-Only Format (" + formatName + ")",
+            "The " + formatName +
+                " file format is supported for opening only. Saving directly back to this "
+                "format is not supported.\n\nTo save any changes, you will be required to "
+                "'Save As' a standard Atari ST (.st) or Magic Shadow Archiver (.msa) file.",
+            {"OK"}};
+}
+
+AlertText overwrite(const QString &fileName)
+{
+    return {"Overwrite item?",
+            "An item named '" + fileName +
+                "' already exists in the destination folder. Do you want to overwrite it?",
+            {"Overwrite", "Cancel"}};
+}
+
+std::optional<QString> textInputResult(bool confirmed, const QString &text)
+{
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    if (!confirmed || begin == end)
+        return std::nullopt;
+    return text.mid(begin, end - begin);
+}
+
+QString savePanelInitialName(const QString &suggestedName)
+{
+    const qsizetype slash = suggestedName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = suggestedName.lastIndexOf(QLatin1Char('.'));
+    const QString name = dot > slash ? suggestedName.left(dot) : suggestedName;
+    return name.mid(slash + 1);
+}
+
+int savePanelInitialFormat(const QString &suggestedName)
+{
+    return suggestedName.toLower().endsWith(QLatin1String(".msa")) ? 1 : 0;
+}
+
+QString savePanelExtension(int formatIndex)
+{
+    return formatIndex == 0 ? QStringLiteral("st") : QStringLiteral("msa");
+}
+
+} // namespace prompttexts

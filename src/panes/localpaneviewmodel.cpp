@@ -1,0 +1,330 @@
+#include "panes/localpaneviewmodel.h"
+
+#include "app/appviewmodel.h"
+#include "app/hostpath.h"
+#include "app/prompts.h"
+#include "gemdos/hosttransfer.h"
+#include "host/hostfilesystem.h"
+#include "panes/diskpaneviewmodel.h"
+#include "panes/listingorder.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+QString describe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QString cleanAbsolutePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// True when path is folder itself or lies somewhere below it, links resolved.
+bool isSameOrInside(const QString &path, const QString &folder)
+{
+    const QString resolvedPath = QFileInfo(path).canonicalFilePath();
+    const QString resolvedFolder = QFileInfo(folder).canonicalFilePath();
+    if (resolvedPath.isEmpty() || resolvedFolder.isEmpty())
+        return false;
+    return resolvedPath == resolvedFolder ||
+           resolvedPath.startsWith(resolvedFolder.endsWith(QLatin1Char('/'))
+                                       ? resolvedFolder
+                                       : resolvedFolder + QLatin1Char('/'));
+}
+
+LocalItem itemFor(const QFileInfo &info)
+{
+    LocalItem item;
+    item.url = info.absoluteFilePath();
+    item.name = info.fileName().isEmpty() ? lastPathComponent(item.url) : info.fileName();
+    item.isDirectory = info.isDir();
+    item.fileSize = item.isDirectory ? 0 : info.size();
+    const QDateTime modified = info.lastModified();
+    item.modifiedDate = modified.isValid() ? modified : QDateTime::currentDateTime();
+    return item;
+}
+
+} // namespace
+
+LocalPaneViewModel::LocalPaneViewModel(AppViewModel *appViewModel, QObject *parent)
+    : AsyncModel(parent), m_app(appViewModel)
+{
+    navigateTo(QDir::homePath());
+}
+
+void LocalPaneViewModel::setSelectedItems(const QList<LocalItem> &items)
+{
+    QList<LocalItem> unique;
+    for (const LocalItem &item : items) {
+        if (selectionrules::indexOfId(unique, item) < 0)
+            unique.append(item);
+    }
+    if (unique == m_selection)
+        return;
+    m_selection = unique;
+    emit selectedItemsChanged();
+}
+
+bool LocalPaneViewModel::isSelected(const QUuid &id) const
+{
+    return std::any_of(m_selection.begin(), m_selection.end(),
+                       [&](const LocalItem &item) { return item.id == id; });
+}
+
+void LocalPaneViewModel::clickItem(const LocalItem &item, selectionrules::ClickModifier modifier)
+{
+    setSelectedItems(selectionrules::selectionAfterClick(m_selection, m_items, item, modifier));
+}
+
+bool LocalPaneViewModel::canGoUp() const
+{
+    return m_currentURL != QLatin1String("/");
+}
+
+void LocalPaneViewModel::setCurrentURL(const QString &url)
+{
+    if (m_currentURL == url)
+        return;
+    m_currentURL = url;
+    emit currentURLChanged();
+}
+
+void LocalPaneViewModel::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit isLoadingChanged();
+}
+
+void LocalPaneViewModel::setErrorMessage(const QString &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}
+
+void LocalPaneViewModel::setItems(QList<LocalItem> items)
+{
+    m_items = std::move(items);
+    emit itemsChanged();
+}
+
+void LocalPaneViewModel::reportError(const QString &message)
+{
+    if (m_app)
+        m_app->reportError(message);
+}
+
+void LocalPaneViewModel::navigateTo(const QString &url, bool addToHistory)
+{
+    const QString folder = cleanAbsolutePath(url);
+    setCurrentURL(folder);
+    if (addToHistory) {
+        if (m_historyIndex < m_history.size() - 1)
+            m_history = m_history.mid(0, m_historyIndex + 1);
+        m_history.append(folder);
+        m_historyIndex = int(m_history.size()) - 1;
+        emit historyChanged();
+    }
+    refresh();
+}
+
+void LocalPaneViewModel::goBack()
+{
+    if (!canGoBack())
+        return;
+    --m_historyIndex;
+    emit historyChanged();
+    setCurrentURL(m_history.at(m_historyIndex));
+    refresh();
+}
+
+void LocalPaneViewModel::goForward()
+{
+    if (!canGoForward())
+        return;
+    ++m_historyIndex;
+    emit historyChanged();
+    setCurrentURL(m_history.at(m_historyIndex));
+    refresh();
+}
+
+void LocalPaneViewModel::goUp()
+{
+    const QString parent = cleanAbsolutePath(m_currentURL + QStringLiteral("/.."));
+    if (parent != m_currentURL)
+        navigateTo(parent);
+}
+
+void LocalPaneViewModel::refresh()
+{
+    setLoading(true);
+    post([this] {
+        try {
+            setItems(sort(listFolder(m_currentURL)));
+        } catch (const std::exception &error) {
+            setErrorMessage(describe(error));
+            setItems({});
+        }
+        setLoading(false);
+    });
+}
+
+QList<LocalItem> LocalPaneViewModel::listFolder(const QString &folder) const
+{
+    QList<LocalItem> items;
+    for (const std::filesystem::path &child : host::listDirectory(toStdPath(folder))) {
+        const QFileInfo info(toQString(child));
+        if (!info.isHidden())
+            items.append(itemFor(info));
+    }
+    return items;
+}
+
+void LocalPaneViewModel::setSort(SortColumn column)
+{
+    if (column == m_sortColumn) {
+        m_sortAscending = !m_sortAscending;
+    } else {
+        m_sortColumn = column;
+        m_sortAscending = true;
+    }
+    emit sortChanged();
+    setItems(sort(m_items));
+}
+
+QList<LocalItem> LocalPaneViewModel::sort(QList<LocalItem> items) const
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto less = [&](const LocalItem &a, const LocalItem &b) {
+        switch (m_sortColumn) {
+        case SortColumn::size:
+            return a.fileSize < b.fileSize;
+        case SortColumn::date:
+            return a.modifiedDate < b.modifiedDate;
+        case SortColumn::name:
+        case SortColumn::kind:
+            return collator.compare(a.name, b.name) < 0;
+        }
+        return false;
+    };
+    return sortedListing(
+        std::move(items), m_sortAscending, [](const LocalItem &item) { return item.isDirectory; },
+        less);
+}
+
+QList<Favourite> LocalPaneViewModel::favourites() const
+{
+    const QDir home = QDir::home();
+    return {
+        {QStringLiteral("Home"), home.absolutePath()},
+        {QStringLiteral("Desktop"), home.filePath(QStringLiteral("Desktop"))},
+        {QStringLiteral("Documents"), home.filePath(QStringLiteral("Documents"))},
+        {QStringLiteral("Downloads"), home.filePath(QStringLiteral("Downloads"))},
+    };
+}
+
+QList<LocalItem> LocalPaneViewModel::sidebarVolumes() const
+{
+    QList<LocalItem> volumes;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        LocalItem item;
+        item.url = volume.rootPath();
+        item.name = lastPathComponent(item.url);
+        item.isDirectory = true;
+        item.modifiedDate = QDateTime::currentDateTime();
+        volumes.append(item);
+    }
+    return volumes;
+}
+
+void LocalPaneViewModel::renameItem(const LocalItem &item, const QString &newName)
+{
+    if (newName.isEmpty())
+        return;
+    // A name that is a path would move the item somewhere else.
+    if (newName.contains(QLatin1Char('/')) || newName.contains(QChar(0)) ||
+        newName == QLatin1String(".") || newName == QLatin1String("..")) {
+        reportError(QStringLiteral("Invalid filename: ") + newName);
+        return;
+    }
+    const QString target = QFileInfo(item.url).dir().filePath(newName);
+    try {
+        host::move(toStdPath(item.url), toStdPath(target));
+    } catch (const std::exception &error) {
+        reportError(describe(error));
+        return;
+    }
+    refresh();
+}
+
+void LocalPaneViewModel::deleteItems(const QList<LocalItem> &items)
+{
+    for (const LocalItem &item : items) {
+        try {
+            host::remove(toStdPath(item.url));
+        } catch (const std::exception &error) {
+            reportError(describe(error));
+        }
+    }
+    refresh();
+}
+
+void LocalPaneViewModel::createFolder(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    try {
+        host::createDirectories(toStdPath(QDir(m_currentURL).filePath(name)));
+    } catch (const std::exception &error) {
+        reportError(describe(error));
+        return;
+    }
+    refresh();
+}
+
+void LocalPaneViewModel::dropURLs(const QStringList &urls, DiskPaneViewModel *diskPane)
+{
+    post([this, urls, folder = m_currentURL, diskPane = QPointer<DiskPaneViewModel>(diskPane)] {
+        const bool imageDrag =
+            diskPane && std::any_of(urls.begin(), urls.end(), [&](const QString &url) {
+                return diskPane->isDragOfSelection(url);
+            });
+        if (imageDrag) {
+            diskPane->exportSelectionTo(folder);
+        } else {
+            for (const QString &url : urls)
+                copyDroppedItem(url, folder);
+        }
+        refresh();
+    });
+}
+
+void LocalPaneViewModel::copyDroppedItem(const QString &url, const QString &folder)
+{
+    const QString source = cleanAbsolutePath(url);
+    const QString name = lastPathComponent(source);
+    const QString target = QDir(folder).filePath(name);
+    // Replacing the target would delete the source with it.
+    if (target != source && isSameOrInside(source, target)) {
+        reportError(QStringLiteral("Cannot replace \"%1\" with an item inside it").arg(name));
+        return;
+    }
+    try {
+        hosttransfer::copyHostItem(
+            toStdPath(source), toStdPath(folder), [app = m_app](const std::string &clash) {
+                return app && app->prompts().askOverwrite(QString::fromStdString(clash));
+            });
+    } catch (const std::exception &error) {
+        reportError(describe(error));
+    }
+}
