@@ -6,6 +6,8 @@
 #include "image/diskimage.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,25 +34,58 @@ public:
     // Throws notAFile for folders and labels, corruptFilesystem when the chain is too short.
     Bytes readFile(const GEMDOSEntry &entry) const;
 
-    GEMDOSEntry writeFile(std::string_view name, ByteView data,
-                          std::uint16_t inDirectoryCluster);
+    GEMDOSEntry writeFile(std::string_view name, ByteView data, std::uint16_t inDirectoryCluster);
     GEMDOSEntry createDirectory(std::string_view name, std::uint16_t inDirectoryCluster);
     // Marks the slot deleted and frees the entry's own chain; a folder's contents are the
     // caller's to delete first.
     void deleteEntry(const GEMDOSEntry &entry);
     void rename(const GEMDOSEntry &entry, std::string_view newName);
 
-    static std::unique_ptr<GEMDOSFilesystem> format(std::shared_ptr<DiskImage> image,
-                                                    DiskFormat format,
-                                                    std::string_view volumeName);
+    static std::unique_ptr<GEMDOSFilesystem>
+    format(std::shared_ptr<DiskImage> image, DiskFormat format, std::string_view volumeName);
     static std::unique_ptr<GEMDOSFilesystem> format(std::shared_ptr<DiskImage> image,
                                                     const DiskGeometry &geometry,
                                                     std::string_view volumeName);
+
+    // Equal ignoring case, the way names clash in a directory.
+    static bool namesMatch(std::string_view a, std::string_view b);
 
     // The allocation table as held in memory (read-only view, for checks and info).
     const FAT12 &fat() const { return m_fat; }
 
 private:
+    // A directory's sectors in directory order, with their bytes read once.
+    struct DirectoryArea
+    {
+        std::vector<std::int64_t> sectors;
+        Bytes data;
+    };
+    struct Slot
+    {
+        std::int64_t sector = 0;
+        std::int64_t offset = 0;
+    };
+
+    DirectoryArea readDirectoryArea(std::uint16_t directoryCluster) const;
+    std::vector<GEMDOSEntry> parseArea(const DirectoryArea &area) const;
+    std::optional<Slot> firstFreeSlot(const DirectoryArea &area) const;
+    // Throws fileAlreadyExists, or directoryFull for a full root; returns the free slot, if any.
+    std::optional<Slot> prepareNewEntry(const DirectoryArea &area, const std::string &name,
+                                        std::uint16_t directoryCluster) const;
+    std::vector<std::int64_t> clusterSectors(const std::vector<std::uint16_t> &chain) const;
+    void writeClusterChain(ByteView data, const std::vector<std::uint16_t> &chain);
+    // Stores the entry in the slot, or in a new cluster added to the directory; returns
+    // whether the directory grew. Leaves the table as it was when it fails.
+    bool storeEntry(GEMDOSEntry &entry, std::optional<Slot> slot, std::uint16_t directoryCluster);
+    // Throws fileNotFound for an entry that does not locate a directory slot.
+    Slot slotOf(const GEMDOSEntry &entry) const;
+    void writeEntryBytes(const Slot &slot, ByteView bytes);
+    void writeFAT();
+
+    static std::unique_ptr<GEMDOSFilesystem> formatVolume(std::shared_ptr<DiskImage> image,
+                                                          const BootSector &bootSector,
+                                                          std::string_view volumeName);
+
     std::shared_ptr<DiskImage> m_image;
     BootSector m_bootSector;
     FAT12 m_fat;
