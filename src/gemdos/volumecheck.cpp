@@ -16,6 +16,8 @@ using Kind = VolumeProblem::Kind;
 
 // FAT12 cannot link clusters from 0xFF7 on.
 constexpr std::int64_t kLastFat12Cluster = 0xFF6;
+// Hard-disk partitions with this many clusters or more hold a 16-bit FAT.
+constexpr std::int64_t kFirstFat16Count = 4085;
 constexpr std::uint16_t kFirstReservedValue = 0xFF0; // 0xFF0 to 0xFF6 reserved, 0xFF7 bad
 constexpr std::uint16_t kBadClusterValue = 0xFF7;
 constexpr std::uint16_t kFirstEndValue = 0xFF8;
@@ -185,6 +187,9 @@ private:
             return fatal("the data area starts at sector " +
                          std::to_string(m_boot.firstDataSector()) + ", past the image's " +
                          std::to_string(imageSectors) + " sectors");
+        if (m_image.isHardDiskPartition() && m_boot.dataClusterCount() >= kFirstFat16Count)
+            return fatal(std::to_string(m_boot.dataClusterCount()) +
+                         " clusters make a FAT16 partition, which is not checked");
         if (m_boot.totalSectors() > imageSectors)
             report(Kind::unaddressable, {},
                    "boot sector: the volume has " + std::to_string(m_boot.totalSectors()) +

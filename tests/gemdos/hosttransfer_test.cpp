@@ -1,0 +1,319 @@
+#include "gemdos/gemdoserror.h"
+#include "gemdos/gemdostree.h"
+#include "gemdos/hosttransfer.h"
+#include "gemdos/volumecheck.h"
+#include "host/hostfilesystem.h"
+#include "testimages.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeHostFile(const fs::path &path, std::string_view text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readHostFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string textOf(const Bytes &bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+// Every path below the folder, relative and sorted, folders ending in "/".
+std::vector<std::string> hostTree(const fs::path &folder)
+{
+    std::vector<std::string> paths;
+    for (const auto &item : fs::recursive_directory_iterator(folder))
+        paths.push_back(fs::relative(item.path(), folder).string() +
+                        (item.is_directory() && !item.is_symlink() ? "/" : ""));
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<std::string> imageTree(const GEMDOSFilesystem &volume)
+{
+    std::vector<std::string> paths;
+    for (const TreeItem &item : walkTree(volume))
+        paths.push_back(item.path + (item.entry.isDirectory() ? "/" : ""));
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+GEMDOSEntry rootEntry(const GEMDOSFilesystem &volume, std::string_view name)
+{
+    return gemdostree::findByName(volume.listRootDirectory(), name).value();
+}
+
+const hosttransfer::OverwriteQuestion kNeverAsked = [](const std::string &name) -> bool {
+    ADD_FAILURE() << "unexpected overwrite question for " << name;
+    return false;
+};
+
+TEST(HostTransfer, ImportsTreesUnderSanitisedNamesWithoutHiddenItems)
+{
+    TemporaryFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    writeHostFile(host.path() / "Quarterly report.txt", "numbers");
+    writeHostFile(host.path() / "my games" / ".hidden", "secret");
+    writeHostFile(host.path() / "my games" / "sub" / "deep file.dat", "deep");
+    writeHostFile(host.path() / ".profile", "dropped itself");
+
+    for (const char *item : {"Quarterly report.txt", "my games", ".profile"})
+        EXPECT_TRUE(hosttransfer::importItem(*disk.fs, host.path() / item, 0, kNeverAsked));
+
+    EXPECT_EQ(imageTree(*disk.fs),
+              (std::vector<std::string>{"FILE.PRO", "MYGAMES/", "MYGAMES\\SUB/",
+                                        "MYGAMES\\SUB\\DEEPFILE.DAT", "QUARTERL.TXT"}));
+    EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "QUARTERL.TXT"))), "numbers");
+    EXPECT_TRUE(checkVolume(*disk.image).empty());
+}
+
+TEST(HostTransfer, ImportClashIsReplacedWithItsTreeOnlyAfterAYes)
+{
+    struct Case
+    {
+        bool oldIsFolder;
+        bool newIsFolder;
+        bool answer;
+    };
+    const Case cases[] = {{false, false, false}, {false, false, true}, {true, false, false},
+                          {true, false, true},   {false, true, true},  {true, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.oldIsFolder << c.newIsFolder << c.answer);
+        TemporaryFolder host;
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        const std::int64_t emptyFree = disk.fs->freeSpace();
+        if (c.oldIsFolder) {
+            const auto old = disk.fs->createDirectory("README.TXT", 0);
+            const auto inner = disk.fs->createDirectory("INNER", old.startCluster);
+            disk.fs->writeFile("OLD.BIN", pattern(5000, 1), inner.startCluster);
+        } else {
+            disk.fs->writeFile("README.TXT", pattern(5000, 1), 0);
+        }
+        const auto before = imageTree(*disk.fs);
+        const fs::path incoming = host.path() / "readme.txt";
+        if (c.newIsFolder)
+            writeHostFile(incoming / "NEW.TXT", "new");
+        else
+            writeHostFile(incoming, "new");
+
+        std::vector<std::string> asked;
+        const bool copied =
+            hosttransfer::importItem(*disk.fs, incoming, 0, [&](const std::string &name) {
+                asked.push_back(name);
+                return c.answer;
+            });
+
+        EXPECT_EQ(asked, std::vector<std::string>{"README.TXT"});
+        EXPECT_EQ(copied, c.answer);
+        if (!c.answer) {
+            EXPECT_EQ(imageTree(*disk.fs), before);
+            continue;
+        }
+        const auto expected = c.newIsFolder
+                                  ? std::vector<std::string>{"README.TXT/", "README.TXT\\NEW.TXT"}
+                                  : std::vector<std::string>{"README.TXT"};
+        EXPECT_EQ(imageTree(*disk.fs), expected);
+        const std::int64_t used = c.newIsFolder ? 2 * 1024 : 1024;
+        EXPECT_EQ(disk.fs->freeSpace(), emptyFree - used);
+        EXPECT_TRUE(checkVolume(*disk.image).empty());
+    }
+}
+
+TEST(HostTransfer, ImportSkipsLinksToFoldersAndSpecialFiles)
+{
+    TemporaryFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const fs::path top = host.path() / "top";
+    writeHostFile(top / "real.txt", "real");
+    fs::create_directory_symlink("..", top / "up");
+    fs::create_symlink("real.txt", top / "alias.txt");
+    ASSERT_EQ(::mkfifo((top / "pipe").c_str(), 0600), 0);
+
+    std::vector<std::string> reports;
+    const auto report = [&](const std::string &text) { reports.push_back(text); };
+    EXPECT_FALSE(hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked, report));
+    EXPECT_EQ(imageTree(*disk.fs),
+              (std::vector<std::string>{"TOP/", "TOP\\ALIAS.TXT", "TOP\\REAL.TXT"}));
+    ASSERT_EQ(reports.size(), 2u);
+
+    reports.clear();
+    EXPECT_FALSE(hosttransfer::importItem(*disk.fs, top / "up", 0, kNeverAsked, report));
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(imageTree(*disk.fs).size(), 3u);
+}
+
+TEST(HostTransfer, ExtractsTreesAndReplacesHostItemsOnlyAfterAYes)
+{
+    TemporaryFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto games = disk.fs->createDirectory("GAMES", 0);
+    const auto sub = disk.fs->createDirectory("SUB", games.startCluster);
+    disk.fs->writeFile("A.PRG", pattern(3000, 1), games.startCluster);
+    disk.fs->writeFile("B.TXT", Bytes{'b'}, sub.startCluster);
+    const GEMDOSEntry folder = rootEntry(*disk.fs, "GAMES");
+
+    writeHostFile(host.path() / "GAMES" / "LEFTOVER", "old");
+    EXPECT_FALSE(hosttransfer::extractEntry(*disk.fs, folder, host.path(),
+                                            [](const std::string &) { return false; }, {}));
+    EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/LEFTOVER"}));
+
+    EXPECT_TRUE(hosttransfer::extractEntry(*disk.fs, folder, host.path(),
+                                           [](const std::string &) { return true; }, {}));
+    EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/A.PRG",
+                                                               "GAMES/SUB/", "GAMES/SUB/B.TXT"}));
+    EXPECT_EQ(readHostFile(host.path() / "GAMES" / "SUB" / "B.TXT"), "b");
+    EXPECT_EQ(readHostFile(host.path() / "GAMES" / "A.PRG"), textOf(pattern(3000, 1)));
+}
+
+TEST(HostTransfer, ExtractNeverWritesThroughALink)
+{
+    TemporaryFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    disk.fs->writeFile("A.TXT", Bytes{'n', 'e', 'w'}, 0);
+    writeHostFile(host.path() / "outside.txt", "keep");
+    fs::create_directory(host.path() / "dest");
+    fs::create_symlink("../outside.txt", host.path() / "dest" / "A.TXT");
+
+    EXPECT_TRUE(hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "A.TXT"),
+                                           host.path() / "dest",
+                                           [](const std::string &) { return true; }, {}));
+    EXPECT_EQ(readHostFile(host.path() / "outside.txt"), "keep");
+    EXPECT_FALSE(fs::is_symlink(host.path() / "dest" / "A.TXT"));
+    EXPECT_EQ(readHostFile(host.path() / "dest" / "A.TXT"), "new");
+}
+
+TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
+{
+    struct Case
+    {
+        std::string rawName; // 11 bytes as stored
+        std::uint8_t attributes;
+        std::string reported;
+    };
+    const Case cases[] = {
+        {"..         ", 0x20, "Invalid filename: .."},
+        {".          ", 0x10, "Invalid filename: ."},
+        {"A/B        ", 0x20, "Invalid filename: A/B"},
+        {"..\\WIN     ", 0x20, "Invalid filename: ..\\WIN"},
+        {std::string("A\0B        ", 11), 0x20, "Invalid filename: A\\x00B"},
+        {"           ", 0x10, "Invalid filename: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reported);
+        TemporaryFolder host;
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        const GEMDOSEntry good = disk.fs->writeFile("GOOD.TXT", Bytes{'g'}, 0);
+        // The bad entry takes the slot after GOOD.TXT and points at GOOD.TXT's data.
+        Bytes sector = disk.image->readSector(good.directorySector);
+        const auto slot = std::size_t(good.directoryOffset + 32);
+        std::copy_n(sector.begin() + std::ptrdiff_t(good.directoryOffset), 32,
+                    sector.begin() + std::ptrdiff_t(slot));
+        std::copy(c.rawName.begin(), c.rawName.end(), sector.begin() + std::ptrdiff_t(slot));
+        sector[slot + 11] = c.attributes;
+        disk.image->writeSector(good.directorySector, sector);
+
+        std::vector<std::string> reports;
+        const fs::path destination = host.path() / "dest";
+        fs::create_directory(destination);
+        std::vector<bool> results;
+        for (const GEMDOSEntry &entry : disk.fs->listRootDirectory())
+            results.push_back(hosttransfer::extractEntry(
+                *disk.fs, entry, destination, [](const std::string &) { return true; },
+                [&](const std::string &text) { reports.push_back(text); }));
+        EXPECT_EQ(results, (std::vector<bool>{true, false}));
+        EXPECT_EQ(reports, std::vector<std::string>{c.reported});
+        EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"dest/", "dest/GOOD.TXT"}));
+    }
+}
+
+TEST(HostTransfer, FolderPointingBackToItsParentIsCopiedOnce)
+{
+    TemporaryFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto dir = disk.fs->createDirectory("DIR", 0);
+    const auto file = disk.fs->writeFile("F.TXT", Bytes{'f'}, dir.startCluster);
+    putEntry(*disk.image, file.directorySector, file.directoryOffset + 32, "LOOP", 0x10,
+             dir.startCluster, 0);
+
+    std::vector<std::string> reports;
+    const auto report = [&](const std::string &text) { reports.push_back(text); };
+    EXPECT_FALSE(hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path(),
+                                            kNeverAsked, report));
+    EXPECT_EQ(reports,
+              std::vector<std::string>{
+                  "Corrupt filesystem: LOOP uses the clusters of a folder already copied"});
+    EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"DIR/", "DIR/F.TXT"}));
+
+    // The silent export starts inside the folder and stops at the same place.
+    reports.clear();
+    fs::create_directory(host.path() / "export");
+    hosttransfer::exportDirectory(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path() / "export",
+                                  report);
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(hostTree(host.path() / "export"), std::vector<std::string>{"F.TXT"});
+}
+
+TEST(HostTransfer, ExportDirectoryReplacesWithoutAsking)
+{
+    TemporaryFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto dir = disk.fs->createDirectory("DIR", 0);
+    disk.fs->writeFile("F.TXT", Bytes{'n', 'e', 'w'}, dir.startCluster);
+    writeHostFile(host.path() / "F.TXT", "old content");
+
+    hosttransfer::exportDirectory(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path(), {});
+    EXPECT_EQ(readHostFile(host.path() / "F.TXT"), "new");
+}
+
+TEST(HostTransfer, SafeHostNames)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"GAME.PRG", true}, {"...", true},  {"", false},     {".", false},
+        {"..", false},      {"A/B", false}, {"A\\B", false}, {std::string("A\0", 2), false},
+    };
+    for (const auto &[name, safe] : cases)
+        EXPECT_EQ(hosttransfer::isSafeHostName(name), safe) << name;
+}
+
+TEST(HostTransfer, HostCopyRefusesAFolderIntoItself)
+{
+    TemporaryFolder host;
+    const fs::path folder = host.path() / "folder";
+    writeHostFile(folder / "sub" / "x.txt", "x");
+    const auto yes = [](const std::string &) { return true; };
+
+    try {
+        hosttransfer::copyHostItem(folder, folder / "sub", yes);
+        FAIL() << "copied a folder into itself";
+    } catch (const host::HostError &e) {
+        EXPECT_STREQ(e.what(), "Cannot copy the folder folder into itself");
+    }
+    EXPECT_FALSE(hosttransfer::copyHostItem(folder, host.path(), kNeverAsked));
+
+    const fs::path other = host.path() / "other";
+    writeHostFile(other / "folder" / "stale.txt", "stale");
+    EXPECT_FALSE(hosttransfer::copyHostItem(folder, other, [](const std::string &name) {
+        EXPECT_EQ(name, "folder");
+        return false;
+    }));
+    EXPECT_TRUE(fs::exists(other / "folder" / "stale.txt"));
+    EXPECT_TRUE(hosttransfer::copyHostItem(folder, other, yes));
+    EXPECT_EQ(hostTree(other),
+              (std::vector<std::string>{"folder/", "folder/sub/", "folder/sub/x.txt"}));
+}
+
+} // namespace
