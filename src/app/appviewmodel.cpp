@@ -3,7 +3,6 @@
 #include "app/hostpath.h"
 #include "app/prompts.h"
 #include "gemdos/gemdosfilesystem.h"
-#include "image/diskimageerror.h"
 #include "image/diskimageformat.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
@@ -135,11 +134,7 @@ void AppViewModel::loadDocument(const QString &path)
     std::shared_ptr<DiskImage> image;
     std::shared_ptr<GEMDOSFilesystem> filesystem;
     try {
-        const std::filesystem::path location = toStdPath(path);
-        if (!detectDiskImageFormat(location))
-            throw DiskImageError::invalidFormat("Unsupported file extension: " +
-                                                pathExtension(path).toStdString());
-        image = loadDiskImage(location);
+        image = loadDiskImage(toStdPath(path));
         filesystem = std::make_shared<GEMDOSFilesystem>(image);
     } catch (const std::exception &error) {
         reportError(QString::fromUtf8(error.what()));

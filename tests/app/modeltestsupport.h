@@ -1,0 +1,205 @@
+#pragma once
+
+#include "app/appviewmodel.h"
+#include "app/asyncmodel.h"
+#include "app/hostpath.h"
+#include "gemdos/gemdosfilesystem.h"
+#include "gemdos/volumecheck.h"
+#include "host/hostfilesystem.h"
+#include "image/diskimageformat.h"
+#include "image/msadiskimage.h"
+#include "image/stdiskimage.h"
+#include "scriptedprompts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+
+// The models need an event loop; one application object serves the whole test run.
+class QtCoreEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "floppywright-model-tests";
+        static char *argv[] = {name, nullptr};
+        m_application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    void TearDown() override { m_application.reset(); }
+
+private:
+    std::unique_ptr<QCoreApplication> m_application;
+};
+
+inline ::testing::Environment *const qtCoreEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtCoreEnvironment);
+
+// Runs the event loop until none of the models has work left.
+inline void settle(std::initializer_list<const AsyncModel *> models)
+{
+    for (int round = 0; round < 1000; ++round) {
+        const AsyncModel *busy = nullptr;
+        for (const AsyncModel *model : models) {
+            if (model->hasPendingWork())
+                busy = model;
+        }
+        if (!busy)
+            return;
+        QSignalSpy finished(busy, &AsyncModel::workFinished);
+        ASSERT_TRUE(finished.wait(10000)) << "posted work never finished";
+    }
+    FAIL() << "the models keep posting work";
+}
+
+inline Bytes patternBytes(std::size_t size, unsigned seed = 1)
+{
+    Bytes data(size);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (auto &byte : data) {
+        state = state * 1103515245u + 12345u;
+        byte = std::uint8_t(state >> 16);
+    }
+    return data;
+}
+
+inline Bytes readHostFile(const QString &path)
+{
+    return host::readFile(toStdPath(path));
+}
+
+inline void writeHostFile(const QString &path, const Bytes &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    host::writeFile(toStdPath(path), data);
+}
+
+// A formatted floppy in memory; fill writes its files.
+inline std::shared_ptr<DiskImage>
+makeDisk(DiskFormat format, const std::function<void(GEMDOSFilesystem &)> &fill = {})
+{
+    auto image = std::make_shared<STDiskImage>(geometry(format));
+    const auto fs = GEMDOSFilesystem::format(image, format, "TESTDISK");
+    if (fill)
+        fill(*fs);
+    return image;
+}
+
+inline void saveAsST(const DiskImage &image, const QString &path)
+{
+    host::writeFile(toStdPath(path), image.rawData());
+}
+
+inline void saveAsMSA(const DiskImage &image, const QString &path)
+{
+    MSADiskImage msa(image.geometry());
+    msa.writeAll(image.rawData());
+    msa.save(toStdPath(path));
+}
+
+// A "Double Image" file: the 32-byte header, then the sectors.
+inline void saveAsDIM(const DiskImage &image, const QString &path)
+{
+    const DiskGeometry &g = image.geometry();
+    Bytes file(32, 0);
+    file[0] = 0x42;
+    file[1] = 0x42;
+    file[6] = std::uint8_t(g.sides - 1);
+    file[8] = std::uint8_t(g.sectorsPerTrack);
+    file[12] = std::uint8_t(g.tracks - 1);
+    const Bytes raw = image.rawData();
+    file.insert(file.end(), raw.begin(), raw.end());
+    host::writeFile(toStdPath(path), file);
+}
+
+// A hard-disk image whose first partition (a GEM one, from sector 1) holds the volume.
+inline void saveAsAHD(const DiskImage &image, const QString &path)
+{
+    const Bytes raw = image.rawData();
+    Bytes file(512, 0);
+    file[454] = 0x01;
+    file[455] = 'G';
+    file[456] = 'E';
+    file[457] = 'M';
+    writeUInt16BE(file, 0, 458);
+    writeUInt16BE(file, 1, 460);
+    writeUInt16BE(file, 0, 462);
+    writeUInt16BE(file, std::uint16_t(raw.size() / 512), 464);
+    file.insert(file.end(), raw.begin(), raw.end());
+    host::writeFile(toStdPath(path), file);
+}
+
+// Mounts an image file afresh, as another program would see it.
+inline std::shared_ptr<GEMDOSFilesystem> mountFile(const QString &path)
+{
+    std::shared_ptr<DiskImage> image = loadDiskImage(toStdPath(path));
+    return std::make_shared<GEMDOSFilesystem>(image);
+}
+
+inline std::vector<std::string> problemsOf(const DiskImage &image)
+{
+    std::vector<std::string> texts;
+    for (const VolumeProblem &problem : checkVolume(image))
+        texts.push_back(problem.text());
+    return texts;
+}
+
+inline QStringList namesOf(const std::vector<GEMDOSEntry> &entries)
+{
+    QStringList names;
+    for (const GEMDOSEntry &entry : entries)
+        names.append(QString::fromStdString(entry.displayName()));
+    return names;
+}
+
+inline QStringList namesOf(const QList<GEMDOSEntry> &entries)
+{
+    return namesOf(std::vector<GEMDOSEntry>(entries.begin(), entries.end()));
+}
+
+// A temporary home, temporary folder and settings file, and an application model that uses
+// them, for each test.
+class ModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_savedHome = qgetenv("HOME");
+        m_savedTemp = qgetenv("TMPDIR");
+        QDir().mkpath(path("home"));
+        QDir().mkpath(path("tmp"));
+        qputenv("HOME", QFile::encodeName(path("home")));
+        qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+        app = std::make_unique<AppViewModel>(prompts, settingsPath());
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        qputenv("HOME", m_savedHome);
+        qputenv("TMPDIR", m_savedTemp);
+    }
+
+    QString path(const QString &relative) const { return m_root.filePath(relative); }
+    QString settingsPath() const { return path("settings.ini"); }
+
+    void openDisk(const QString &file)
+    {
+        app->openDisk(file);
+        settle({app.get()});
+    }
+
+    ScriptedPrompts prompts;
+    std::unique_ptr<AppViewModel> app;
+
+private:
+    QTemporaryDir m_root;
+    QByteArray m_savedHome;
+    QByteArray m_savedTemp;
+};

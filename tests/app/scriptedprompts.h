@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/prompts.h"
+
+#include <QStringList>
+#include <deque>
+#include <gtest/gtest.h>
+#include <optional>
+#include <variant>
+
+// Answers every question from a script and records it, so that a test states exactly which
+// questions it expects. Questions are recorded as "discard", "readOnly:DIM", "overwrite:NAME",
+// "text:Title", "open" and "save:SuggestedName".
+class ScriptedPrompts : public Prompts
+{
+public:
+    using Answer = std::variant<bool, std::optional<QString>>;
+
+    ~ScriptedPrompts() override
+    {
+        EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " scripted answers left unused";
+    }
+
+    void answer(Answer next) { m_answers.push_back(std::move(next)); }
+    // The questions asked so far; clears the record.
+    QStringList takeAsked() { return std::exchange(m_asked, {}); }
+
+    bool confirmDiscardChanges() override { return nextFlag("discard"); }
+    void showReadOnlyNotice(const QString &formatName) override
+    {
+        m_asked.append("readOnly:" + formatName);
+    }
+    bool askOverwrite(const QString &fileName) override
+    {
+        return nextFlag("overwrite:" + fileName);
+    }
+    std::optional<QString> askText(const TextInputRequest &request) override
+    {
+        return nextText("text:" + request.title);
+    }
+    std::optional<QString> chooseFileToOpen() override { return nextText("open"); }
+    std::optional<QString> chooseFileToSave(const QString &suggestedName) override
+    {
+        return nextText("save:" + suggestedName);
+    }
+
+private:
+    std::optional<Answer> next(const QString &question)
+    {
+        m_asked.append(question);
+        if (m_answers.empty()) {
+            ADD_FAILURE() << "unscripted question " << question.toStdString();
+            return std::nullopt;
+        }
+        Answer answer = std::move(m_answers.front());
+        m_answers.pop_front();
+        return answer;
+    }
+
+    bool nextFlag(const QString &question)
+    {
+        const auto answer = next(question);
+        if (answer && !std::holds_alternative<bool>(*answer))
+            ADD_FAILURE() << question.toStdString() << " needs a yes or no";
+        return answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer);
+    }
+
+    std::optional<QString> nextText(const QString &question)
+    {
+        const auto answer = next(question);
+        if (answer && !std::holds_alternative<std::optional<QString>>(*answer))
+            ADD_FAILURE() << question.toStdString() << " needs a text or nothing";
+        if (!answer || !std::holds_alternative<std::optional<QString>>(*answer))
+            return std::nullopt;
+        return std::get<std::optional<QString>>(*answer);
+    }
+
+    std::deque<Answer> m_answers;
+    QStringList m_asked;
+};
