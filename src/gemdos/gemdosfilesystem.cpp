@@ -128,6 +128,15 @@ GEMDOSFilesystem::GEMDOSFilesystem(std::shared_ptr<DiskImage> image)
 
 bool GEMDOSFilesystem::namesMatch(std::string_view a, std::string_view b)
 {
+    // Most names are plain ASCII; full case mapping is only needed beyond it (ß matches SS).
+    const auto isASCII = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return std::uint8_t(c) < 0x80; });
+    };
+    if (isASCII(a) && isASCII(b)) {
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 0x20) : c; };
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&](char x, char y) { return upper(x) == upper(y); });
+    }
     return Filename83::toUpper(a) == Filename83::toUpper(b);
 }
 

@@ -1,0 +1,101 @@
+#include "gemdos/gemdosfilesystem.h"
+#include "image/stdiskimage.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+
+namespace {
+
+constexpr int kFolders = 10;
+constexpr int kFilesPerFolder = 50;
+constexpr std::size_t kFileSize = 1024;
+
+std::shared_ptr<STDiskImage> formattedImage(DiskFormat format)
+{
+    auto image = std::make_shared<STDiskImage>(geometry(format));
+    GEMDOSFilesystem::format(image, format, "BENCH");
+    return image;
+}
+
+// A 1.44 MB disk with folders of files in the root, filled until no cluster is free.
+std::shared_ptr<STDiskImage> fullDisk()
+{
+    auto image = formattedImage(DiskFormat::ds_hd_18);
+    GEMDOSFilesystem fs(image);
+    for (int folder = 0; fs.freeSpace() > 0; ++folder) {
+        const auto dir = fs.createDirectory("DIR" + std::to_string(folder), 0);
+        for (int file = 0; file < 40 && fs.freeSpace() > 0; ++file) {
+            const auto size = std::min<std::int64_t>(fs.freeSpace(), 1000 + file * 700);
+            fs.writeFile("FILE" + std::to_string(file) + ".DAT", Bytes(std::size_t(size), 7),
+                         dir.startCluster);
+        }
+    }
+    return image;
+}
+
+std::int64_t listTree(const GEMDOSFilesystem &fs, std::uint16_t cluster)
+{
+    std::int64_t count = 0;
+    for (const GEMDOSEntry &entry : fs.list(cluster)) {
+        ++count;
+        if (entry.isDirectory())
+            count += listTree(fs, entry.startCluster);
+    }
+    return count;
+}
+
+void BM_MountAndListFullDisk(benchmark::State &state)
+{
+    const auto image = fullDisk();
+    std::int64_t entries = 0;
+    for (auto _ : state) {
+        GEMDOSFilesystem fs(image);
+        entries = listTree(fs, 0);
+        benchmark::DoNotOptimize(entries);
+    }
+    state.counters["entries"] = double(entries);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MountAndListFullDisk)->Unit(benchmark::kMicrosecond);
+
+// 500 files of 1 KB in ten folders of a fresh ds_hd_18 disk, then every file read back.
+void BM_Write500FilesAndReadBack(benchmark::State &state)
+{
+    const Bytes blank = formattedImage(DiskFormat::ds_hd_18)->rawData();
+    const Bytes data(kFileSize, 0x5A);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto image = std::make_shared<STDiskImage>(geometry(DiskFormat::ds_hd_18), blank, "st");
+        state.ResumeTiming();
+        GEMDOSFilesystem fs(image);
+        std::vector<std::uint16_t> folders;
+        for (int folder = 0; folder < kFolders; ++folder) {
+            const auto dir = fs.createDirectory("DIR" + std::to_string(folder), 0);
+            folders.push_back(dir.startCluster);
+            for (int file = 0; file < kFilesPerFolder; ++file)
+                fs.writeFile("FILE" + std::to_string(file) + ".DAT", data, dir.startCluster);
+        }
+        std::size_t bytes = 0;
+        for (std::uint16_t folder : folders) {
+            for (const GEMDOSEntry &entry : fs.listDirectory(folder))
+                bytes += fs.readFile(entry).size();
+        }
+        if (bytes != kFolders * kFilesPerFolder * kFileSize)
+            state.SkipWithError("files did not read back");
+    }
+    state.SetItemsProcessed(state.iterations() * kFolders * kFilesPerFolder);
+}
+BENCHMARK(BM_Write500FilesAndReadBack)->Unit(benchmark::kMillisecond);
+
+void BM_Format(benchmark::State &state)
+{
+    const DiskFormat format = allDiskFormats[std::size_t(state.range(0))];
+    state.SetLabel(rawValue(format));
+    auto image = std::make_shared<STDiskImage>(geometry(format));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GEMDOSFilesystem::format(image, format, "BENCH"));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Format)->DenseRange(0, int(allDiskFormats.size()) - 1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
