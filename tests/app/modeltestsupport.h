@@ -19,6 +19,17 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '{' << texts.join(", ").toStdString() << '}';
+}
 
 // The models need an event loop; one application object serves the whole test run.
 class QtCoreEnvironment : public ::testing::Environment
