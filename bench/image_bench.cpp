@@ -1,0 +1,74 @@
+#include "../tests/host/tempfolder.h"
+#include "../tests/image/sampledisk.h"
+#include "image/msadiskimage.h"
+#include "image/stdiskimage.h"
+
+#include <benchmark/benchmark.h>
+
+// Container speed on realistic floppies: a formatted disk, half of it used by text, code,
+// random data and zero blocks, the rest still free.
+namespace {
+
+DiskGeometry layout(const benchmark::State &state)
+{
+    return state.range(0) == 720 ? DiskGeometry{80, 2, 9, 512} : DiskGeometry{80, 2, 18, 512};
+}
+
+std::unique_ptr<MSADiskImage> sampleMSA(const DiskGeometry &g)
+{
+    auto image = std::make_unique<MSADiskImage>(g);
+    image->writeAll(sampleDiskContent(g));
+    return image;
+}
+
+void countBytes(benchmark::State &state, const DiskGeometry &g)
+{
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * g.totalBytes());
+}
+
+void msaEncode(benchmark::State &state)
+{
+    const DiskGeometry g = layout(state);
+    const auto image = sampleMSA(g);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(image->serialise());
+    state.counters["ratio"] = double(image->serialise().size()) / double(g.totalBytes());
+    countBytes(state, g);
+}
+
+void msaDecode(benchmark::State &state)
+{
+    const DiskGeometry g = layout(state);
+    const Bytes file = sampleMSA(g)->serialise();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MSADiskImage::decode(file));
+    countBytes(state, g);
+}
+
+void rawLoad(benchmark::State &state)
+{
+    const DiskGeometry g = layout(state);
+    TempFolder folder;
+    writeTestFile(folder / "disk.st", sampleDiskContent(g));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(STDiskImage::load(folder / "disk.st"));
+    countBytes(state, g);
+}
+
+// Includes the fsync calls of the atomic replacement, which depend on the disk below.
+void rawSave(benchmark::State &state)
+{
+    const DiskGeometry g = layout(state);
+    TempFolder folder;
+    STDiskImage image(g, sampleDiskContent(g), "ST (raw)");
+    for (auto _ : state)
+        image.save(folder / "disk.st");
+    countBytes(state, g);
+}
+
+} // namespace
+
+BENCHMARK(msaEncode)->Arg(720)->Arg(1440);
+BENCHMARK(msaDecode)->Arg(720)->Arg(1440);
+BENCHMARK(rawLoad)->Arg(720)->Arg(1440);
+BENCHMARK(rawSave)->Arg(720)->Arg(1440);

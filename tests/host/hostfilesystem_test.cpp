@@ -1,0 +1,288 @@
+#include "host/hostfilesystem.h"
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using host::testing::AtomicWriteStep;
+
+namespace {
+
+const Bytes kOld{'o', 'l', 'd'};
+const Bytes kNew{'n', 'e', 'w', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't'};
+
+std::string hostErrorText(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const host::HostError &e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+std::string systemText(int errorNumber)
+{
+    return std::error_code(errorNumber, std::generic_category()).message();
+}
+
+class HostFileSystem : public ::testing::Test
+{
+protected:
+    void TearDown() override { host::testing::failAtomicWriteAt(std::nullopt); }
+
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(HostFileSystem, ReadsBackWhatWasWritten)
+{
+    Bytes big(300000);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = std::uint8_t(i * 7 + i / 251);
+    host::writeFileAtomically(folder / "atomic.bin", big);
+    host::writeFile(folder / "plain.bin", kNew);
+    host::writeFile(folder / "empty.bin", {});
+
+    EXPECT_EQ(host::readFile(folder / "atomic.bin"), big);
+    EXPECT_EQ(host::readFile(folder / "plain.bin"), kNew);
+    EXPECT_TRUE(host::readFile(folder / "empty.bin").empty());
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"atomic.bin", "empty.bin", "plain.bin"}));
+}
+
+TEST_F(HostFileSystem, WritesReplaceExistingFiles)
+{
+    writeTestFile(folder / "a", Bytes(5000, 1));
+    writeTestFile(folder / "b", Bytes(5000, 1));
+    host::writeFileAtomically(folder / "a", kOld);
+    host::writeFile(folder / "b", kOld);
+    EXPECT_EQ(readTestFile(folder / "a"), kOld);
+    EXPECT_EQ(readTestFile(folder / "b"), kOld);
+}
+
+TEST_F(HostFileSystem, AtomicWriteKeepsThePermissionsOfTheReplacedFile)
+{
+    writeTestFile(folder / "image.st", kOld);
+    ASSERT_EQ(chmod((folder / "image.st").c_str(), 0640), 0);
+    host::writeFileAtomically(folder / "image.st", kNew);
+    struct stat info;
+    ASSERT_EQ(stat((folder / "image.st").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(HostFileSystem, AtomicWriteThroughALinkReplacesItsTarget)
+{
+    writeTestFile(folder / "real.st", kOld);
+    fs::create_symlink(folder / "real.st", folder / "link.st");
+    host::writeFileAtomically(folder / "link.st", kNew);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.st"));
+    EXPECT_EQ(readTestFile(folder / "real.st"), kNew);
+}
+
+TEST_F(HostFileSystem, FailedAtomicWriteKeepsTheOldFileAndLeavesNoTemporary)
+{
+    const AtomicWriteStep steps[] = {AtomicWriteStep::createTemporary, AtomicWriteStep::write,
+                                     AtomicWriteStep::flush, AtomicWriteStep::rename};
+    for (const AtomicWriteStep step : steps) {
+        SCOPED_TRACE(int(step));
+        writeTestFile(folder / "image.st", kOld);
+        host::testing::failAtomicWriteAt(step, ENOSPC);
+        EXPECT_EQ(hostErrorText([&] { host::writeFileAtomically(folder / "image.st", kNew); }),
+                  systemText(ENOSPC));
+        EXPECT_EQ(readTestFile(folder / "image.st"), kOld);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"image.st"});
+
+        // A failed first write leaves nothing behind either.
+        EXPECT_THROW(host::writeFileAtomically(folder / "new.st", kNew), host::HostError);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"image.st"});
+    }
+    host::testing::failAtomicWriteAt(std::nullopt);
+    host::writeFileAtomically(folder / "image.st", kNew);
+    EXPECT_EQ(readTestFile(folder / "image.st"), kNew);
+}
+
+TEST_F(HostFileSystem, WritesFailWithTheSystemsOwnText)
+{
+    writeTestFile(folder / "file", kOld);
+    fs::create_directory(folder / "dir");
+    struct Case
+    {
+        fs::path target;
+        int error;
+    };
+    const Case cases[] = {
+        {folder / "dir", EISDIR},
+        {folder / "file" / "child.st", ENOTDIR},
+        {folder / "missing" / "child.st", ENOENT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(hostErrorText([&] { host::writeFileAtomically(c.target, kNew); }),
+                  systemText(c.error));
+        EXPECT_EQ(hostErrorText([&] { host::writeFile(c.target, kNew); }), systemText(c.error));
+    }
+    EXPECT_EQ(readTestFile(folder / "file"), kOld);
+    EXPECT_TRUE(fs::is_empty(folder / "dir"));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir", "file"}));
+}
+
+TEST_F(HostFileSystem, ReadRefusesWhatIsNotARegularFile)
+{
+    fs::create_directory(folder / "dir");
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(hostErrorText([&] { host::readFile(folder / "missing"); }), systemText(ENOENT));
+    EXPECT_EQ(hostErrorText([&] { host::readFile(folder / "dir"); }), systemText(EISDIR));
+    // Must not wait for a writer.
+    EXPECT_THROW(host::readFile(folder / "fifo"), host::HostError);
+}
+
+TEST_F(HostFileSystem, ExistsAndIsDirectory)
+{
+    writeTestFile(folder / "file", kOld);
+    fs::create_directory(folder / "dir");
+    fs::create_symlink(folder / "nowhere", folder / "dangling");
+    fs::create_symlink(folder / "dir", folder / "dirlink");
+
+    EXPECT_TRUE(host::exists(folder / "file"));
+    EXPECT_TRUE(host::exists(folder / "dir"));
+    EXPECT_TRUE(host::exists(folder / "dangling")); // the name is taken
+    EXPECT_FALSE(host::exists(folder / "missing"));
+
+    EXPECT_EQ(host::isDirectory(folder / "dir"), true);
+    EXPECT_EQ(host::isDirectory(folder / "dirlink"), true);
+    EXPECT_EQ(host::isDirectory(folder / "file"), false);
+    EXPECT_EQ(host::isDirectory(folder / "missing"), std::nullopt);
+    EXPECT_EQ(host::isDirectory(folder / "dangling"), std::nullopt);
+}
+
+TEST_F(HostFileSystem, ListingLeavesOutHiddenItems)
+{
+    for (const char *name : {"b.st", ".hidden", "a", ".config"})
+        writeTestFile(folder / name, kOld);
+    fs::create_directory(folder / "sub");
+    fs::create_directory(folder / ".git");
+    writeTestFile(folder / "sub" / "inner", kOld);
+
+    std::vector<std::string> names;
+    for (const fs::path &child : host::listDirectory(folder.path())) {
+        EXPECT_EQ(child.parent_path(), folder.path());
+        names.push_back(child.filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b.st", "sub"}));
+    EXPECT_EQ(hostErrorText([&] { host::listDirectory(folder / "missing"); }), systemText(ENOENT));
+    EXPECT_EQ(hostErrorText([&] { host::listDirectory(folder / "a"); }), systemText(ENOTDIR));
+}
+
+TEST_F(HostFileSystem, CreateDirectoriesMakesParentsAndAcceptsExistingFolders)
+{
+    host::createDirectories(folder / "a" / "b" / "c");
+    EXPECT_TRUE(fs::is_directory(folder / "a" / "b" / "c"));
+    host::createDirectories(folder / "a" / "b");
+    writeTestFile(folder / "file", kOld);
+    EXPECT_THROW(host::createDirectories(folder / "file"), host::HostError);
+    EXPECT_THROW(host::createDirectories(folder / "file" / "sub"), host::HostError);
+}
+
+TEST_F(HostFileSystem, RemoveTakesFilesAndWholeTrees)
+{
+    host::createDirectories(folder / "tree" / "sub");
+    writeTestFile(folder / "tree" / "sub" / "x", kOld);
+    writeTestFile(folder / "tree" / ".hidden", kOld);
+    writeTestFile(folder / "file", kOld);
+    host::remove(folder / "tree");
+    host::remove(folder / "file");
+    EXPECT_TRUE(folder.names().empty());
+    EXPECT_EQ(hostErrorText([&] { host::remove(folder / "file"); }), systemText(ENOENT));
+}
+
+TEST_F(HostFileSystem, MoveRenamesFilesAndFoldersButNeverReplaces)
+{
+    host::createDirectories(folder / "tree" / "sub");
+    writeTestFile(folder / "tree" / "sub" / "x", kNew);
+    writeTestFile(folder / "file", kOld);
+    writeTestFile(folder / "taken", kNew);
+
+    host::move(folder / "tree", folder / "moved");
+    EXPECT_EQ(readTestFile(folder / "moved" / "sub" / "x"), kNew);
+    host::move(folder / "file", folder / "moved" / "file");
+    EXPECT_EQ(readTestFile(folder / "moved" / "file"), kOld);
+
+    EXPECT_EQ(hostErrorText([&] { host::move(folder / "moved" / "file", folder / "taken"); }),
+              systemText(EEXIST));
+    EXPECT_EQ(hostErrorText([&] { host::move(folder / "taken", folder / "moved"); }),
+              systemText(EEXIST));
+    EXPECT_EQ(readTestFile(folder / "taken"), kNew);
+    EXPECT_EQ(readTestFile(folder / "moved" / "file"), kOld);
+    EXPECT_THROW(host::move(folder / "moved", folder / "moved" / "sub" / "inside"),
+                 host::HostError);
+    EXPECT_THROW(host::move(folder / "missing", folder / "elsewhere"), host::HostError);
+}
+
+TEST_F(HostFileSystem, CopyTakesFilesAndTreesButNeverReplaces)
+{
+    host::createDirectories(folder / "tree" / "sub" / "empty");
+    writeTestFile(folder / "tree" / "sub" / "x", kNew);
+    writeTestFile(folder / "tree" / ".hidden", kOld);
+    writeTestFile(folder / "file", kOld);
+
+    host::copy(folder / "tree", folder / "copy");
+    EXPECT_EQ(readTestFile(folder / "copy" / "sub" / "x"), kNew);
+    EXPECT_EQ(readTestFile(folder / "copy" / ".hidden"), kOld);
+    EXPECT_TRUE(fs::is_directory(folder / "copy" / "sub" / "empty"));
+    EXPECT_EQ(readTestFile(folder / "tree" / "sub" / "x"), kNew);
+    host::copy(folder / "file", folder / "copy" / "file");
+    EXPECT_EQ(readTestFile(folder / "copy" / "file"), kOld);
+
+    EXPECT_EQ(hostErrorText([&] { host::copy(folder / "file", folder / "copy" / "file"); }),
+              systemText(EEXIST));
+    EXPECT_EQ(hostErrorText([&] { host::copy(folder / "tree", folder / "copy"); }),
+              systemText(EEXIST));
+    EXPECT_FALSE(fs::exists(folder / "copy" / "tree"));
+    EXPECT_EQ(hostErrorText([&] { host::copy(folder / "missing", folder / "other"); }),
+              systemText(ENOENT));
+}
+
+TEST_F(HostFileSystem, CopyOfAFolderIntoItselfIsRefused)
+{
+    host::createDirectories(folder / "tree" / "sub");
+    writeTestFile(folder / "tree" / "sub" / "x", kNew);
+    EXPECT_EQ(hostErrorText([&] { host::copy(folder / "tree", folder / "tree" / "sub" / "c"); }),
+              systemText(EINVAL));
+    EXPECT_FALSE(fs::exists(folder / "tree" / "sub" / "c"));
+}
+
+TEST_F(HostFileSystem, FailedTreeCopyLeavesNoPartialTarget)
+{
+    host::createDirectories(folder / "tree" / "a");
+    writeTestFile(folder / "tree" / "a" / "x", kNew);
+    ASSERT_EQ(mkfifo((folder / "tree" / "pipe").c_str(), 0600), 0);
+    EXPECT_THROW(host::copy(folder / "tree", folder / "copy"), host::HostError);
+    EXPECT_FALSE(fs::exists(folder / "copy"));
+}
+
+TEST_F(HostFileSystem, HomeAndTemporaryFolders)
+{
+    EXPECT_TRUE(fs::is_directory(host::homeDirectory()));
+    EXPECT_TRUE(fs::is_directory(host::temporaryDirectory()));
+}
+
+TEST_F(HostFileSystem, MoveAcrossFileSystemsCopiesAndRemovesTheSource)
+{
+    const fs::path other = "/dev/shm";
+    struct stat here, there;
+    if (stat(folder.path().c_str(), &here) != 0 || stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to move to";
+    const fs::path target = other / folder.path().filename();
+    host::createDirectories(folder / "tree" / "sub");
+    writeTestFile(folder / "tree" / "sub" / "x", kNew);
+
+    host::move(folder / "tree", target);
+    EXPECT_FALSE(fs::exists(folder / "tree"));
+    EXPECT_EQ(readTestFile(target / "sub" / "x"), kNew);
+    EXPECT_EQ(hostErrorText([&] { host::move(target, folder.path()); }), systemText(EEXIST));
+    fs::remove_all(target);
+}
