@@ -1,0 +1,247 @@
+#include "panes/diskentrytransfer.h"
+#include "panetestsupport.h"
+
+namespace {
+
+QStringList hostNames(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                               QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+class DiskExportTest : public PaneTest
+{
+protected:
+    void SetUp() override
+    {
+        PaneTest::SetUp();
+        local->navigateTo(hostPath());
+        settleAll();
+    }
+};
+
+TEST_F(DiskExportTest, ExtractsFilesAndWholeTrees)
+{
+    EXPECT_TRUE(disk->extractEntry(listed("GAME.PRG"), hostPath()));
+    EXPECT_TRUE(disk->extractEntry(listed("DOCS"), hostPath()));
+    EXPECT_EQ(readHostFile(hostPath("GAME.PRG")), gameBytes);
+    EXPECT_EQ(hostNames(hostPath("DOCS")), QStringList({"A.TXT", "B.TXT", "SUB"}));
+    EXPECT_EQ(hostNames(hostPath("DOCS/SUB")), QStringList{"C.TXT"});
+    EXPECT_EQ(readHostFile(hostPath("DOCS/B.TXT")), bBytes);
+    EXPECT_EQ(readHostFile(hostPath("DOCS/SUB/C.TXT")), cBytes);
+    EXPECT_TRUE(prompts.takeAsked().isEmpty());
+    EXPECT_FALSE(app->isDirty());
+}
+
+TEST_F(DiskExportTest, AnExistingHostItemIsReplacedWhole)
+{
+    writeHostFile(hostPath("GAME.PRG"), aBytes);
+    writeHostFile(hostPath("DOCS/OLD.TXT"), aBytes);
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        prompts.answer(overwrite);
+        prompts.answer(overwrite);
+        EXPECT_EQ(disk->extractEntry(listed("GAME.PRG"), hostPath()), overwrite);
+        EXPECT_EQ(disk->extractEntry(listed("DOCS"), hostPath()), overwrite);
+        EXPECT_EQ(prompts.takeAsked(), QStringList({"overwrite:GAME.PRG", "overwrite:DOCS"}));
+        EXPECT_EQ(readHostFile(hostPath("GAME.PRG")), overwrite ? gameBytes : aBytes);
+        EXPECT_EQ(hostNames(hostPath("DOCS")),
+                  overwrite ? QStringList({"A.TXT", "B.TXT", "SUB"}) : QStringList{"OLD.TXT"});
+    }
+}
+
+TEST_F(DiskExportTest, CopyToLeftGoesIntoTheLocalFolderAndListsIt)
+{
+    disk->copyToLeft({listed("GAME.PRG"), listed("DOCS")}, *local);
+    local->navigateTo(path("home"));
+    settleAll();
+    EXPECT_EQ(hostNames(hostPath()), QStringList({"DOCS", "GAME.PRG"}));
+    EXPECT_FALSE(disk->isLoading());
+    EXPECT_FALSE(app->isDirty());
+    local->goBack();
+    settleAll();
+    EXPECT_EQ(local->items().size(), 2);
+}
+
+TEST_F(DiskExportTest, MoveToLeftRemovesCompleteCopiesFromTheImage)
+{
+    const std::int64_t blank = freeClusters() + 9;
+    writeHostFile(hostPath("README.TXT"), aBytes);
+    prompts.answer(false);
+    disk->moveToLeft({listed("README.TXT")}, *local);
+    settleAll();
+    EXPECT_TRUE(namesOf(disk->entries()).contains("README.TXT"));
+    EXPECT_FALSE(app->isDirty());
+
+    disk->moveToLeft({listed("GAME.PRG"), listed("DOCS")}, *local);
+    settleAll();
+    EXPECT_EQ(namesOf(disk->entries()), QStringList({"EMPTY.DAT", "README.TXT"}));
+    EXPECT_EQ(hostNames(hostPath()), QStringList({"DOCS", "GAME.PRG", "README.TXT"}));
+    EXPECT_EQ(readHostFile(hostPath("DOCS/SUB/C.TXT")), cBytes);
+    EXPECT_TRUE(app->isDirty());
+    EXPECT_EQ(freeClusters(), blank - 1);
+    expectConsistentVolume();
+    expectImageFileUntouched();
+}
+
+TEST_F(DiskExportTest, DragCopiesGoIntoAFreshFolderPerEntry)
+{
+    const GEMDOSEntry game = listed("GAME.PRG");
+    const auto dragged = disk->prepareDragURL(game);
+    ASSERT_TRUE(dragged);
+    const QString folder = path("tmp/" + QString::fromStdString(game.id.toString()));
+    EXPECT_EQ(*dragged, folder + "/GAME.PRG");
+    EXPECT_EQ(readHostFile(*dragged), gameBytes);
+
+    writeHostFile(folder + "/STRAY.TXT", aBytes);
+    EXPECT_EQ(disk->prepareDragURL(game), dragged);
+    EXPECT_EQ(hostNames(folder), QStringList{"GAME.PRG"});
+
+    const auto tree = disk->prepareDragURL(listed("DOCS"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(readHostFile(*tree + "/SUB/C.TXT"), cBytes);
+    EXPECT_TRUE(prompts.takeAsked().isEmpty());
+
+    disk.reset();
+    EXPECT_TRUE(hostNames(path("tmp")).isEmpty());
+}
+
+TEST_F(DiskExportTest, WithoutADiskNothingIsPrepared)
+{
+    const GEMDOSEntry game = listed("GAME.PRG");
+    app->closeDisk();
+    settleAll();
+    EXPECT_FALSE(disk->prepareDragURL(game));
+    EXPECT_FALSE(disk->extractEntry(game, hostPath()));
+    EXPECT_TRUE(hostNames(hostPath()).isEmpty());
+}
+
+TEST_F(DiskExportTest, AnImageDragDroppedOnTheLocalPaneBringsTheWholeSelection)
+{
+    disk->setSelectedEntries({listed("GAME.PRG"), listed("README.TXT"), listed("DOCS")});
+    const auto dragged = disk->prepareDragURL(listed("README.TXT"));
+    ASSERT_TRUE(dragged);
+    local->dropURLs({*dragged}, disk.get());
+    settleAll();
+    EXPECT_EQ(hostNames(hostPath()), QStringList({"DOCS", "GAME.PRG", "README.TXT"}));
+    EXPECT_FALSE(app->showError());
+    EXPECT_EQ(local->items().size(), 3);
+}
+
+TEST_F(DiskExportTest, ADragOfAnUnselectedRowIsCopiedAsAHostFile)
+{
+    disk->setSelectedEntries({listed("GAME.PRG")});
+    const auto dragged = disk->prepareDragURL(listed("README.TXT"));
+    ASSERT_TRUE(dragged);
+    local->dropURLs({*dragged}, disk.get());
+    settleAll();
+    EXPECT_EQ(hostNames(hostPath()), QStringList{"README.TXT"});
+    EXPECT_EQ(readHostFile(hostPath("README.TXT")), readmeBytes);
+}
+
+// Entries whose names could leave the chosen folder: "A/B.TXT", "C\D.TXT", and one inside a
+// folder next to a harmless file.
+class UnsafeNamesTest : public DiskExportTest
+{
+protected:
+    void fillDisk(GEMDOSFilesystem &fs) override
+    {
+        PaneTest::fillDisk(fs);
+        fs.writeFile("AXB.TXT", aBytes, 0);
+        fs.writeFile("CXD.TXT", bBytes, 0);
+        const GEMDOSEntry folder = fs.createDirectory("MIXED", 0);
+        fs.writeFile("EXF.TXT", cBytes, folder.startCluster);
+        fs.writeFile("GOOD.TXT", cBytes, folder.startCluster);
+        patchSecondLetter(fs, fs.listRootDirectory(), "AXB.TXT", '/');
+        patchSecondLetter(fs, fs.listRootDirectory(), "CXD.TXT", '\\');
+        patchSecondLetter(fs, fs.listDirectory(folder.startCluster), "EXF.TXT", '/');
+    }
+
+    static void patchSecondLetter(GEMDOSFilesystem &fs, const std::vector<GEMDOSEntry> &entries,
+                                  const QString &name, char letter)
+    {
+        const auto entry = findEntry(entries, name);
+        ASSERT_TRUE(entry);
+        Bytes sector = fs.image().readSector(entry->directorySector);
+        sector[std::size_t(entry->directoryOffset) + 1] = std::uint8_t(letter);
+        fs.image().writeSector(entry->directorySector, sector);
+    }
+
+    // Nothing may appear beside the host folder.
+    void expectNothingOutsideTheHostFolder() const
+    {
+        EXPECT_EQ(hostNames(path("")),
+                  QStringList({"disk.st", "home", "host", "settings.ini", "tmp"}));
+        EXPECT_TRUE(hostNames(path("tmp")).isEmpty() || !hostNames(path("tmp")).contains("B.TXT"));
+    }
+};
+
+TEST_F(UnsafeNamesTest, AreRefusedOneByOneWhileTheRestIsCopied)
+{
+    ASSERT_TRUE(namesOf(disk->entries()).contains("A/B.TXT"));
+    ASSERT_TRUE(namesOf(disk->entries()).contains("C\\D.TXT"));
+    QDir().mkpath(hostPath("A"));
+    disk->copyToLeft({listed("A/B.TXT"), listed("GAME.PRG"), listed("C\\D.TXT"), listed("MIXED")},
+                     *local);
+    settleAll();
+    EXPECT_EQ(hostNames(hostPath()), QStringList({"A", "GAME.PRG", "MIXED"}));
+    EXPECT_TRUE(hostNames(hostPath("A")).isEmpty());
+    EXPECT_EQ(hostNames(hostPath("MIXED")), QStringList{"GOOD.TXT"});
+    EXPECT_TRUE(disk->errorMessage().startsWith("Invalid filename: "))
+        << disk->errorMessage().toStdString();
+    expectNothingOutsideTheHostFolder();
+}
+
+TEST_F(UnsafeNamesTest, StayInTheImageWhenMovedLeft)
+{
+    disk->moveToLeft({listed("A/B.TXT"), listed("MIXED")}, *local);
+    settleAll();
+    EXPECT_TRUE(namesOf(disk->entries()).contains("A/B.TXT"));
+    EXPECT_TRUE(namesOf(disk->entries()).contains("MIXED"));
+    EXPECT_FALSE(app->isDirty());
+}
+
+TEST_F(UnsafeNamesTest, CannotBeDragged)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(disk->prepareDragURL(listed("A/B.TXT")));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Failed to prepare drag URL: Invalid filename: A/B.TXT\n");
+    expectNothingOutsideTheHostFolder();
+}
+
+TEST_F(UnsafeNamesTest, FromADropOnTheLocalPaneGoToTheApplicationAlert)
+{
+    disk->setSelectedEntries({listed("GAME.PRG"), listed("C\\D.TXT")});
+    const auto dragged = disk->prepareDragURL(listed("GAME.PRG"));
+    ASSERT_TRUE(dragged);
+    local->dropURLs({*dragged}, disk.get());
+    settleAll();
+    EXPECT_TRUE(app->showError());
+    EXPECT_EQ(app->errorMessage(), "Invalid filename: C\\D.TXT");
+    EXPECT_EQ(hostNames(hostPath()), QStringList{"GAME.PRG"});
+}
+
+TEST(DiskEntryTransferTest, TravelsAsJsonWithBothMembers)
+{
+    const DiskEntryTransfer transfer{EntryId::random(), "/tmp/X Y/GAME.PRG"};
+    const auto decoded = DiskEntryTransfer::fromJson(transfer.toJson());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->entryID, transfer.entryID);
+    EXPECT_EQ(decoded->tempURL, transfer.tempURL);
+
+    const QByteArray id = QByteArray::fromStdString(transfer.entryID.toString());
+    const QByteArray refused[] = {
+        R"({"entryID": ")" + id + R"("})",
+        R"({"tempURL": "file:///tmp/GAME.PRG"})",
+        R"({"entryID": "not a uuid", "tempURL": "file:///tmp/GAME.PRG"})",
+        "[]",
+        "",
+    };
+    for (const QByteArray &json : refused)
+        EXPECT_FALSE(DiskEntryTransfer::fromJson(json)) << json.toStdString();
+}
+
+} // namespace

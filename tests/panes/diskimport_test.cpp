@@ -1,0 +1,238 @@
+#include "panetestsupport.h"
+
+namespace {
+
+class DiskImportTest : public PaneTest
+{
+protected:
+    QString hostFile(const QString &relative, const Bytes &data)
+    {
+        const QString file = hostPath(relative);
+        writeHostFile(file, data);
+        return file;
+    }
+
+    Bytes rootFile(const QString &name) const
+    {
+        const auto entry = findEntry(fs().listRootDirectory(), name);
+        return entry ? fs().readFile(*entry) : Bytes{};
+    }
+
+    void import(const QStringList &urls, quint16 cluster = 0)
+    {
+        disk->importFiles(urls, cluster);
+        settleAll();
+    }
+};
+
+TEST_F(DiskImportTest, AFileIsStoredUnderItsSanitisedName)
+{
+    const Bytes data = patternBytes(3000, 9);
+    const QString file = hostFile("Quarterly report.txt", data);
+    import({file});
+    const QString stored = QString::fromStdString(Filename83::sanitise("Quarterly report.txt"));
+    EXPECT_TRUE(namesOf(disk->entries()).contains(stored));
+    EXPECT_EQ(rootFile(stored), data);
+    EXPECT_TRUE(app->isDirty());
+    EXPECT_TRUE(disk->errorMessage().isEmpty());
+    EXPECT_FALSE(disk->isLoading());
+    EXPECT_TRUE(prompts.takeAsked().isEmpty());
+    expectConsistentVolume();
+    expectImageFileUntouched();
+}
+
+TEST_F(DiskImportTest, ANameClashAsksRegardlessOfCase)
+{
+    const Bytes data = patternBytes(900, 10);
+    const QString file = hostFile("readme.txt", data);
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        const Bytes before = fs().image().rawData();
+        prompts.answer(overwrite);
+        import({file});
+        EXPECT_EQ(prompts.takeAsked(), QStringList{"overwrite:README.TXT"});
+        EXPECT_EQ(rootFile("README.TXT"), overwrite ? data : readmeBytes);
+        EXPECT_EQ(namesOf(disk->entries()).count("README.TXT"), 1);
+        EXPECT_EQ(app->isDirty(), overwrite);
+        if (!overwrite) {
+            EXPECT_EQ(fs().image().rawData(), before);
+        }
+        EXPECT_TRUE(disk->errorMessage().isEmpty());
+    }
+    expectConsistentVolume();
+    expectImageFileUntouched();
+}
+
+TEST_F(DiskImportTest, AgreedClashesReplaceFilesByFoldersAndFoldersByFiles)
+{
+    hostFile("GAME.PRG/INSIDE.TXT", cBytes);
+    const QString file = hostFile("DOCS", aBytes);
+    prompts.answer(true);
+    prompts.answer(true);
+    import({hostPath("GAME.PRG"), file});
+    EXPECT_EQ(prompts.takeAsked(), QStringList({"overwrite:GAME.PRG", "overwrite:DOCS"}));
+    EXPECT_TRUE(listed("GAME.PRG").isDirectory());
+    EXPECT_EQ(namesOf(children("GAME.PRG")), QStringList{"INSIDE.TXT"});
+    EXPECT_FALSE(listed("DOCS").isDirectory());
+    EXPECT_EQ(rootFile("DOCS"), aBytes);
+    EXPECT_TRUE(app->isDirty());
+    expectConsistentVolume();
+}
+
+TEST_F(DiskImportTest, FoldersComeWithoutHiddenItemsAndWithoutFollowingLinks)
+{
+    hostFile("TREE/FILE.TXT", aBytes);
+    hostFile("TREE/.hidden", bBytes);
+    hostFile("TREE/SUB/DEEP.TXT", cBytes);
+    ASSERT_TRUE(QFile::link(hostPath("TREE"), hostPath("TREE/SUB/LOOP")));
+    import({hostPath("TREE")});
+    QStringList names = namesOf(children("TREE"));
+    names.sort();
+    EXPECT_EQ(names, QStringList({"FILE.TXT", "SUB"}));
+    const auto sub = findEntry(children("TREE"), "SUB");
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(namesOf(fs().listDirectory(sub->startCluster)), QStringList{"DEEP.TXT"});
+    EXPECT_TRUE(disk->errorMessage().contains("link")) << disk->errorMessage().toStdString();
+    EXPECT_TRUE(app->isDirty());
+    expectConsistentVolume();
+}
+
+TEST_F(DiskImportTest, AHiddenFileDroppedByItselfIsCopied)
+{
+    const QString file = hostFile(".profile", aBytes);
+    import({file});
+    const QString stored = QString::fromStdString(Filename83::sanitise(".profile"));
+    EXPECT_EQ(rootFile(stored), aBytes);
+}
+
+TEST_F(DiskImportTest, ADeclinedItemIsSkippedSilently)
+{
+    const QString first = hostFile("ONE.TXT", aBytes);
+    const QString clash = hostFile("GAME.PRG", bBytes);
+    const QString third = hostFile("THREE.TXT", cBytes);
+    prompts.answer(false);
+    import({first, clash, third});
+    EXPECT_EQ(rootFile("ONE.TXT"), aBytes);
+    EXPECT_EQ(rootFile("GAME.PRG"), gameBytes);
+    EXPECT_EQ(rootFile("THREE.TXT"), cBytes);
+    EXPECT_TRUE(disk->errorMessage().isEmpty());
+    EXPECT_TRUE(app->isDirty());
+}
+
+TEST_F(DiskImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
+{
+    const QString first = hostFile("FIRST.DAT", patternBytes(100 * 1024));
+    const QString tooBig = hostFile("TOOBIG.DAT", patternBytes(650 * 1024));
+    const QString third = hostFile("THIRD.DAT", patternBytes(10));
+    const QList<GEMDOSEntry> before = disk->entries();
+    import({first, tooBig, third});
+    EXPECT_EQ(disk->errorMessage(), "Disk is full");
+    EXPECT_FALSE(disk->isLoading());
+    EXPECT_EQ(disk->entries(), before);
+    const QStringList stored = namesOf(fs().listRootDirectory());
+    EXPECT_TRUE(stored.contains("FIRST.DAT"));
+    EXPECT_FALSE(stored.contains("TOOBIG.DAT"));
+    EXPECT_FALSE(stored.contains("THIRD.DAT"));
+    expectConsistentVolume();
+}
+
+TEST_F(DiskImportTest, IntoAFolderRow)
+{
+    const QString file = hostFile("NOTE.TXT", cBytes);
+    import({file}, listed("DOCS").startCluster);
+    EXPECT_TRUE(namesOf(children("DOCS")).contains("NOTE.TXT"));
+    EXPECT_FALSE(namesOf(disk->entries()).contains("NOTE.TXT"));
+}
+
+TEST_F(DiskImportTest, ADropOfALocallySelectedItemBringsTheWholeSelection)
+{
+    const QString one = hostFile("ONE.TXT", aBytes);
+    const QString two = hostFile("TWO.TXT", bBytes);
+    const QString other = hostFile("OTHER.TXT", cBytes);
+    local->navigateTo(hostPath());
+    settleAll();
+    QList<LocalItem> selection;
+    for (const LocalItem &item : local->items()) {
+        if (item.name != "OTHER.TXT")
+            selection.append(item);
+    }
+    local->setSelectedItems(selection);
+
+    disk->importDrop({other}, 0, *local);
+    settleAll();
+    EXPECT_EQ(rootFile("OTHER.TXT"), cBytes);
+    EXPECT_TRUE(rootFile("ONE.TXT").empty());
+
+    disk->importDrop({one}, 0, *local);
+    settleAll();
+    EXPECT_EQ(rootFile("ONE.TXT"), aBytes);
+    EXPECT_EQ(rootFile("TWO.TXT"), bBytes);
+}
+
+TEST_F(DiskImportTest, CopyToRightGoesOnAfterAFailure)
+{
+    const QString first = hostFile("ONE.TXT", aBytes);
+    const QString third = hostFile("THREE.TXT", cBytes);
+    disk->openDirectory(listed("DOCS"));
+    settleAll();
+    disk->copyToRight({first, hostPath("MISSING.TXT"), third});
+    settleAll();
+    EXPECT_FALSE(disk->errorMessage().isEmpty());
+    EXPECT_TRUE(namesOf(disk->entries()).contains("ONE.TXT"));
+    EXPECT_TRUE(namesOf(disk->entries()).contains("THREE.TXT"));
+    EXPECT_FALSE(disk->isLoading());
+    EXPECT_TRUE(app->isDirty());
+    EXPECT_TRUE(QFile::exists(first));
+}
+
+TEST_F(DiskImportTest, MoveToRightRemovesOnlyWhatWasCopiedCompletely)
+{
+    const QString copied = hostFile("ONE.TXT", aBytes);
+    const QString declined = hostFile("README.TXT", bBytes);
+    const QString withLink = hostFile("LINKED/FILE.TXT", cBytes);
+    ASSERT_TRUE(QFile::link(hostPath(), hostPath("LINKED/UP")));
+    const QString missing = hostPath("MISSING.TXT");
+    local->navigateTo(hostPath());
+    settleAll();
+
+    prompts.answer(false);
+    disk->moveToRight({copied, declined, hostPath("LINKED"), missing}, *local);
+    settleAll();
+    EXPECT_FALSE(QFile::exists(copied));
+    EXPECT_TRUE(QFile::exists(declined));
+    EXPECT_TRUE(QFile::exists(withLink));
+    EXPECT_EQ(rootFile("ONE.TXT"), aBytes);
+    EXPECT_EQ(rootFile("README.TXT"), readmeBytes);
+    EXPECT_FALSE(disk->errorMessage().isEmpty());
+    QStringList hostNames;
+    for (const LocalItem &item : local->items())
+        hostNames.append(item.name);
+    EXPECT_FALSE(hostNames.contains("ONE.TXT"));
+    EXPECT_TRUE(hostNames.contains("README.TXT"));
+}
+
+TEST_F(DiskImportTest, ADeclinedMoveLeavesTheImageUnchanged)
+{
+    const QString declined = hostFile("GAME.PRG", bBytes);
+    const Bytes before = fs().image().rawData();
+    prompts.answer(false);
+    disk->moveToRight({declined}, *local);
+    settleAll();
+    EXPECT_TRUE(QFile::exists(declined));
+    EXPECT_EQ(fs().image().rawData(), before);
+    EXPECT_FALSE(app->isDirty());
+}
+
+TEST_F(DiskImportTest, WithoutADiskADropChangesNothing)
+{
+    const QString file = hostFile("ONE.TXT", aBytes);
+    app->closeDisk();
+    settleAll();
+    import({file});
+    EXPECT_TRUE(disk->entries().isEmpty());
+    EXPECT_TRUE(disk->errorMessage().isEmpty());
+    EXPECT_FALSE(app->isDirty());
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+} // namespace
