@@ -1,0 +1,381 @@
+#include "cli/command.h"
+#include "cli/jsonwriter.h"
+#include "clitestsupport.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Root directory and FAT copies of a ds_dd_9 disk made by the tool.
+constexpr std::size_t kRootOffset = 11 * 512;
+constexpr std::size_t kSecondFatOffset = 6 * 512;
+
+class Cli : public testing::Test
+{
+protected:
+    std::string newDisk(const std::string &name = "a.st", const std::string &format = "ds_dd_9")
+    {
+        const std::string path = dir / name;
+        const CliResult result = runTool({"new", path, "--format", format});
+        EXPECT_EQ(result.status, 0) << result.err;
+        return path;
+    }
+
+    // A disk holding README.TXT and GAMES/PACMAN.PRG.
+    std::string sampleDisk(const std::string &name = "a.st")
+    {
+        const std::string path = newDisk(name);
+        writeText(dir.path() / "host" / "readme.txt", "hello");
+        writeText(dir.path() / "host" / "games" / "pacman.prg", "waka");
+        const CliResult result =
+            runTool({"put", path, dir / "host/readme.txt", dir / "host/games"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        return path;
+    }
+
+    static void expectError(const CliResult &result, int status, const std::string &message)
+    {
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.err, message + "\n");
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Cli, AnswersHelpVersionAndUsageErrors)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string outStart;
+    };
+    const Case cases[] = {
+        {{}, 2, ""},
+        {{"--help"}, 0, "usage: floppywright-cli COMMAND"},
+        {{"help", "ls"}, 0, "usage: floppywright-cli ls IMAGE"},
+        {{"--version"}, 0, "floppywright-cli 0.1.0\n"},
+        {{"frobnicate"}, 2, ""},
+        {{"ls"}, 2, ""},
+        {{"ls", "a.st", "--bogus"}, 2, ""},
+        {{"ren", "a.st", "A", "B", "C"}, 2, ""},
+        {{"put", "a.st", "x", "--to"}, 2, ""},
+        {{"info", "a.st", "--json=yes"}, 2, ""},
+    };
+    for (const Case &c : cases) {
+        const CliResult result = runTool(c.args);
+        EXPECT_EQ(result.status, c.status) << testing::PrintToString(c.args);
+        EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart);
+        if (c.status == 2 && !c.args.empty())
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+TEST_F(Cli, EveryCommandExplainsItself)
+{
+    for (const Command &command : allCommands()) {
+        const CliResult result = runTool({std::string(command.name), "--help"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.rfind("usage: floppywright-cli " + std::string(command.name), 0), 0u)
+            << result.out;
+    }
+}
+
+TEST_F(Cli, NewMakesEveryPresetInBothContainersAndKeepsExistingFiles)
+{
+    const std::pair<std::string, std::string> presets[] = {
+        {"ss_dd_9", "368640"},  {"ds_dd_9", "737280"},   {"ds_dd_10", "819200"},
+        {"ds_dd_11", "901120"}, {"ds_hd_18", "1474560"},
+    };
+    for (const auto &[preset, bytes] : presets) {
+        for (const std::string extension : {".st", ".MSA"}) {
+            const std::string path = newDisk(preset + extension, preset);
+            const CliResult info = runTool({"info", path, "--json"});
+            EXPECT_NE(info.out.find("\"totalBytes\":" + bytes), std::string::npos) << info.out;
+            EXPECT_EQ(runTool({"check", path}).status, 0);
+        }
+    }
+    const std::string path = dir / "ds_dd_9.st";
+    const auto before = readBytes(path);
+    expectError(runTool({"new", path, "--format", "ds_hd_18"}), 1,
+                "File already exists: ds_dd_9.st");
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(runTool({"new", path, "--format", "ds_hd_18", "--force"}).status, 0);
+    EXPECT_EQ(readBytes(path).size(), 1474560u);
+}
+
+TEST_F(Cli, NewTakesCustomGeometriesWithinTheLimitsOnly)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--tracks", "82", "--sides", "2", "--sectors", "10"}, 0},
+        {{"--tracks", "69", "--sides", "2", "--sectors", "9"}, 2},
+        {{"--tracks", "91", "--sides", "2", "--sectors", "9"}, 2},
+        {{"--tracks", "80", "--sides", "3", "--sectors", "9"}, 2},
+        {{"--tracks", "80", "--sides", "1", "--sectors", "28"}, 2},
+        {{"--tracks", "80", "--sides", "1", "--sectors", "9x"}, 2},
+        {{"--tracks", "80", "--sides", "1"}, 2},
+        {{"--format", "ds_dd_9", "--tracks", "80"}, 2},
+        {{"--format", "hd"}, 2},
+        {{}, 2},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"new", dir / "c.st"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliResult result = runTool(args);
+        EXPECT_EQ(result.status, c.status) << testing::PrintToString(c.options) << result.err;
+        EXPECT_EQ(fs::exists(dir / "c.st"), c.status == 0);
+        if (c.status == 0) {
+            EXPECT_NE(runTool({"info", dir / "c.st"}).out.find("Tracks: 82\n"), std::string::npos);
+            fs::remove(dir / "c.st");
+        }
+    }
+    EXPECT_EQ(runTool({"new", dir / "c.img", "--format", "ds_dd_9"}).status, 2);
+    EXPECT_EQ(runTool({"new", dir / "c.dim", "--format", "ds_dd_9"}).status, 2);
+}
+
+TEST_F(Cli, InfoShowsTheVolume)
+{
+    const std::string path = dir / "l.st";
+    ASSERT_EQ(runTool({"new", path, "--format", "ds_dd_9", "--label", "My Disk"}).status, 0);
+    const CliResult info = runTool({"info", path});
+    EXPECT_EQ(info.status, 0);
+    for (const char *line : {"Format: ST (raw)\n", "Free bytes: 728064\n", "Label: MY DISK\n",
+                             "Cluster bytes: 1024\n", "Executable: no\n"})
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
+    const std::regex json(R"x(\{"format":"ST \(raw\)","tracks":80,"sides":2,"sectorsPerTrack":9,)x"
+                          R"x("bytesPerSector":512,"totalBytes":737280,"freeBytes":728064,)x"
+                          R"x("clusterBytes":1024,"label":"MY DISK","oem":"[^"]*",)x"
+                          R"x("executable":false\}\n)x");
+    EXPECT_TRUE(std::regex_match(runTool({"info", path, "--json"}).out, json));
+}
+
+TEST_F(Cli, PutListsAndGetsTreesBack)
+{
+    const std::string path = newDisk();
+    writeText(dir.path() / "host" / "My Letter.txt", "dear");
+    writeText(dir.path() / "host" / "tree" / ".hidden", "no");
+    writeText(dir.path() / "host" / "tree" / "inner" / "data.bin", "inner");
+    fs::create_directories(dir.path() / "host" / "tree" / "empty");
+    ASSERT_EQ(runTool({"mkdir", path, "/DEST"}).status, 0);
+    const CliResult put =
+        runTool({"put", path, dir / "host/My Letter.txt", dir / "host/tree", "--to", "\\dest"});
+    ASSERT_EQ(put.status, 0) << put.err;
+
+    const CliResult tree = runTool({"ls", path, "/Dest", "-R"});
+    EXPECT_EQ(tree.status, 0);
+    std::vector<std::string> lines;
+    std::stringstream text(tree.out);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"MYLETTER.TXT", "TREE/", "TREE/EMPTY/",
+                                               "TREE/INNER/", "TREE/INNER/DATA.BIN"}));
+    EXPECT_EQ(runTool({"ls", path}).out, "DEST/\n");
+
+    const std::regex longLine(R"x(---A +4 B \d\d\.\d\d\.\d\d \d\d:\d\d  MYLETTER\.TXT\n)x"
+                              R"x(---- +<DIR> \d\d\.\d\d\.\d\d \d\d:\d\d  TREE/\n)x");
+    EXPECT_TRUE(std::regex_match(runTool({"ls", path, "dest", "-l"}).out, longLine))
+        << runTool({"ls", path, "dest", "-l"}).out;
+    const std::regex json(
+        R"x(\[\{"name":"MYLETTER.TXT","path":"MYLETTER.TXT","isDir":false,"size":4,)x"
+        R"x("attributes":32,"date":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ"\},.*"path":"TREE/INNER/DATA.BIN".*\]\n)x");
+    EXPECT_TRUE(std::regex_match(runTool({"ls", path, "dest", "-R", "--json"}).out, json));
+
+    const CliResult get = runTool({"get", path, "/dest", dir / "out"});
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(
+        treeOf(dir.path() / "out"),
+        (std::vector<std::string>{"DEST/", "DEST/MYLETTER.TXT", "DEST/TREE/", "DEST/TREE/EMPTY/",
+                                  "DEST/TREE/INNER/", "DEST/TREE/INNER/DATA.BIN"}));
+    EXPECT_EQ(readText(dir.path() / "out/DEST/TREE/INNER/DATA.BIN"), "inner");
+    EXPECT_EQ(runTool({"check", path}).status, 0);
+}
+
+TEST_F(Cli, PutReplacesAnEntryOnlyWhenForced)
+{
+    const std::string path = sampleDisk();
+    const auto before = readBytes(path);
+    writeText(dir.path() / "new" / "games", "now a file");
+    expectError(runTool({"put", path, dir / "new/games"}), 1, "File already exists: GAMES");
+    EXPECT_EQ(readBytes(path), before);
+
+    EXPECT_EQ(runTool({"put", path, dir / "new/games", "--force"}).status, 0);
+    EXPECT_EQ(runTool({"ls", path}).out, "README.TXT\nGAMES\n");
+    // The folder's tree went with it: nothing is left allocated.
+    EXPECT_EQ(runTool({"check", path}).status, 0);
+}
+
+TEST_F(Cli, FailedCommandsSaveNothing)
+{
+    const std::string path = sampleDisk();
+    const auto before = readBytes(path);
+    writeText(dir.path() / "small.txt", "fits");
+    writeText(dir.path() / "huge.bin", std::string(800000, 'x'));
+
+    expectError(runTool({"put", path, dir / "small.txt", dir / "huge.bin"}), 1, "Disk is full");
+    expectError(runTool({"rm", path, "/README.TXT", "/NOPE"}), 1, "File not found: /NOPE");
+    expectError(runTool({"put", path, dir / "missing.txt"}), 1,
+                "File not found: " + (dir / "missing.txt"));
+    expectError(runTool({"mkdir", path, "/X/Y"}), 1, "File not found: /X");
+    expectError(runTool({"put", path, dir / "small.txt", "--to", "/README.TXT"}), 1,
+                "/README.TXT is not a directory");
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(runTool({"ls", dir / "nothing.st"}).status, 1);
+}
+
+TEST_F(Cli, EditsFoldersAndNames)
+{
+    const std::string path = sampleDisk();
+    EXPECT_EQ(runTool({"mkdir", path, "/a/b", "-p"}).status, 0);
+    EXPECT_EQ(runTool({"mkdir", path, "/A/B", "--parents"}).status, 0);
+    expectError(runTool({"mkdir", path, "/a"}), 1, "File already exists: A");
+    expectError(runTool({"ren", path, "/README.TXT", "games"}), 1, "File already exists: GAMES");
+    EXPECT_EQ(runTool({"ren", path, "/readme.txt", "read me.doc"}).status, 0);
+    EXPECT_EQ(runTool({"mv", path, "/README.DOC", "/games", "/a/b"}).status, 0);
+    EXPECT_EQ(runTool({"ls", path, "/", "-R"}).out,
+              "A/\nA/B/\nA/B/README.DOC\nA/B/GAMES/\nA/B/GAMES/PACMAN.PRG\n");
+    expectError(runTool({"mv", path, "/A", "/A/B"}), 1, "Cannot move a folder into itself: A");
+    expectError(runTool({"rm", path, "/"}), 1, "Invalid filename: /");
+    EXPECT_EQ(runTool({"rm", path, "/A"}).status, 0);
+    EXPECT_EQ(runTool({"ls", path}).out, "");
+    EXPECT_NE(runTool({"info", path, "--json"}).out.find("\"freeBytes\":728064"),
+              std::string::npos);
+    EXPECT_EQ(runTool({"check", path}).status, 0);
+}
+
+TEST_F(Cli, ReadOnlySourcesAreChangedOnlyIntoANewFile)
+{
+    const std::string st = sampleDisk();
+    std::vector<std::uint8_t> dim(32, 0);
+    dim[0] = dim[1] = 0x42;
+    dim[6] = 1;
+    dim[8] = 9;
+    dim[12] = 79;
+    const auto sectors = readBytes(st);
+    dim.insert(dim.end(), sectors.begin(), sectors.end());
+    const std::string source = dir / "a.dim";
+    std::ofstream(source, std::ios::binary)
+        .write(reinterpret_cast<const char *>(dim.data()), std::streamsize(dim.size()));
+
+    expectError(runTool({"rm", source, "/README.TXT"}), 1, "Disk image is read-only");
+    EXPECT_EQ(runTool({"rm", source, "/README.TXT", "-o", dir / "b.dim"}).status, 2);
+    EXPECT_EQ(runTool({"rm", source, "/README.TXT", "-o", dir / "b.msa"}).status, 0);
+    EXPECT_EQ(readBytes(source), dim);
+    EXPECT_EQ(runTool({"ls", dir / "b.msa"}).out, "GAMES/\n");
+    EXPECT_EQ(runTool({"ls", source}).out, "README.TXT\nGAMES/\n");
+    EXPECT_FALSE(fs::exists(dir / "b.dim"));
+}
+
+TEST_F(Cli, OutputOptionLeavesTheInputAlone)
+{
+    const std::string path = sampleDisk();
+    const auto before = readBytes(path);
+    EXPECT_EQ(runTool({"mkdir", path, "/NEW", "-o", dir / "copy.msa"}).status, 0);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(runTool({"ls", dir / "copy.msa"}).out, "README.TXT\nGAMES/\nNEW/\n");
+    EXPECT_EQ(runTool({"check", dir / "copy.msa"}).status, 0);
+}
+
+TEST_F(Cli, GetRefusesNamesThatWouldLeaveTheFolderAndGoesOn)
+{
+    const std::string path = sampleDisk();
+    auto bytes = readBytes(path);
+    // A third root entry named "..", pointing at README.TXT's data.
+    std::copy_n(bytes.begin() + kRootOffset, 32, bytes.begin() + kRootOffset + 64);
+    std::copy_n("..         ", 11, bytes.begin() + kRootOffset + 64);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+
+    fs::create_directory(dir.path() / "out");
+    const CliResult get = runTool({"get", path, "/", dir / "out"});
+    EXPECT_EQ(get.status, 1);
+    EXPECT_EQ(get.err, "Invalid filename: ..\n");
+    EXPECT_EQ(treeOf(dir.path() / "out"),
+              (std::vector<std::string>{"GAMES/", "GAMES/PACMAN.PRG", "README.TXT"}));
+    EXPECT_FALSE(fs::exists(dir.path() / "README.TXT"));
+}
+
+TEST_F(Cli, GetReplacesHostItemsOnlyWhenForced)
+{
+    const std::string path = sampleDisk();
+    writeText(dir.path() / "out" / "README.TXT", "mine");
+    expectError(runTool({"get", path, "/readme.txt", "/GAMES", dir / "out"}), 1,
+                "File already exists: README.TXT");
+    EXPECT_EQ(readText(dir.path() / "out" / "README.TXT"), "mine");
+    expectError(runTool({"get", path, "/nothing", dir / "out"}), 1, "File not found: /nothing");
+    EXPECT_EQ(runTool({"get", path, "/readme.txt", dir / "out", "--force"}).status, 0);
+    EXPECT_EQ(readText(dir.path() / "out" / "README.TXT"), "hello");
+}
+
+TEST_F(Cli, ConvertKeepsEverySector)
+{
+    const std::string st = sampleDisk();
+    EXPECT_EQ(runTool({"convert", st, dir / "b.msa"}).status, 0);
+    EXPECT_EQ(runTool({"convert", dir / "b.msa", dir / "c.st"}).status, 0);
+    EXPECT_EQ(readBytes(dir / "c.st"), readBytes(st));
+    expectError(runTool({"convert", st, dir / "b.msa"}), 1, "File already exists: b.msa");
+    EXPECT_EQ(runTool({"convert", st, dir / "b.msa", "--force"}).status, 0);
+    EXPECT_EQ(runTool({"convert", st, dir / "b.ahd"}).status, 2);
+}
+
+TEST_F(Cli, CheckReportsProblemsOneALine)
+{
+    const std::string path = sampleDisk();
+    EXPECT_EQ(runTool({"check", path}).out, "");
+    EXPECT_EQ(runTool({"check", path, "--json"}).out, "{\"clean\":true,\"problems\":[]}\n");
+
+    auto bytes = readBytes(path);
+    bytes[kSecondFatOffset + 3] ^= 0xFF;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    const CliResult check = runTool({"check", path});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out.rfind("FAT copy 2 differs from copy 1", 0), 0u) << check.out;
+    EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 1);
+    EXPECT_EQ(
+        runTool({"check", path, "--json"})
+            .out.rfind(
+                "{\"clean\":false,\"problems\":[{\"kind\":\"fatCopiesDiffer\",\"path\":\"\",", 0),
+        0u);
+}
+
+TEST_F(Cli, PutDoesNotFollowLinksToFolders)
+{
+    const std::string path = newDisk();
+    writeText(dir.path() / "host" / "tree" / "file.txt", "f");
+    fs::create_directory_symlink("..", dir.path() / "host" / "tree" / "up");
+    const CliResult put = runTool({"put", path, dir / "host/tree"});
+    EXPECT_EQ(put.status, 0);
+    EXPECT_EQ(put.err, "Skipped link to a folder: " + (dir / "host/tree/up") + "\n");
+    EXPECT_EQ(runTool({"ls", path, "-R"}).out, "TREE/\nTREE/FILE.TXT\n");
+}
+
+TEST(JsonWriter, QuotesAnyBytes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "\"plain\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {std::string("n\0l\n\t\x1f", 6), "\"n\\u0000l\\n\\t\\u001f\""},
+        {"\xC3\x9C"
+         "ber",
+         "\"\xC3\x9C"
+         "ber\""},
+        {"bad\xFF", "\"bad\\ufffd\""},
+        {"cut\xC3", "\"cut\\ufffd\""},
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+    };
+    for (const auto &[text, quoted] : cases)
+        EXPECT_EQ(JsonWriter::quoted(text), quoted);
+}
+
+} // namespace
