@@ -41,12 +41,13 @@ public:
     // The complete file content of this container for the current sectors.
     virtual Bytes containerBytes() const = 0;
 
+    // Reads a whole container file; a host failure becomes an ioError.
+    static Bytes readContainerFile(const std::filesystem::path &url);
+
 protected:
     DiskImage(DiskGeometry geometry, Bytes raw);
     const Bytes &raw() const { return m_raw; }
     Bytes &raw() { return m_raw; }
-    // Reads a whole container file; a host failure becomes an ioError.
-    static Bytes readContainerFile(const std::filesystem::path &url);
 
 private:
     void requireSector(std::int64_t n) const;

@@ -15,6 +15,14 @@ std::string extensionOf(const std::filesystem::path &url)
     return extension.empty() ? extension : extension.substr(1);
 }
 
+DiskImageFormat requireFormat(const std::filesystem::path &url)
+{
+    const auto format = detectDiskImageFormat(url);
+    if (!format)
+        throw DiskImageError::invalidFormat("Unsupported file extension: " + extensionOf(url));
+    return *format;
+}
+
 } // namespace
 
 std::string lowerCaseExtension(const std::filesystem::path &url)
@@ -47,10 +55,15 @@ bool isReadOnlySource(DiskImageFormat format)
 
 std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &url)
 {
-    const auto format = detectDiskImageFormat(url);
-    if (!format)
-        throw DiskImageError::invalidFormat("Unsupported file extension: " + extensionOf(url));
-    if (*format == DiskImageFormat::msa)
-        return MSADiskImage::load(url);
-    return STDiskImage::load(url);
+    requireFormat(url);
+    return loadDiskImageFromData(url, DiskImage::readContainerFile(url));
+}
+
+std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &url, Bytes file)
+{
+    if (requireFormat(url) != DiskImageFormat::msa)
+        return STDiskImage::fromFileData(url, std::move(file));
+    auto image = MSADiskImage::decode(file);
+    image->setSourceURL(url);
+    return image;
 }

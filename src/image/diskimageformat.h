@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/bytes.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,5 +24,9 @@ std::string lowerCaseExtension(const std::filesystem::path &url);
 std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path &url);
 // .dim and .ahd are sources only: they can be read but never written back.
 bool isReadOnlySource(DiskImageFormat format);
-// Loads any supported container; throws DiskImageError (invalidFormat for an unknown extension).
+// Loads any supported container; throws DiskImageError (invalidFormat for an unknown extension,
+// before the file is read).
 std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &url);
+// The same for a file already in memory; url names it, chooses the container and becomes the
+// image's sourceURL.
+std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &url, Bytes file);

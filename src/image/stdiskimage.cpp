@@ -28,7 +28,12 @@ STDiskImage::STDiskImage(DiskGeometry geometry, Bytes raw, std::string formatNam
 
 std::unique_ptr<STDiskImage> STDiskImage::load(const std::filesystem::path &url)
 {
-    Bytes file = readContainerFile(url);
+    return fromFileData(url, readContainerFile(url));
+}
+
+std::unique_ptr<STDiskImage> STDiskImage::fromFileData(const std::filesystem::path &url,
+                                                       Bytes file)
+{
     const std::string extension = lowerCaseExtension(url);
     std::unique_ptr<STDiskImage> image;
     if (extension == "dim" && hasDIMHeader(file))

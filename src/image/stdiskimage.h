@@ -23,6 +23,8 @@ public:
 
     // Chooses the raw, DIM or AHD path by the file's extension.
     static std::unique_ptr<STDiskImage> load(const std::filesystem::path &url);
+    // The same for a file already in memory; url names it and chooses the path.
+    static std::unique_ptr<STDiskImage> fromFileData(const std::filesystem::path &url, Bytes file);
     static std::unique_ptr<STDiskImage> loadRaw(const std::filesystem::path &url, Bytes fileData);
 
 private:

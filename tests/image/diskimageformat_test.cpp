@@ -66,3 +66,22 @@ TEST(DiskImageFormat, UnknownExtensionsAreRefusedBeforeReading)
     EXPECT_EQ(diskImageErrorText([] { loadDiskImage("/nowhere/disk"); }),
               invalidFormatText("Unsupported file extension: "));
 }
+
+TEST(DiskImageFormat, LoadsFromMemoryAsFromTheFile)
+{
+    MSADiskImage msa({80, 1, 9, 512});
+    msa.writeSector(5, Bytes(512, 0x31));
+    const auto fromMsa = loadDiskImageFromData("/x/DISK.MSA", msa.serialise());
+    EXPECT_EQ(fromMsa->formatName(), "MSA (Magic Shadow Archiver)");
+    EXPECT_EQ(fromMsa->sourceURL(), "/x/DISK.MSA");
+    EXPECT_FALSE(fromMsa->isModified());
+    EXPECT_EQ(fromMsa->readSector(5), Bytes(512, 0x31));
+
+    const auto renamed = loadDiskImageFromData("/x/game.dim", Bytes(737280, 0));
+    EXPECT_EQ(renamed->formatName(), "ST (raw) [renamed .dim]");
+    EXPECT_EQ(renamed->sourceURL(), "/x/game.dim");
+    EXPECT_EQ(diskImageErrorText([] { loadDiskImageFromData("/x/hd.ahd", Bytes(100)); }),
+              invalidFormatText("AHD file is too small"));
+    EXPECT_EQ(diskImageErrorText([] { loadDiskImageFromData("/x/a.bin", Bytes(737280)); }),
+              invalidFormatText("Unsupported file extension: bin"));
+}
