@@ -159,7 +159,7 @@ void LocalPaneViewModel::goForward()
 
 void LocalPaneViewModel::goUp()
 {
-    const QString parent = cleanAbsolutePath(m_currentURL + QStringLiteral("/.."));
+    const QString parent = cleanAbsolutePath(QFileInfo(m_currentURL).path());
     if (parent != m_currentURL)
         navigateTo(parent);
 }

@@ -1,0 +1,212 @@
+#include "panetestsupport.h"
+
+namespace {
+
+using SortColumn = LocalPaneViewModel::SortColumn;
+
+QStringList itemNames(const QList<LocalItem> &items)
+{
+    QStringList names;
+    for (const LocalItem &item : items)
+        names.append(item.name);
+    return names;
+}
+
+class LocalBrowsingTest : public ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        home = path("home");
+        local = std::make_unique<LocalPaneViewModel>(app.get());
+    }
+    void TearDown() override
+    {
+        local.reset();
+        ModelTest::TearDown();
+    }
+
+    void go(const QString &folder)
+    {
+        local->navigateTo(folder);
+        settle({local.get()});
+    }
+
+    QString folder(const QString &name)
+    {
+        const QString made = path(name);
+        QDir().mkpath(made);
+        return made;
+    }
+
+    QString home;
+    std::unique_ptr<LocalPaneViewModel> local;
+};
+
+TEST_F(LocalBrowsingTest, StartsAtHomeWithOneStepOfHistory)
+{
+    writeHostFile(home + "/notes.txt", aBytes);
+    EXPECT_EQ(local->currentURL(), home);
+    EXPECT_EQ(local->history(), QStringList{home});
+    EXPECT_EQ(local->historyIndex(), 0);
+    EXPECT_TRUE(local->isLoading());
+    settle({local.get()});
+    EXPECT_EQ(itemNames(local->items()), QStringList{"notes.txt"});
+    EXPECT_FALSE(local->canGoBack());
+    EXPECT_FALSE(local->canGoForward());
+    local->goBack();
+    local->goForward();
+    EXPECT_FALSE(local->hasPendingWork());
+    EXPECT_EQ(local->currentURL(), home);
+}
+
+TEST_F(LocalBrowsingTest, VisitingAfterGoingBackDropsTheForwardPart)
+{
+    const QString a = folder("a"), b = folder("b"), c = folder("c"), d = folder("d");
+    go(a);
+    go(b);
+    go(c);
+    local->goBack();
+    local->goBack();
+    settle({local.get()});
+    EXPECT_EQ(local->currentURL(), a);
+    EXPECT_TRUE(local->canGoForward());
+    local->goForward();
+    settle({local.get()});
+    EXPECT_EQ(local->currentURL(), b);
+    local->goBack();
+    go(d);
+    EXPECT_EQ(local->history(), QStringList({home, a, d}));
+    EXPECT_EQ(local->historyIndex(), 2);
+    EXPECT_FALSE(local->canGoForward());
+    go(d);
+    EXPECT_EQ(local->history(), QStringList({home, a, d, d}));
+}
+
+TEST_F(LocalBrowsingTest, UpStopsAtTheTop)
+{
+    const QString inner = folder("outer/inner");
+    go(inner);
+    local->goUp();
+    settle({local.get()});
+    EXPECT_EQ(local->currentURL(), path("outer"));
+    EXPECT_EQ(local->history().last(), path("outer"));
+    go("/");
+    EXPECT_FALSE(local->canGoUp());
+    const int steps = int(local->history().size());
+    local->goUp();
+    EXPECT_FALSE(local->hasPendingWork());
+    EXPECT_EQ(local->history().size(), steps);
+}
+
+TEST_F(LocalBrowsingTest, ListsWithoutHiddenItemsInTheChosenOrder)
+{
+    const QString shown = folder("shown");
+    writeHostFile(shown + "/b.txt", Bytes(3));
+    writeHostFile(shown + "/A.txt", Bytes(10));
+    writeHostFile(shown + "/.hidden", Bytes(1));
+    writeHostFile(shown + "/zdir/inside.txt", Bytes(1));
+    go(shown);
+    EXPECT_EQ(itemNames(local->items()), QStringList({"zdir", "A.txt", "b.txt"}));
+    const LocalItem dir = local->items().first();
+    EXPECT_TRUE(dir.isDirectory);
+    EXPECT_EQ(dir.fileSize, 0);
+    EXPECT_EQ(dir.url, shown + "/zdir");
+
+    struct Case
+    {
+        SortColumn click;
+        QStringList order;
+    };
+    const Case clicks[] = {
+        {SortColumn::name, {"zdir", "b.txt", "A.txt"}},
+        {SortColumn::size, {"zdir", "b.txt", "A.txt"}},
+        {SortColumn::size, {"zdir", "A.txt", "b.txt"}},
+        {SortColumn::kind, {"zdir", "A.txt", "b.txt"}},
+    };
+    for (const Case &c : clicks) {
+        local->setSort(c.click);
+        EXPECT_FALSE(local->hasPendingWork());
+        EXPECT_EQ(itemNames(local->items()), c.order);
+    }
+}
+
+TEST_F(LocalBrowsingTest, RefreshSeesChangesOnlyInALaterTurn)
+{
+    settle({local.get()});
+    writeHostFile(home + "/new.txt", aBytes);
+    local->refresh();
+    EXPECT_TRUE(local->items().isEmpty());
+    settle({local.get()});
+    EXPECT_EQ(itemNames(local->items()), QStringList{"new.txt"});
+    EXPECT_EQ(local->items().first().fileSize, qint64(aBytes.size()));
+}
+
+TEST_F(LocalBrowsingTest, AnUnlistableFolderEmptiesThePane)
+{
+    writeHostFile(home + "/notes.txt", aBytes);
+    settle({local.get()});
+    go(path("missing"));
+    EXPECT_TRUE(local->items().isEmpty());
+    EXPECT_FALSE(local->errorMessage().isEmpty());
+    EXPECT_FALSE(local->isLoading());
+    EXPECT_FALSE(app->showError());
+}
+
+TEST_F(LocalBrowsingTest, SidebarLists)
+{
+    const QList<Favourite> favourites = local->favourites();
+    ASSERT_EQ(favourites.size(), 4);
+    const QStringList names{"Home", "Desktop", "Documents", "Downloads"};
+    const QStringList paths{home, home + "/Desktop", home + "/Documents", home + "/Downloads"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(favourites[i].name, names[i]);
+        EXPECT_EQ(favourites[i].url, paths[i]);
+    }
+    const QList<LocalItem> volumes = local->sidebarVolumes();
+    ASSERT_FALSE(volumes.isEmpty());
+    const auto root = std::find_if(volumes.begin(), volumes.end(),
+                                   [](const LocalItem &item) { return item.url == "/"; });
+    ASSERT_NE(root, volumes.end());
+    EXPECT_TRUE(root->name.isEmpty());
+    EXPECT_TRUE(root->isDirectory);
+}
+
+TEST(LocalItemTest, SizeTexts)
+{
+    const std::pair<qint64, QString> cases[] = {
+        {0, "0 B"},          {1023, "1023 B"},       {1024, "1.0 KB"},
+        {1536, "1.5 KB"},    {1048575, "1024.0 KB"}, {1048576, "1.0 MB"},
+        {5000000, "4.8 MB"},
+    };
+    for (const auto &[size, text] : cases) {
+        LocalItem item;
+        item.fileSize = size;
+        EXPECT_EQ(item.sizeString(), text);
+    }
+    LocalItem folder;
+    folder.isDirectory = true;
+    folder.fileSize = 4096;
+    EXPECT_TRUE(folder.sizeString().isEmpty());
+}
+
+TEST(LocalItemTest, Icons)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"/x/GAME.PRG", "cpu"},         {"/x/PICTURE.PI1", "photo"}, {"/x/DISK.ST", "opticaldisc"},
+        {"/x/disk.msa", "opticaldisc"}, {"/x/README", "doc"},        {"/x/notes.Md", "doc.text"},
+        {"/x/a.tar.gz", "doc"},
+    };
+    for (const auto &[url, icon] : cases) {
+        LocalItem item;
+        item.url = url;
+        EXPECT_EQ(item.iconName(), icon) << url.toStdString();
+    }
+    LocalItem folder;
+    folder.url = "/x/DISK.ST";
+    folder.isDirectory = true;
+    EXPECT_EQ(folder.iconName(), "folder.fill");
+}
+
+} // namespace
