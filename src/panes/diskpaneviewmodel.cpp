@@ -386,7 +386,8 @@ bool DiskPaneViewModel::extractEntry(const GEMDOSEntry &entry, const QString &fo
 
 std::optional<QString> DiskPaneViewModel::prepareDragURL(const GEMDOSEntry &entry)
 {
-    if (!filesystem())
+    const auto fs = filesystem();
+    if (!fs)
         return std::nullopt;
     try {
         const QString folder =
@@ -401,8 +402,11 @@ std::optional<QString> DiskPaneViewModel::prepareDragURL(const GEMDOSEntry &entr
         host::createDirectories(toStdPath(folder));
         if (!m_dragFolders.contains(folder))
             m_dragFolders.append(folder);
-        // The folder is new and empty, so nothing is ever asked here.
-        extract(entry, folder, printDragFailure);
+        // A drag never asks: the folder starts empty, and twins inside a damaged folder
+        // simply replace each other.
+        hosttransfer::extractEntry(
+            *fs, entry, toStdPath(folder), [](const std::string &) { return true; },
+            [](const std::string &problem) { printDragFailure(QString::fromStdString(problem)); });
         if (!hosttransfer::isSafeHostName(entry.displayName()))
             return std::nullopt;
         return QDir(folder).filePath(displayName(entry));
