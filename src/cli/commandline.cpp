@@ -34,6 +34,10 @@ CommandLine::CommandLine(std::span<const std::string> args, std::span<const Opti
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         const OptionSpec *option = findOption(options, name);
+        if (!option && arg[1] != '-' && equals == std::string::npos) {
+            addFlagGroup(arg, options);
+            continue;
+        }
         if (!option)
             throw UsageError("unknown option " + name);
         std::string value;
@@ -48,6 +52,17 @@ CommandLine::CommandLine(std::span<const std::string> args, std::span<const Opti
             throw UsageError(name + " takes no value");
         }
         m_options[std::string(option->longName)] = value;
+    }
+}
+
+void CommandLine::addFlagGroup(std::string_view group, std::span<const OptionSpec> options)
+{
+    for (const char letter : group.substr(1)) {
+        const std::string name = {'-', letter};
+        const OptionSpec *option = findOption(options, name);
+        if (!option || option->takesValue)
+            throw UsageError("unknown option " + name + " in " + std::string(group));
+        m_options[std::string(option->longName)] = {};
     }
 }
 

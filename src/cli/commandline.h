@@ -16,7 +16,8 @@ struct OptionSpec
 };
 
 // The arguments of one command split into options and positional arguments. Options may
-// stand anywhere; "--" ends them. "--help" and "-h" are always accepted.
+// stand anywhere; "--" ends them; one-letter flags combine ("-lR"). "--help" and "-h" are
+// always accepted.
 class CommandLine
 {
 public:
@@ -29,6 +30,9 @@ public:
     bool wantsHelp() const { return m_help; }
 
 private:
+    // "-lR": several flags of one letter each.
+    void addFlagGroup(std::string_view group, std::span<const OptionSpec> options);
+
     std::vector<std::string> m_positionals;
     std::map<std::string, std::string, std::less<>> m_options;
     bool m_help = false;

@@ -60,6 +60,14 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
         return false;
     }
 
+    // Read before anything is replaced, so that an unreadable item costs no entry.
+    Bytes data;
+    std::vector<fs::path> children;
+    if (isDirectory.value_or(false))
+        children = host::listDirectory(hostItem);
+    else
+        data = host::readFile(hostItem);
+
     const std::string name = Filename83::sanitise(itemName(hostItem).string());
     if (const auto clash = gemdostree::findByName(volume.list(cluster), name)) {
         if (!askOverwrite(name))
@@ -68,12 +76,12 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
     }
 
     if (!isDirectory.value_or(false)) {
-        volume.writeFile(name, host::readFile(hostItem), cluster);
+        volume.writeFile(name, data, cluster);
         return true;
     }
     const GEMDOSEntry folder = volume.createDirectory(name, cluster);
     bool complete = true;
-    for (const fs::path &child : host::listDirectory(hostItem))
+    for (const fs::path &child : children)
         complete &= importTree(volume, child, folder.startCluster, askOverwrite, reportSkipped);
     return complete;
 }

@@ -191,6 +191,10 @@ TEST_F(Cli, PutListsAndGetsTreesBack)
         R"x("attributes":32,"date":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ"\},.*"path":"TREE/INNER/DATA.BIN".*\]\n)x");
     EXPECT_TRUE(std::regex_match(runTool({"ls", path, "dest", "-R", "--json"}).out, json));
 
+    const std::string longTree = runTool({"ls", path, "dest", "-lR"}).out;
+    EXPECT_EQ(std::count(longTree.begin(), longTree.end(), '\n'), 5) << longTree;
+    EXPECT_EQ(runTool({"ls", path, "dest", "-lx"}).status, 2);
+
     const CliResult get = runTool({"get", path, "/dest", dir / "out"});
     EXPECT_EQ(get.status, 0) << get.err;
     EXPECT_EQ(

@@ -133,6 +133,19 @@ TEST(HostTransfer, ImportClashIsReplacedWithItsTreeOnlyAfterAYes)
     }
 }
 
+TEST(HostTransfer, UnreadableHostItemCostsNoEntry)
+{
+    TemporaryFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    disk.fs->writeFile("README.TXT", pattern(100, 1), 0);
+    fs::create_symlink("nowhere", host.path() / "readme.txt");
+    EXPECT_THROW(hosttransfer::importItem(*disk.fs, host.path() / "readme.txt", 0,
+                                          [](const std::string &) { return true; }),
+                 host::HostError);
+    EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "README.TXT"))),
+              textOf(pattern(100, 1)));
+}
+
 TEST(HostTransfer, ImportSkipsLinksToFoldersAndSpecialFiles)
 {
     TemporaryFolder host;

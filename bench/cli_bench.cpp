@@ -1,0 +1,221 @@
+// The command-line tool against its peers on the same work, each run as a process:
+// converting a 1.44 MB disk to MSA and back (hmsa), and copying 100 small files onto a fresh
+// disk in one call (mcopy). Needs floppywright-cli built beside this program (or named by
+// FLOPPYWRIGHT_CLI); a peer that is not installed skips its benchmark.
+#include "gemdos/gemdosfilesystem.h"
+#include "image/stdiskimage.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> findProgram(const std::string &name)
+{
+    for (const char *folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin", "/usr/local/bin"}) {
+        const fs::path candidate = fs::path(folder) / name;
+        if (fs::exists(candidate))
+            return candidate.string();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> cliProgram()
+{
+    if (const char *named = std::getenv("FLOPPYWRIGHT_CLI"))
+        return named;
+    // build/bench/floppywright-bench -> build/src/cli/floppywright-cli
+    const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                            "src/cli/floppywright-cli";
+    if (fs::exists(beside))
+        return beside.string();
+    return std::nullopt;
+}
+
+// Runs a program with its output discarded; returns its exit status.
+int run(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    for (const std::string &arg : argv)
+        args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed || waitpid(pid, &status, 0) < 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A fresh folder for one benchmark, removed afterwards.
+struct Workspace
+{
+    Workspace()
+    {
+        std::string pattern = (fs::temp_directory_path() / "floppywright-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~Workspace() { fs::remove_all(path); }
+    fs::path path;
+};
+
+Bytes noise(std::size_t size, unsigned seed)
+{
+    Bytes data(size);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (auto &byte : data) {
+        state = state * 1103515245u + 12345u;
+        byte = std::uint8_t(state >> 16);
+    }
+    return data;
+}
+
+// A 1.44 MB disk that looks used: text, a half-empty area, and 600 KB of packed data (hmsa
+// fails on disks with more than about 1 MiB that does not compress).
+void writeSampleDisk(const fs::path &file)
+{
+    auto image = std::make_shared<STDiskImage>(geometry(DiskFormat::ds_hd_18));
+    auto volume = GEMDOSFilesystem::format(image, DiskFormat::ds_hd_18, "BENCH");
+    std::string text;
+    while (text.size() < 200000)
+        text += "The quick brown fox jumps over the lazy dog. ";
+    volume->writeFile("TEXT.TXT", Bytes(text.begin(), text.end()), 0);
+    volume->writeFile("PACKED.ARC", noise(600000, 1), 0);
+    image->save(file);
+}
+
+void writeBlankDisk(const fs::path &file)
+{
+    auto image = std::make_shared<STDiskImage>(geometry(DiskFormat::ds_dd_9));
+    GEMDOSFilesystem::format(image, DiskFormat::ds_dd_9, "");
+    image->save(file);
+}
+
+std::vector<std::string> smallFiles(const fs::path &folder)
+{
+    fs::create_directories(folder);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.TXT", i);
+        const fs::path file = folder / name;
+        const Bytes data = noise(std::size_t(200 + 37 * i), unsigned(i));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
+        paths.push_back(file.string());
+    }
+    return paths;
+}
+
+void BM_ConvertRoundTrip_Cli(benchmark::State &state)
+{
+    const auto cli = cliProgram();
+    if (!cli)
+        return state.SkipWithError("floppywright-cli is not built");
+    Workspace work;
+    const std::string st = (work.path / "disk.st").string();
+    const std::string msa = (work.path / "disk.msa").string();
+    const std::string back = (work.path / "back.st").string();
+    writeSampleDisk(st);
+    for (auto _ : state) {
+        if (run({*cli, "convert", st, msa, "--force"}) != 0 ||
+            run({*cli, "convert", msa, back, "--force"}) != 0)
+            return state.SkipWithError("floppywright-cli convert failed");
+    }
+}
+BENCHMARK(BM_ConvertRoundTrip_Cli)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertRoundTrip_Hmsa(benchmark::State &state)
+{
+    const auto hmsa = findProgram("hmsa");
+    if (!hmsa)
+        return state.SkipWithError("hmsa is not installed");
+    Workspace work;
+    fs::create_directories(work.path / "there");
+    fs::create_directories(work.path / "back");
+    const fs::path st = work.path / "there" / "disk.st";
+    writeSampleDisk(st);
+    for (auto _ : state) {
+        // hmsa writes beside its input and refuses to overwrite.
+        run({*hmsa, st.string()});
+        state.PauseTiming();
+        fs::rename(work.path / "there" / "disk.msa", work.path / "back" / "disk.msa");
+        state.ResumeTiming();
+        run({*hmsa, (work.path / "back" / "disk.msa").string()});
+        state.PauseTiming();
+        if (!fs::exists(work.path / "back" / "disk.st"))
+            return state.SkipWithError("hmsa did not convert");
+        fs::remove(work.path / "back" / "disk.st");
+        fs::remove(work.path / "back" / "disk.msa");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ConvertRoundTrip_Hmsa)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Put100Files_Cli(benchmark::State &state)
+{
+    const auto cli = cliProgram();
+    if (!cli)
+        return state.SkipWithError("floppywright-cli is not built");
+    Workspace work;
+    const fs::path blank = work.path / "blank.st";
+    const fs::path disk = work.path / "disk.st";
+    writeBlankDisk(blank);
+    std::vector<std::string> argv = {*cli, "put", disk.string()};
+    const auto files = smallFiles(work.path / "files");
+    argv.insert(argv.end(), files.begin(), files.end());
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(blank, disk, fs::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        if (run(argv) != 0)
+            return state.SkipWithError("floppywright-cli put failed");
+    }
+}
+BENCHMARK(BM_Put100Files_Cli)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Put100Files_Mcopy(benchmark::State &state)
+{
+    const auto mcopy = findProgram("mcopy");
+    if (!mcopy)
+        return state.SkipWithError("mcopy is not installed");
+    setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    setenv("MTOOLS_NO_VFAT", "1", 1);
+    Workspace work;
+    const fs::path blank = work.path / "blank.st";
+    const fs::path disk = work.path / "disk.st";
+    writeBlankDisk(blank);
+    std::vector<std::string> argv = {*mcopy, "-i", disk.string()};
+    const auto files = smallFiles(work.path / "files");
+    argv.insert(argv.end(), files.begin(), files.end());
+    argv.push_back("::/");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(blank, disk, fs::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        if (run(argv) != 0)
+            return state.SkipWithError("mcopy failed");
+    }
+}
+BENCHMARK(BM_Put100Files_Mcopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
