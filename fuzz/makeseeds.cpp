@@ -1,0 +1,99 @@
+// Writes a seed corpus for every fuzz target from images our own code makes.
+#include "sampleimages.h"
+
+#include "host/hostfilesystem.h"
+#include "image/msadiskimage.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void put(const fs::path &folder, const std::string &name, const Bytes &data)
+{
+    fs::create_directories(folder);
+    host::writeFile(folder / name, data);
+}
+
+Bytes dimFile(const DiskImage &image)
+{
+    const DiskGeometry &g = image.geometry();
+    Bytes file(32, 0);
+    file[0] = file[1] = 0x42;
+    file[6] = std::uint8_t(g.sides - 1);
+    file[8] = std::uint8_t(g.sectorsPerTrack);
+    file[12] = std::uint8_t(g.tracks - 1);
+    const Bytes raw = image.rawData();
+    file.insert(file.end(), raw.begin(), raw.end());
+    return file;
+}
+
+Bytes ahdFile(const DiskImage &image)
+{
+    Bytes file(512, 0);
+    const auto sectors = std::uint32_t(image.geometry().totalBytes() / 512);
+    file[455] = 'G', file[456] = 'E', file[457] = 'M';
+    file[461] = 1; // partition starts at sector 1
+    for (int i = 0; i < 4; ++i)
+        file[462 + i] = std::uint8_t(sectors >> (8 * (3 - i)));
+    const Bytes raw = image.rawData();
+    file.insert(file.end(), raw.begin(), raw.end());
+    return file;
+}
+
+Bytes msaFile(const DiskImage &image)
+{
+    auto msa = std::make_unique<MSADiskImage>(image.geometry());
+    msa->writeAll(image.rawData());
+    return msa->serialise();
+}
+
+// The fuzzer pads short inputs with zeros, so the tail of zeros need not be in the seed.
+Bytes withoutTrailingZeros(Bytes data)
+{
+    while (!data.empty() && data.back() == 0)
+        data.pop_back();
+    return data;
+}
+
+// Tiny containers keep the loaders' fuzzers fast; the full disks above cover real content.
+void putTinyContainers(const fs::path &out)
+{
+    auto tiny = std::make_unique<MSADiskImage>(DiskGeometry{2, 2, 1, 512});
+    const Bytes sector(512, 0x41);
+    tiny->writeSector(1, sector);
+    put(out / "msa", "tiny", tiny->serialise());
+    put(out / "dim", "tiny", dimFile(*tiny));
+    put(out / "ahd", "tiny", ahdFile(*tiny));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+        return 2;
+    }
+    const fs::path out = argv[1];
+    const std::uint8_t mountSelector[kSampleImageCount] = {1, 1, 0, 3, 4};
+    for (int v = 0; v < kSampleImageCount; ++v) {
+        const auto image = makeSampleImage(v);
+        const std::string name = "sample" + std::to_string(v);
+        const Bytes raw = image->rawData();
+        put(out / "st", name, raw);
+        put(out / "msa", name, msaFile(*image));
+        put(out / "dim", name, dimFile(*image));
+        put(out / "ahd", name, ahdFile(*image));
+        Bytes mount{mountSelector[v]};
+        mount.insert(mount.end(), raw.begin(), raw.end());
+        put(out / "mount", name, withoutTrailingZeros(std::move(mount)));
+        // Variant, then a short made-up edit script; the fuzzer grows real ones from it.
+        put(out / "edits", name, {std::uint8_t(v), 0, 5, 'A', 'B', 'C', 'D', 'E', 1, 2, 'X', 'Y'});
+    }
+    putTinyContainers(out);
+    return 0;
+}
