@@ -26,7 +26,7 @@ void countBytes(benchmark::State &state, const DiskGeometry &g)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * g.totalBytes());
 }
 
-void msaEncode(benchmark::State &state)
+void BM_MsaEncode(benchmark::State &state)
 {
     const DiskGeometry g = layout(state);
     const auto image = sampleMSA(g);
@@ -36,7 +36,7 @@ void msaEncode(benchmark::State &state)
     countBytes(state, g);
 }
 
-void msaDecode(benchmark::State &state)
+void BM_MsaDecode(benchmark::State &state)
 {
     const DiskGeometry g = layout(state);
     const Bytes file = sampleMSA(g)->serialise();
@@ -45,7 +45,7 @@ void msaDecode(benchmark::State &state)
     countBytes(state, g);
 }
 
-void rawLoad(benchmark::State &state)
+void BM_RawLoad(benchmark::State &state)
 {
     const DiskGeometry g = layout(state);
     TempFolder folder;
@@ -56,7 +56,7 @@ void rawLoad(benchmark::State &state)
 }
 
 // Includes the fsync calls of the atomic replacement, which depend on the disk below.
-void rawSave(benchmark::State &state)
+void BM_RawSave(benchmark::State &state)
 {
     const DiskGeometry g = layout(state);
     TempFolder folder;
@@ -68,7 +68,7 @@ void rawSave(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(msaEncode)->Arg(720)->Arg(1440);
-BENCHMARK(msaDecode)->Arg(720)->Arg(1440);
-BENCHMARK(rawLoad)->Arg(720)->Arg(1440);
-BENCHMARK(rawSave)->Arg(720)->Arg(1440);
+BENCHMARK(BM_MsaEncode)->Arg(720)->Arg(1440);
+BENCHMARK(BM_MsaDecode)->Arg(720)->Arg(1440);
+BENCHMARK(BM_RawLoad)->Arg(720)->Arg(1440);
+BENCHMARK(BM_RawSave)->Arg(720)->Arg(1440);
