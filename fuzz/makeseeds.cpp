@@ -10,6 +10,9 @@
 
 namespace fs = std::filesystem;
 
+// Larger volumes make the mount fuzzer too slow to explore; the small ones hold every structure.
+constexpr std::size_t kMountSeedLimit = 262144;
+
 namespace {
 
 void put(const fs::path &folder, const std::string &name, const Bytes &data)
@@ -90,7 +93,9 @@ int main(int argc, char **argv)
         put(out / "ahd", name, ahdFile(*image));
         Bytes mount{mountSelector[v]};
         mount.insert(mount.end(), raw.begin(), raw.end());
-        put(out / "mount", name, withoutTrailingZeros(std::move(mount)));
+        mount = withoutTrailingZeros(std::move(mount));
+        if (mount.size() <= kMountSeedLimit)
+            put(out / "mount", name, mount);
         // Variant, then a short made-up edit script; the fuzzer grows real ones from it.
         put(out / "edits", name, {std::uint8_t(v), 0, 5, 'A', 'B', 'C', 'D', 'E', 1, 2, 'X', 'Y'});
     }
