@@ -45,15 +45,15 @@ fs::path itemName(const fs::path &hostItem)
 bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_t cluster,
                 const OverwriteQuestion &askOverwrite, const ProblemReport &reportSkipped)
 {
-    const std::optional<bool> isDirectory = host::isDirectory(hostItem);
-    if (isDirectory.value_or(false) && isLink(hostItem)) {
+    // A location the host cannot examine counts as a file; reading it gives the error.
+    const bool isFolder = host::isDirectory(hostItem).value_or(false);
+    if (isFolder && isLink(hostItem)) {
         if (reportSkipped)
             reportSkipped("Skipped link to a folder: " + hostItem.string());
         return false;
     }
     std::error_code error;
-    if (!isDirectory.value_or(false) && fs::exists(hostItem, error) &&
-        !fs::is_regular_file(hostItem, error)) {
+    if (!isFolder && fs::exists(hostItem, error) && !fs::is_regular_file(hostItem, error)) {
         // Reading a pipe or a device could block for ever.
         if (reportSkipped)
             reportSkipped("Skipped special file: " + hostItem.string());
@@ -63,7 +63,7 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
     // Read before anything is replaced, so that an unreadable item costs no entry.
     Bytes data;
     std::vector<fs::path> children;
-    if (isDirectory.value_or(false))
+    if (isFolder)
         children = host::listDirectory(hostItem);
     else
         data = host::readFile(hostItem);
@@ -75,7 +75,7 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
         gemdostree::deleteTree(volume, *clash);
     }
 
-    if (!isDirectory.value_or(false)) {
+    if (!isFolder) {
         volume.writeFile(name, data, cluster);
         return true;
     }
@@ -209,6 +209,9 @@ bool copyHostItem(const std::filesystem::path &source,
     if (host::isDirectory(source).value_or(false) && !isLink(source) &&
         isWithin(destinationFolder, source))
         throw host::HostError("Cannot copy the folder " + name.string() + " into itself");
+    // Replacing the target would delete the source with it.
+    if (isOccupied(target) && isWithin(source, target))
+        throw host::HostError("Cannot replace " + name.string() + " with an item inside it");
     if (isOccupied(target)) {
         if (!askOverwrite(name.string()))
             return false;

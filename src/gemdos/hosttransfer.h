@@ -43,8 +43,8 @@ std::string visibleName(std::string_view name);
 
 // Copies a host file or folder into a host folder, as a drop on the local pane does: nothing
 // happens when the item is already there, an existing item is replaced (removed first) only
-// after a yes, and a folder copied into itself or one of its own subfolders is refused with a
-// HostError. Links inside a copied folder are copied as links, never followed. Returns false
+// after a yes, and a folder copied into itself or one of its own subfolders, or over a folder
+// that holds it, is refused with a HostError. Links inside a copied folder are copied as links, never followed. Returns false
 // when skipped.
 bool copyHostItem(const std::filesystem::path &source,
                   const std::filesystem::path &destinationFolder,

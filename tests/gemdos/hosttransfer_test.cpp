@@ -316,6 +316,11 @@ TEST(HostTransfer, HostCopyRefusesAFolderIntoItself)
         EXPECT_STREQ(e.what(), "Cannot copy the folder folder into itself");
     }
     EXPECT_FALSE(hosttransfer::copyHostItem(folder, host.path(), kNeverAsked));
+    // folder/sub/sub over folder/sub would remove the item being copied.
+    writeHostFile(folder / "sub" / "sub" / "y.txt", "y");
+    EXPECT_THROW(hosttransfer::copyHostItem(folder / "sub" / "sub", folder, yes), host::HostError);
+    EXPECT_TRUE(fs::exists(folder / "sub" / "sub" / "y.txt"));
+    fs::remove_all(folder / "sub" / "sub");
 
     const fs::path other = host.path() / "other";
     writeHostFile(other / "folder" / "stale.txt", "stale");
