@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/prompttexts.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+// A modal question with ordered buttons. The first button is the default; a button titled
+// "Cancel" is also chosen by Escape.
+class Alert
+{
+public:
+    enum class Style
+    {
+        warning,
+        informational
+    };
+
+    struct Button
+    {
+        QString title;
+        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+    };
+
+    // Builds the box without showing it; parent is the window it belongs to, or none.
+    static QMessageBox *build(Style style, const QString &title, const QString &text,
+                              const QList<Button> &buttons, QWidget *parent);
+
+    // Shows the alert over the active window (application-modal when there is none) and
+    // answers the index of the chosen button; closing it otherwise answers the Cancel
+    // button's index, or -1 when there is none.
+    static int run(Style style, const QString &title, const QString &text,
+                   const QList<Button> &buttons);
+
+    // The fixed alerts: a button titled "Cancel" cancels, the others accept.
+    static int run(Style style, const prompttexts::AlertText &alert);
+
+    // Where dialogs go: the active window, else the first visible main window, else none.
+    static QWidget *hostWindow();
+};

@@ -1,0 +1,50 @@
+#include "ui/appcommands.h"
+
+#include "app/appviewmodel.h"
+#include "ui/iconprovider.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+AppCommands::AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent)
+    : QObject(parent), m_app(app)
+{
+    AppNotifications &notifications = app.notifications();
+
+    QMenu *file = menuBar.addMenu("&File");
+    m_newDisk = file->addAction(IconProvider::icon("plus.square"), "New Disk Image\u2026",
+                                &notifications, &AppNotifications::showNewDisk);
+    m_newDisk->setShortcut(QKeySequence::New);
+    file->addSeparator();
+    m_save = file->addAction(IconProvider::icon("square.and.arrow.down"), "Save", &m_app,
+                             &AppViewModel::save);
+    m_save->setShortcut(QKeySequence::Save);
+    m_saveAs = file->addAction(IconProvider::icon("square.and.arrow.down.on.square"),
+                               "Save As\u2026", &notifications, &AppNotifications::showSaveAs);
+    m_saveAs->setShortcut(QKeySequence::SaveAs);
+    file->addSeparator();
+    m_quit = file->addAction("Quit", this, &AppCommands::quitRequested);
+    m_quit->setShortcut(QKeySequence::Quit);
+    m_quit->setMenuRole(QAction::QuitRole);
+
+    QMenu *disk = menuBar.addMenu("&Disk");
+    m_openDisk = disk->addAction(IconProvider::icon("folder"), "Open Disk Image\u2026",
+                                 &notifications, &AppNotifications::showOpenDisk);
+    m_openDisk->setShortcut(QKeySequence::Open);
+    disk->addSeparator();
+    m_closeDisk = disk->addAction("Close Disk", &m_app, &AppViewModel::closeDisk);
+    m_properties =
+        disk->addAction("Disk Properties\u2026", this, &AppCommands::propertiesRequested);
+
+    connect(&m_app, &AppViewModel::isDirtyChanged, this, &AppCommands::updateEnabled);
+    connect(&m_app, &AppViewModel::diskChanged, this, &AppCommands::updateEnabled);
+    updateEnabled();
+}
+
+void AppCommands::updateEnabled()
+{
+    m_save->setEnabled(m_app.isDirty());
+    m_closeDisk->setEnabled(m_app.hasDisk());
+    m_properties->setEnabled(m_app.hasDisk());
+}

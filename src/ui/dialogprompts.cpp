@@ -1,0 +1,38 @@
+#include "ui/dialogprompts.h"
+
+#include "ui/openpanel.h"
+#include "ui/overwritedialog.h"
+#include "ui/readonlyformatdialog.h"
+#include "ui/savepanel.h"
+#include "ui/textinputdialog.h"
+#include "ui/unsavedchangesdialog.h"
+
+bool DialogPrompts::confirmDiscardChanges()
+{
+    return UnsavedChangesDialog::confirmDiscardIfDirty(true);
+}
+
+void DialogPrompts::showReadOnlyNotice(const QString &formatName)
+{
+    ReadOnlyFormatDialog::showWarning(formatName);
+}
+
+bool DialogPrompts::askOverwrite(const QString &fileName)
+{
+    return OverwriteDialog::ask(fileName);
+}
+
+std::optional<QString> DialogPrompts::askText(const TextInputRequest &request)
+{
+    return TextInputDialog::show(request);
+}
+
+std::optional<QString> DialogPrompts::chooseFileToOpen()
+{
+    return OpenPanel::show();
+}
+
+std::optional<QString> DialogPrompts::chooseFileToSave(const QString &suggestedName)
+{
+    return SavePanel::show(suggestedName);
+}

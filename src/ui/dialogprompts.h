@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/prompts.h"
+
+// The models' questions answered by the window's modal dialogs and panels.
+class DialogPrompts : public Prompts
+{
+public:
+    bool confirmDiscardChanges() override;
+    void showReadOnlyNotice(const QString &formatName) override;
+    bool askOverwrite(const QString &fileName) override;
+    std::optional<QString> askText(const TextInputRequest &request) override;
+    std::optional<QString> chooseFileToOpen() override;
+    std::optional<QString> chooseFileToSave(const QString &suggestedName) override;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/appviewmodel.h" // completes the type diskpaneviewmodel.h points to
+#include "panes/diskpaneviewmodel.h"
+
+#include <QAbstractTableModel>
+
+// The rows of the image pane's list: the entries of the directory shown, in the model's
+// order, with the columns Name, Attr, Size and Date.
+class DiskFileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        name,
+        attr,
+        size,
+        date,
+        columnCount_
+    };
+
+    explicit DiskFileListModel(DiskPaneViewModel &vm, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The sort column a header click asks for.
+    static DiskPaneViewModel::SortColumn sortColumn(int column);
+    const GEMDOSEntry &entry(int row) const;
+
+private:
+    DiskPaneViewModel &m_vm;
+    QList<GEMDOSEntry> m_entries;
+};

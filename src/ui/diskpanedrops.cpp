@@ -1,0 +1,80 @@
+#include "ui/diskpanedrops.h"
+
+#include "app/appviewmodel.h"
+#include "app/hostpath.h"
+#include "panes/diskentrydisplay.h"
+#include "panes/diskpaneviewmodel.h"
+#include "ui/dragpayload.h"
+
+#include <QMimeData>
+
+namespace {
+
+bool isOpenableImage(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return false;
+    const QString extension = pathExtension(paths.first()).toLower();
+    return extension == "st" || extension == "msa";
+}
+
+} // namespace
+
+DiskDropTarget DiskDropTarget::forRow(const GEMDOSEntry &entry)
+{
+    if (entry.isDirectory())
+        return {Kind::folderRow, entry.startCluster};
+    return {Kind::fileRow, 0};
+}
+
+DiskPaneDrops::DiskPaneDrops(AppViewModel &app, DiskPaneViewModel &vm, LocalPaneViewModel &local)
+    : m_app(app), m_vm(vm), m_local(local)
+{
+}
+
+bool DiskPaneDrops::canDrop(const QMimeData &data, const DiskDropTarget &target) const
+{
+    const QStringList paths = DragPayload::filePaths(data);
+    switch (target.kind) {
+    case DiskDropTarget::Kind::list:
+        return !paths.isEmpty();
+    case DiskDropTarget::Kind::folderRow:
+        return !paths.isEmpty() || data.hasFormat(DiskEntryTransfer::mimeType);
+    case DiskDropTarget::Kind::fileRow:
+        return false;
+    case DiskDropTarget::Kind::emptyState:
+        return isOpenableImage(paths);
+    }
+    return false;
+}
+
+bool DiskPaneDrops::drop(const QMimeData &data, const DiskDropTarget &target)
+{
+    const QStringList paths = DragPayload::filePaths(data);
+    switch (target.kind) {
+    case DiskDropTarget::Kind::list:
+        if (paths.isEmpty())
+            return false;
+        m_vm.importDrop(paths, m_vm.currentCluster(), m_local);
+        return true;
+    case DiskDropTarget::Kind::folderRow:
+        // A row of this pane moves inside the image; its exported copy is only for others.
+        if (data.hasFormat(DiskEntryTransfer::mimeType)) {
+            if (const auto entry = DragPayload::diskEntry(data))
+                m_vm.moveEntryWithId(entry->entryID, target.cluster);
+            return true;
+        }
+        if (paths.isEmpty())
+            return false;
+        m_vm.importDrop(paths, target.cluster, m_local);
+        return true;
+    case DiskDropTarget::Kind::fileRow:
+        return false;
+    case DiskDropTarget::Kind::emptyState:
+        if (!isOpenableImage(paths))
+            return false;
+        m_app.openDisk(paths.first());
+        return true;
+    }
+    return false;
+}

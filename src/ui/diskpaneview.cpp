@@ -1,0 +1,277 @@
+#include "ui/diskpaneview.h"
+
+#include "app/appviewmodel.h"
+#include "app/prompts.h"
+#include "panes/diskentrydisplay.h"
+#include "panes/diskpaneviewmodel.h"
+#include "panes/localpaneviewmodel.h"
+#include "ui/alert.h"
+#include "ui/breadcrumbbar.h"
+#include "ui/diskfilelistmodel.h"
+#include "ui/dragpayload.h"
+#include "ui/dropzone.h"
+#include "ui/iconprovider.h"
+#include "ui/panelistview.h"
+#include "ui/uistyle.h"
+
+#include <QDrag>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, LocalPaneViewModel &local,
+                           QWidget *parent)
+    : QWidget(parent), m_app(app), m_vm(vm), m_local(local), m_drops(app, vm, local),
+      m_bar(new BreadcrumbBar(app, vm)), m_pages(new QStackedWidget), m_list(new PaneListView),
+      m_model(new DiskFileListModel(vm, this)), m_emptyState(nullptr)
+{
+    UiStyle::setBackground(this, UiStyle::Role::windowBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(UiStyle::separator(Qt::Horizontal));
+    layout->addWidget(m_pages, 1);
+
+    m_list->setModel(m_model);
+    m_list->setAccessibleName("Disk image entries");
+    m_list->setPlaceholderText("Directory is empty");
+    QColor outline = UiStyle::color(UiStyle::Role::accent);
+    outline.setAlphaF(0.5);
+    m_list->setBackgroundOutline(outline, 0);
+    QHeaderView *header = m_list->header();
+    header->setStretchLastSection(false);
+    header->setSortIndicatorShown(false);
+    header->setFont(UiStyle::font(UiStyle::Text::caption));
+    header->setSectionResizeMode(DiskFileListModel::name, QHeaderView::Stretch);
+    const int widths[] = {0, 38, 76, 110};
+    for (int column = DiskFileListModel::attr; column < DiskFileListModel::columnCount_;
+         ++column) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, UiStyle::scaled(widths[column]) + 12);
+    }
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { m_vm.setSort(DiskFileListModel::sortColumn(column)); });
+
+    m_pages->addWidget(m_list);
+    m_pages->addWidget(buildEmptyState());
+
+    m_list->setDropHandlers(
+        [this](const QMimeData &data, int row) {
+            const DiskDropTarget target =
+                row >= 0 ? DiskDropTarget::forRow(m_model->entry(row)) : DiskDropTarget{};
+            return m_drops.canDrop(data, target);
+        },
+        [this](const QMimeData &data, int row) {
+            const DiskDropTarget target =
+                row >= 0 ? DiskDropTarget::forRow(m_model->entry(row)) : DiskDropTarget{};
+            return m_drops.drop(data, target);
+        });
+
+    connect(m_list, &PaneListView::rowClicked, this, &DiskPaneView::clickRow);
+    connect(m_list, &PaneListView::rowDoubleClicked, this, &DiskPaneView::activateRow);
+    connect(m_list, &PaneListView::activated, this,
+            [this](const QModelIndex &index) { activateRow(index.row()); });
+    connect(m_list, &PaneListView::rowDragStarted, this, &DiskPaneView::startDrag);
+    connect(m_list, &PaneListView::rowMenuRequested, this, [this](int row, const QPoint &at) {
+        QMenu menu;
+        fillRowMenu(menu, row);
+        menu.exec(at);
+    });
+    connect(m_list, &PaneListView::backgroundMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu;
+        fillBackgroundMenu(menu);
+        menu.exec(at);
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DiskPaneView::syncSelectionFromView);
+
+    connect(m_bar, &BreadcrumbBar::newFolderRequested, this, [this] { newFolder(true); });
+    connect(m_bar, &BreadcrumbBar::deleteRequested, this, &DiskPaneView::confirmDelete);
+    connect(m_bar, &BreadcrumbBar::renameRequested, this, &DiskPaneView::renameSelected);
+
+    connect(&m_app, &AppViewModel::diskChanged, this, &DiskPaneView::updateContent);
+    connect(&m_vm, &DiskPaneViewModel::isLoadingChanged, this, &DiskPaneView::updateContent);
+    connect(&m_vm, &DiskPaneViewModel::entriesChanged, this, [this] {
+        updateContent();
+        syncSelectionToView();
+    });
+    connect(&m_vm, &DiskPaneViewModel::selectedEntriesChanged, this,
+            &DiskPaneView::syncSelectionToView);
+    // Queued: the alert waits for the user, the model's signal must not.
+    connect(&m_vm, &DiskPaneViewModel::errorMessageChanged, this, &DiskPaneView::showErrorIfAny,
+            Qt::QueuedConnection);
+    updateContent();
+}
+
+QWidget *DiskPaneView::buildEmptyState()
+{
+    m_emptyState = new DropZone;
+    m_emptyState->setObjectName("diskEmptyState");
+    m_emptyState->setDropHandlers(
+        [this](const QMimeData &data) {
+            return m_drops.canDrop(data, {DiskDropTarget::Kind::emptyState});
+        },
+        [this](const QMimeData &data) {
+            return m_drops.drop(data, {DiskDropTarget::Kind::emptyState});
+        });
+
+    auto *icon = new QLabel;
+    const int size = UiStyle::scaled(52);
+    icon->setPixmap(IconProvider::icon("opticaldisc").pixmap(size, size));
+    auto *title = new QLabel("No disk image open");
+    title->setFont(UiStyle::font(UiStyle::Text::title3));
+    UiStyle::setTextRole(title, UiStyle::Role::secondary);
+    auto *hint =
+        new QLabel("Use New or Open to load a disk image,\nor drag an .st / .msa file here.");
+    hint->setFont(UiStyle::font(UiStyle::Text::callout));
+    hint->setAlignment(Qt::AlignCenter);
+    UiStyle::setTextRole(hint, UiStyle::Role::tertiary);
+
+    auto *column = new QVBoxLayout(m_emptyState);
+    column->setSpacing(16);
+    column->addStretch();
+    column->addWidget(icon, 0, Qt::AlignCenter);
+    column->addWidget(title, 0, Qt::AlignCenter);
+    column->addWidget(hint, 0, Qt::AlignCenter);
+    column->addStretch();
+    return m_emptyState;
+}
+
+bool DiskPaneView::showsEmptyState() const
+{
+    return m_pages->currentWidget() == m_emptyState;
+}
+
+void DiskPaneView::updateContent()
+{
+    m_pages->setCurrentWidget(m_app.hasDisk() ? static_cast<QWidget *>(m_list) : m_emptyState);
+    if (m_vm.isLoading())
+        m_list->setContent(PaneListView::Content::loading);
+    else if (m_vm.entries().isEmpty())
+        m_list->setContent(PaneListView::Content::placeholder);
+    else
+        m_list->setContent(PaneListView::Content::rows);
+}
+
+void DiskPaneView::syncSelectionToView()
+{
+    QItemSelection selection;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_vm.isSelected(m_model->entry(row).id))
+            selection.select(m_model->index(row, 0),
+                             m_model->index(row, DiskFileListModel::columnCount_ - 1));
+    }
+    m_syncingSelection = true;
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_syncingSelection = false;
+}
+
+void DiskPaneView::syncSelectionFromView()
+{
+    if (m_syncingSelection)
+        return;
+    QList<GEMDOSEntry> selected;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+        selected.append(m_model->entry(index.row()));
+    m_vm.setSelectedEntries(selected);
+}
+
+void DiskPaneView::clickRow(int row, selectionrules::ClickModifier modifier)
+{
+    m_vm.clickEntry(m_model->entry(row), modifier);
+}
+
+void DiskPaneView::activateRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const GEMDOSEntry entry = m_model->entry(row);
+    if (entry.isDirectory())
+        m_vm.openDirectory(entry);
+}
+
+void DiskPaneView::startDrag(int row)
+{
+    const GEMDOSEntry entry = m_model->entry(row);
+    DiskEntryTransfer transfer{entry.id, m_vm.prepareDragURL(entry).value_or(QString())};
+    auto *drag = new QDrag(this);
+    drag->setMimeData(DragPayload::forDiskEntry(transfer));
+    const int size = UiStyle::scaled(32);
+    drag->setPixmap(IconProvider::icon(diskentrydisplay::iconName(entry)).pixmap(size, size));
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+void DiskPaneView::fillRowMenu(QMenu &menu, int row)
+{
+    const GEMDOSEntry entry = m_model->entry(row);
+    auto targets = [this, entry] {
+        return selectionrules::commandTargets(m_vm.selectedEntries(), entry);
+    };
+    menu.addAction(IconProvider::icon("arrow.left.doc.on.doc"), "Copy to Left", this,
+                   [this, targets] { m_vm.copyToLeft(targets(), m_local); });
+    menu.addAction(IconProvider::icon("arrow.left"), "Move to Left", this,
+                   [this, targets] { m_vm.moveToLeft(targets(), m_local); });
+    menu.addSeparator();
+    menu.addAction(IconProvider::icon("pencil"), "Rename", this,
+                   [this, entry] { renameEntry(entry); });
+    menu.addAction(IconProvider::icon("trash"), "Delete", this, [this, entry] {
+        if (!m_vm.isSelected(entry.id))
+            m_vm.setSelectedEntries({entry});
+        confirmDelete();
+    });
+}
+
+void DiskPaneView::fillBackgroundMenu(QMenu &menu)
+{
+    if (!m_app.hasDisk())
+        return;
+    menu.addAction(IconProvider::icon("folder.badge.plus"), "New Folder", this,
+                   [this] { newFolder(false); });
+}
+
+void DiskPaneView::newFolder(bool withHint)
+{
+    const auto name = m_app.prompts().askText(
+        {"New Folder", withHint ? "Folder name (max. 8 characters, GEMDOS 8.3 format)" : "",
+         "NEWDIR", "", "Create"});
+    if (name && m_app.filesystem())
+        m_vm.createDirectory(*name);
+}
+
+void DiskPaneView::renameEntry(const GEMDOSEntry &entry)
+{
+    const QString current = diskentrydisplay::displayName(entry);
+    const auto name = m_app.prompts().askText({"Rename", "", current, current, "Rename"});
+    if (name && m_app.filesystem())
+        m_vm.rename(entry, *name);
+}
+
+void DiskPaneView::renameSelected()
+{
+    if (m_vm.selectedEntries().size() == 1)
+        renameEntry(m_vm.selectedEntries().constFirst());
+}
+
+void DiskPaneView::confirmDelete()
+{
+    const QString title = QString("Delete %1 item(s)?").arg(m_vm.selectedEntries().size());
+    const int answer = Alert::run(
+        Alert::Style::warning, title, QString(),
+        {{"Delete", QMessageBox::DestructiveRole}, {"Cancel", QMessageBox::RejectRole}});
+    if (answer == 0)
+        m_vm.deleteSelected();
+}
+
+void DiskPaneView::showErrorIfAny()
+{
+    if (m_showingError || m_vm.errorMessage().isEmpty())
+        return;
+    m_showingError = true;
+    Alert::run(Alert::Style::warning, m_vm.errorMessage(), QString(), {{"OK"}});
+    m_showingError = false;
+    m_vm.setErrorMessage(QString());
+}

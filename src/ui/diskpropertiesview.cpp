@@ -1,0 +1,65 @@
+#include "ui/diskpropertiesview.h"
+
+#include "app/diskproperties.h"
+#include "ui/uistyle.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DiskPropertiesView::DiskPropertiesView(const AppViewModel &app, QWidget *parent)
+    : QDialog(parent), m_grid(new QGridLayout)
+{
+    setWindowTitle("Disk Properties");
+    setFixedSize(UiStyle::scaled(320), UiStyle::scaled(280));
+
+    auto *title = new QLabel("Disk Properties");
+    title->setFont(UiStyle::font(UiStyle::Text::title2));
+
+    m_grid->setHorizontalSpacing(16);
+    m_grid->setVerticalSpacing(8);
+    if (const auto properties = DiskProperties::of(app)) {
+        const QPair<QString, QString> rows[] = {
+            {"Format:", properties->format}, {"Geometry:", properties->geometry},
+            {"Total:", properties->total},   {"Free:", properties->free},
+            {"Used:", properties->used},     {"Cluster:", properties->cluster}};
+        int row = 0;
+        for (const auto &[name, value] : rows) {
+            auto *label = new QLabel(name);
+            UiStyle::setTextRole(label, UiStyle::Role::secondary);
+            m_grid->addWidget(label, row, 0);
+            auto *shown = new QLabel(value);
+            shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            m_grid->addWidget(shown, row++, 1);
+        }
+        m_grid->setColumnStretch(1, 1);
+    }
+
+    auto *close = new QPushButton("Close");
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addWidget(title);
+    column->addWidget(UiStyle::separator(Qt::Horizontal));
+    column->addLayout(m_grid);
+    column->addStretch();
+    column->addWidget(close);
+}
+
+QList<QPair<QString, QString>> DiskPropertiesView::rows() const
+{
+    QList<QPair<QString, QString>> result;
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        auto *label = m_grid->itemAtPosition(row, 0);
+        auto *value = m_grid->itemAtPosition(row, 1);
+        if (label && value) {
+            result.append({qobject_cast<QLabel *>(label->widget())->text(),
+                           qobject_cast<QLabel *>(value->widget())->text()});
+        }
+    }
+    return result;
+}

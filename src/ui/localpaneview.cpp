@@ -1,0 +1,346 @@
+#include "ui/localpaneview.h"
+
+#include "app/appviewmodel.h"
+#include "app/prompts.h"
+#include "panes/diskpaneviewmodel.h"
+#include "panes/localpaneviewmodel.h"
+#include "ui/dragpayload.h"
+#include "ui/elidedlabel.h"
+#include "ui/iconprovider.h"
+#include "ui/localfilelistmodel.h"
+#include "ui/panelistview.h"
+#include "ui/sidebarrow.h"
+#include "ui/sidebarsection.h"
+#include "ui/toolbariconbutton.h"
+#include "ui/uistyle.h"
+
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList pathsOf(const QList<LocalItem> &items)
+{
+    QStringList paths;
+    for (const LocalItem &item : items)
+        paths << item.url;
+    return paths;
+}
+
+// The label a drag carries: icon and text on a rounded, slightly translucent card.
+QPixmap dragImage(const QIcon &icon, const QString &text)
+{
+    QFrame card;
+    card.setObjectName("dragCard");
+    card.setStyleSheet(QString("QFrame#dragCard { background: %1; border-radius: 6px; }")
+                           .arg(UiStyle::color(UiStyle::Role::controlBackground).name()));
+    auto *row = new QHBoxLayout(&card);
+    row->setContentsMargins(6, 6, 6, 6);
+    auto *image = new QLabel;
+    const int size = UiStyle::scaled(16);
+    image->setPixmap(icon.pixmap(size, size));
+    row->addWidget(image);
+    row->addWidget(new QLabel(text));
+    card.adjustSize();
+    return card.grab();
+}
+
+} // namespace
+
+LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, DiskPaneViewModel &disk,
+                             QWidget *parent)
+    : QWidget(parent), m_app(app), m_vm(vm), m_disk(disk), m_drops(vm, disk),
+      m_back(new ToolbarIconButton("chevron.left", QString())),
+      m_forward(new ToolbarIconButton("chevron.right", QString())),
+      m_up(new ToolbarIconButton("arrow.up", QString())),
+      m_refresh(new ToolbarIconButton("arrow.clockwise", QString())),
+      m_path(new ElidedLabel(Qt::ElideMiddle)), m_favourites(new SidebarSection("FAVORITES")),
+      m_volumes(new SidebarSection("VOLUMES")), m_list(new PaneListView),
+      m_model(new LocalFileListModel(vm, this))
+{
+    UiStyle::setBackground(this, UiStyle::Role::windowBackground);
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildSidebar());
+    body->addWidget(UiStyle::separator(Qt::Vertical));
+    body->addWidget(m_list, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildNavigationBar());
+    layout->addWidget(UiStyle::separator(Qt::Horizontal));
+    layout->addLayout(body, 1);
+
+    m_list->setModel(m_model);
+    m_list->setAccessibleName("Local files");
+    m_list->setPlaceholderText("Empty folder");
+    m_list->setBackgroundOutline(QColor(10, 132, 255, 204), 4);
+    QHeaderView *header = m_list->header();
+    header->setStretchLastSection(false);
+    header->setFont(UiStyle::font(UiStyle::Text::caption));
+    header->setSectionResizeMode(LocalFileListModel::name, QHeaderView::Stretch);
+    header->setSectionResizeMode(LocalFileListModel::size, QHeaderView::Fixed);
+    header->setSectionResizeMode(LocalFileListModel::modified, QHeaderView::Fixed);
+    header->resizeSection(LocalFileListModel::size, UiStyle::scaled(70) + 12);
+    header->resizeSection(LocalFileListModel::modified, UiStyle::scaled(110) + 12);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { m_vm.setSort(LocalFileListModel::sortColumn(column)); });
+
+    m_list->setDropHandlers([this](const QMimeData &data, int) { return m_drops.canDrop(data); },
+                            [this](const QMimeData &data, int) { return m_drops.drop(data); });
+    connect(m_list, &PaneListView::rowClicked, this,
+            [this](int row, selectionrules::ClickModifier modifier) {
+                m_vm.clickItem(m_model->item(row), modifier);
+            });
+    connect(m_list, &PaneListView::rowDoubleClicked, this, &LocalPaneView::activateRow);
+    connect(m_list, &PaneListView::activated, this,
+            [this](const QModelIndex &index) { activateRow(index.row()); });
+    connect(m_list, &PaneListView::rowDragStarted, this, &LocalPaneView::startDrag);
+    connect(m_list, &PaneListView::rowMenuRequested, this, [this](int row, const QPoint &at) {
+        QMenu menu;
+        fillRowMenu(menu, row);
+        menu.exec(at);
+    });
+    connect(m_list, &PaneListView::backgroundMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu;
+        fillBackgroundMenu(menu);
+        menu.exec(at);
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &LocalPaneView::syncSelectionFromView);
+
+    connect(&m_vm, &LocalPaneViewModel::currentURLChanged, this, [this] {
+        updateNavigation();
+        rebuildSidebar();
+    });
+    connect(&m_vm, &LocalPaneViewModel::historyChanged, this, &LocalPaneView::updateNavigation);
+    connect(&m_vm, &LocalPaneViewModel::isLoadingChanged, this, &LocalPaneView::updateContent);
+    connect(&m_vm, &LocalPaneViewModel::itemsChanged, this, [this] {
+        updateContent();
+        syncSelectionToView();
+    });
+    connect(&m_vm, &LocalPaneViewModel::selectedItemsChanged, this,
+            &LocalPaneView::syncSelectionToView);
+    connect(&m_vm, &LocalPaneViewModel::sortChanged, this, &LocalPaneView::updateSortMark);
+
+    updateNavigation();
+    rebuildSidebar();
+    updateContent();
+    updateSortMark();
+}
+
+QWidget *LocalPaneView::buildNavigationBar()
+{
+    auto *bar = new QWidget;
+    UiStyle::setBackground(bar, UiStyle::Role::barBackground);
+    m_back->setAccessibleName("Back");
+    m_forward->setAccessibleName("Forward");
+    m_up->setAccessibleName("Up");
+    m_refresh->setAccessibleName("Refresh");
+    m_path->setFont(UiStyle::monospaced(11));
+    m_path->setTextColor(UiStyle::color(UiStyle::Role::secondary));
+
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(8);
+    row->addWidget(m_back);
+    row->addWidget(m_forward);
+    row->addWidget(m_up);
+    row->addWidget(UiStyle::separator(Qt::Vertical, 14));
+    row->addWidget(m_path, 1);
+    row->addWidget(m_refresh);
+
+    connect(m_back, &QToolButton::clicked, &m_vm, &LocalPaneViewModel::goBack);
+    connect(m_forward, &QToolButton::clicked, &m_vm, &LocalPaneViewModel::goForward);
+    connect(m_up, &QToolButton::clicked, &m_vm, &LocalPaneViewModel::goUp);
+    connect(m_refresh, &QToolButton::clicked, &m_vm, &LocalPaneViewModel::refresh);
+    return bar;
+}
+
+QWidget *LocalPaneView::buildSidebar()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(4, 0, 4, 8);
+    column->setSpacing(0);
+    column->addWidget(m_favourites);
+    column->addSpacing(6);
+    column->addWidget(UiStyle::separator(Qt::Horizontal));
+    column->addWidget(m_volumes);
+    column->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(UiStyle::scaled(140));
+    UiStyle::setBackground(scroll->viewport(), UiStyle::Role::controlBackground);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+void LocalPaneView::rebuildSidebar()
+{
+    const QString current = m_vm.currentURL();
+    m_favourites->clearRows();
+    for (const Favourite &favourite : m_vm.favourites()) {
+        auto *row = new SidebarRow(sidebarIcon(favourite.name), favourite.name);
+        row->setSelected(current == favourite.url);
+        const QString url = favourite.url;
+        connect(row, &QToolButton::clicked, this, [this, url] { m_vm.navigateTo(url, true); });
+        m_favourites->addRow(row);
+    }
+    m_volumes->clearRows();
+    for (const LocalItem &volume : m_vm.sidebarVolumes()) {
+        auto *row = new SidebarRow("externaldrive.fill", volumeLabel(volume));
+        row->setToolTip(volume.url);
+        row->setSelected(current.startsWith(volume.url));
+        const QString url = volume.url;
+        connect(row, &QToolButton::clicked, this, [this, url] { m_vm.navigateTo(url, true); });
+        m_volumes->addRow(row);
+    }
+}
+
+void LocalPaneView::updateNavigation()
+{
+    m_back->setEnabled(m_vm.canGoBack());
+    m_forward->setEnabled(m_vm.canGoForward());
+    m_up->setEnabled(m_vm.canGoUp());
+    m_path->setText(m_vm.currentURL());
+}
+
+void LocalPaneView::updateContent()
+{
+    if (m_vm.isLoading())
+        m_list->setContent(PaneListView::Content::loading);
+    else if (m_vm.items().isEmpty())
+        m_list->setContent(PaneListView::Content::placeholder);
+    else
+        m_list->setContent(PaneListView::Content::rows);
+}
+
+void LocalPaneView::updateSortMark()
+{
+    // Only the Name header carries the mark; Qt draws descending order as an up arrow.
+    QHeaderView *header = m_list->header();
+    const bool byName = m_vm.sortColumn() == LocalPaneViewModel::SortColumn::name;
+    header->setSortIndicatorShown(byName);
+    header->setSortIndicator(byName ? int(LocalFileListModel::name) : -1,
+                             m_vm.sortAscending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void LocalPaneView::syncSelectionToView()
+{
+    QItemSelection selection;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_vm.isSelected(m_model->item(row).id))
+            selection.select(m_model->index(row, 0),
+                             m_model->index(row, LocalFileListModel::columnCount_ - 1));
+    }
+    m_syncingSelection = true;
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_syncingSelection = false;
+}
+
+void LocalPaneView::syncSelectionFromView()
+{
+    if (m_syncingSelection)
+        return;
+    QList<LocalItem> selected;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+        selected.append(m_model->item(index.row()));
+    m_vm.setSelectedItems(selected);
+}
+
+void LocalPaneView::activateRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const LocalItem item = m_model->item(row);
+    if (item.isDirectory)
+        m_vm.navigateTo(item.url, true);
+}
+
+void LocalPaneView::startDrag(int row)
+{
+    const LocalItem item = m_model->item(row);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(DragPayload::forLocalItem(item));
+    drag->setPixmap(
+        dragImage(IconProvider::icon(item.iconName()), dragLabel(item, m_vm.selectedItems())));
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void LocalPaneView::fillRowMenu(QMenu &menu, int row)
+{
+    const LocalItem item = m_model->item(row);
+    auto targets = [this, item] {
+        return selectionrules::commandTargets(m_vm.selectedItems(), item);
+    };
+    QAction *copy =
+        menu.addAction(IconProvider::icon("arrow.right.doc.on.doc"), "Copy to Right", this,
+                       [this, targets] { m_disk.copyToRight(pathsOf(targets())); });
+    QAction *move =
+        menu.addAction(IconProvider::icon("arrow.right"), "Move to Right", this,
+                       [this, targets] { m_disk.moveToRight(pathsOf(targets()), m_vm); });
+    copy->setEnabled(m_app.hasDisk());
+    move->setEnabled(m_app.hasDisk());
+    menu.addSeparator();
+    menu.addAction(IconProvider::icon("pencil"), "Rename", this,
+                   [this, item] { renameItem(item); });
+    menu.addAction(IconProvider::icon("trash"), "Delete", this,
+                   [this, targets] { m_vm.deleteItems(targets()); });
+}
+
+void LocalPaneView::fillBackgroundMenu(QMenu &menu)
+{
+    menu.addAction(IconProvider::icon("folder.badge.plus"), "New Folder", this,
+                   &LocalPaneView::newFolder);
+}
+
+void LocalPaneView::newFolder()
+{
+    if (const auto name = m_app.prompts().askText({"New Folder", "", "New Folder", "", "Create"}))
+        m_vm.createFolder(*name);
+}
+
+void LocalPaneView::renameItem(const LocalItem &item)
+{
+    if (const auto name = m_app.prompts().askText({"Rename", "", item.name, item.name, "Rename"}))
+        m_vm.renameItem(item, *name);
+}
+
+QString LocalPaneView::dragLabel(const LocalItem &item, const QList<LocalItem> &selection)
+{
+    const bool partOfSelection = selectionrules::indexOfId(selection, item) >= 0;
+    if (partOfSelection && selection.size() > 1)
+        return QString::number(selection.size()) + " files";
+    return item.name;
+}
+
+QString LocalPaneView::volumeLabel(const LocalItem &volume)
+{
+    return volume.name.isEmpty() ? volume.url : volume.name;
+}
+
+QString LocalPaneView::sidebarIcon(const QString &favouriteName)
+{
+    const QString name = favouriteName.toLower();
+    if (name == "home")
+        return "house.fill";
+    if (name == "desktop")
+        return "desktopcomputer";
+    if (name == "documents")
+        return "doc.fill";
+    if (name == "downloads")
+        return "arrow.down.circle.fill";
+    return "folder.fill";
+}

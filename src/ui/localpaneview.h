@@ -1,0 +1,81 @@
+#pragma once
+
+#include "panes/selectionrules.h"
+#include "ui/localpanedrops.h"
+
+#include <QWidget>
+
+class AppViewModel;
+class DiskPaneViewModel;
+class ElidedLabel;
+class LocalFileListModel;
+class LocalPaneViewModel;
+class PaneListView;
+class QMenu;
+class QToolButton;
+class SidebarSection;
+struct LocalItem;
+
+// The left-hand pane: the host's folders with history navigation, a sidebar of favourite
+// folders and volumes, and a list of the folder shown.
+class LocalPaneView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, DiskPaneViewModel &disk,
+                  QWidget *parent = nullptr);
+
+    QToolButton *backButton() const { return m_back; }
+    QToolButton *forwardButton() const { return m_forward; }
+    QToolButton *upButton() const { return m_up; }
+    QToolButton *refreshButton() const { return m_refresh; }
+    ElidedLabel *pathLabel() const { return m_path; }
+    SidebarSection *favouritesSection() const { return m_favourites; }
+    SidebarSection *volumesSection() const { return m_volumes; }
+    PaneListView *list() const { return m_list; }
+    LocalFileListModel *listModel() const { return m_model; }
+    LocalPaneDrops &drops() { return m_drops; }
+
+    void fillRowMenu(QMenu &menu, int row);
+    void fillBackgroundMenu(QMenu &menu);
+
+    // The text under a dragged row: "5 files" when it is one of several selected items,
+    // otherwise its name.
+    static QString dragLabel(const LocalItem &item, const QList<LocalItem> &selection);
+    // The sidebar label of a volume: its name, or its mount path when it has none.
+    static QString volumeLabel(const LocalItem &volume);
+    // The icon of a favourite folder by its name.
+    static QString sidebarIcon(const QString &favouriteName);
+
+public slots:
+    void newFolder();
+    void renameItem(const LocalItem &item);
+
+private:
+    QWidget *buildNavigationBar();
+    QWidget *buildSidebar();
+    void rebuildSidebar();
+    void updateNavigation();
+    void updateContent();
+    void updateSortMark();
+    void syncSelectionToView();
+    void syncSelectionFromView();
+    void activateRow(int row);
+    void startDrag(int row);
+
+    AppViewModel &m_app;
+    LocalPaneViewModel &m_vm;
+    DiskPaneViewModel &m_disk;
+    LocalPaneDrops m_drops;
+    QToolButton *m_back;
+    QToolButton *m_forward;
+    QToolButton *m_up;
+    QToolButton *m_refresh;
+    ElidedLabel *m_path;
+    SidebarSection *m_favourites;
+    SidebarSection *m_volumes;
+    PaneListView *m_list;
+    LocalFileListModel *m_model;
+    bool m_syncingSelection = false;
+};

@@ -1,0 +1,37 @@
+#include "app/appviewmodel.h"
+#include "ui/dialogprompts.h"
+#include "ui/iconprovider.h"
+#include "ui/mainwindowview.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Floppywright");
+    QApplication::setOrganizationName("Floppywright");
+    QApplication::setApplicationVersion("1.0");
+    QApplication::setDesktopFileName("floppywright");
+    IconProvider::setUpThemes();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("A file manager for Atari ST disk images.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument("image", "A disk image to open (.st, .msa, .dim, .ahd).");
+    parser.process(application);
+
+    DialogPrompts prompts;
+    AppViewModel app(prompts);
+    MainWindowView window(app);
+    window.show();
+
+    // The desktop hands over files to open this way; the model reports unsupported ones.
+    const QStringList images = parser.positionalArguments();
+    if (!images.isEmpty())
+        app.openDisk(QFileInfo(images.first()).absoluteFilePath());
+
+    return application.exec();
+}

@@ -1,0 +1,199 @@
+#include "ui/mainwindowview.h"
+
+#include "app/appviewmodel.h"
+#include "app/hostpath.h"
+#include "panes/diskpaneviewmodel.h"
+#include "panes/localpaneviewmodel.h"
+#include "ui/alert.h"
+#include "ui/appcommands.h"
+#include "ui/diskpaneview.h"
+#include "ui/diskpropertiesview.h"
+#include "ui/iconprovider.h"
+#include "ui/localpaneview.h"
+#include "ui/maintoolbar.h"
+#include "ui/newdisksheetview.h"
+#include "ui/panesplitter.h"
+#include "ui/statusbarview.h"
+#include "ui/uistyle.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *headerHalf(const QString &icon, QLabel *text)
+{
+    auto *half = new QWidget;
+    auto *row = new QHBoxLayout(half);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(6);
+    auto *image = new QLabel;
+    const int size = UiStyle::scaled(13);
+    image->setPixmap(IconProvider::icon(icon).pixmap(size, size));
+    text->setFont(UiStyle::font(11, QFont::Medium));
+    UiStyle::setTextRole(text, UiStyle::Role::secondary);
+    row->addWidget(image);
+    row->addWidget(text, 1);
+    return half;
+}
+
+} // namespace
+
+MainWindowView::MainWindowView(AppViewModel &app, QWidget *parent)
+    : QMainWindow(parent), m_app(app), m_localVM(new LocalPaneViewModel(&app, this)),
+      m_diskVM(new DiskPaneViewModel(&app, this)), m_toolbar(new MainToolbar(app)),
+      m_commands(new AppCommands(app, *menuBar(), this)),
+      m_localHeader(new QLabel(localHeaderTitle())), m_diskHeader(new QLabel),
+      m_splitter(new PaneSplitter), m_localPane(new LocalPaneView(app, *m_localVM, *m_diskVM)),
+      m_diskPane(new DiskPaneView(app, *m_diskVM, *m_localVM)),
+      m_statusBar(new StatusBarView(*m_localVM, *m_diskVM))
+{
+    setMinimumSize(900, 550);
+    resize(1100, 680);
+    setWindowIcon(QIcon::fromTheme("floppywright", QIcon(":/floppywright.svg")));
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    m_splitter->addWidget(m_localPane);
+    m_splitter->addWidget(m_diskPane);
+    m_splitter->setSplitFraction(0.5);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(UiStyle::separator(Qt::Horizontal));
+    column->addWidget(buildPaneHeaders());
+    column->addWidget(UiStyle::separator(Qt::Horizontal));
+    column->addWidget(m_splitter, 1);
+    column->addWidget(UiStyle::separator(Qt::Horizontal));
+    column->addWidget(m_statusBar);
+    setCentralWidget(content);
+
+    connect(m_toolbar, &MainToolbar::newRequested, this, &MainWindowView::newDisk);
+    connect(m_toolbar, &MainToolbar::openRequested, this, &MainWindowView::openDisk);
+    connect(m_toolbar, &MainToolbar::saveRequested, this, &MainWindowView::save);
+    connect(m_toolbar, &MainToolbar::saveAsRequested, this, &MainWindowView::saveAs);
+    connect(m_commands, &AppCommands::propertiesRequested, this, &MainWindowView::showProperties);
+    connect(m_commands, &AppCommands::quitRequested, this, &QWidget::close);
+
+    // Queued: each starts a dialog, which must not run inside the code that posted it.
+    AppNotifications &notifications = m_app.notifications();
+    connect(&notifications, &AppNotifications::showNewDisk, this, &MainWindowView::newDisk,
+            Qt::QueuedConnection);
+    connect(&notifications, &AppNotifications::showOpenDisk, this, &MainWindowView::openDisk,
+            Qt::QueuedConnection);
+    connect(&notifications, &AppNotifications::showSaveAs, this, &MainWindowView::saveAs,
+            Qt::QueuedConnection);
+    connect(&m_app, &AppViewModel::showErrorChanged, this, &MainWindowView::showErrorIfAsked,
+            Qt::QueuedConnection);
+
+    connect(&m_app, &AppViewModel::diskSourceURLChanged, this, &MainWindowView::updateTitles);
+    connect(&m_app, &AppViewModel::isDirtyChanged, this, &MainWindowView::updateTitles);
+    connect(&m_app, &AppViewModel::diskChanged, this, &MainWindowView::updateTitles);
+    updateTitles();
+}
+
+MainWindowView::~MainWindowView() = default;
+
+QWidget *MainWindowView::buildPaneHeaders()
+{
+    auto *strip = new QWidget;
+    UiStyle::setBackground(strip, UiStyle::Role::controlBackground);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(0);
+    row->addWidget(headerHalf("desktopcomputer", m_localHeader), 1);
+    row->addWidget(UiStyle::separator(Qt::Vertical, 16));
+    row->addWidget(headerHalf("opticaldisc", m_diskHeader), 1);
+    return strip;
+}
+
+QString MainWindowView::headerTitle(const QString &diskSourceURL, bool isDirty)
+{
+    if (diskSourceURL.isEmpty())
+        return "Atari ST Disk Image";
+    return lastPathComponent(diskSourceURL) + (isDirty ? " \u25CF" : "");
+}
+
+QString MainWindowView::localHeaderTitle()
+{
+#if defined(Q_OS_LINUX)
+    const QString system = "Linux";
+#elif defined(Q_OS_MACOS)
+    const QString system = "macOS";
+#elif defined(Q_OS_WIN)
+    const QString system = "Windows";
+#else
+    const QString system = QSysInfo::productType();
+#endif
+    return "Local " + system + " Filesystem";
+}
+
+void MainWindowView::updateTitles()
+{
+    m_diskHeader->setText(headerTitle(m_app.diskSourceURL(), m_app.isDirty()));
+    if (!m_app.hasDisk()) {
+        setWindowTitle("Floppywright");
+    } else {
+        const QString name = m_app.diskSourceURL().isEmpty()
+                                 ? QStringLiteral("Atari ST Disk Image")
+                                 : lastPathComponent(m_app.diskSourceURL());
+        // Qt replaces [*] by its own modified mark while the window is modified.
+        setWindowTitle(name + "[*] \u2014 Floppywright");
+    }
+    setWindowModified(m_app.hasDisk() && m_app.isDirty());
+}
+
+void MainWindowView::newDisk()
+{
+    if (!m_app.confirmDiscardIfDirty())
+        return;
+    NewDiskSheetView sheet(m_app, this);
+    sheet.exec();
+}
+
+void MainWindowView::openDisk()
+{
+    m_app.openDiskWithPanel();
+}
+
+void MainWindowView::save()
+{
+    m_app.save();
+}
+
+void MainWindowView::saveAs()
+{
+    m_app.saveAsWithPanel();
+}
+
+void MainWindowView::showProperties()
+{
+    if (!m_app.hasDisk())
+        return;
+    DiskPropertiesView properties(m_app, this);
+    properties.exec();
+}
+
+void MainWindowView::closeEvent(QCloseEvent *event)
+{
+    if (m_app.confirmDiscardIfDirty())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindowView::showErrorIfAsked()
+{
+    if (m_showingError || !m_app.showError())
+        return;
+    m_showingError = true;
+    const QString message =
+        m_app.errorMessage().isEmpty() ? "An unknown error occurred." : m_app.errorMessage();
+    Alert::run(Alert::Style::warning, "Error", message, {{"OK"}});
+    m_showingError = false;
+    m_app.setShowError(false);
+}

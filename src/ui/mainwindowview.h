@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QMainWindow>
+
+class AppCommands;
+class AppViewModel;
+class DiskPaneView;
+class DiskPaneViewModel;
+class LocalPaneView;
+class LocalPaneViewModel;
+class MainToolbar;
+class PaneSplitter;
+class QLabel;
+class StatusBarView;
+
+// The program's only window: toolbar, pane headers, the local pane and the image pane side by
+// side, and the status bar. It owns the two pane models and answers the application's
+// notifications.
+class MainWindowView : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindowView(AppViewModel &app, QWidget *parent = nullptr);
+    ~MainWindowView() override;
+
+    LocalPaneViewModel &localVM() const { return *m_localVM; }
+    DiskPaneViewModel &diskVM() const { return *m_diskVM; }
+    MainToolbar *toolbar() const { return m_toolbar; }
+    AppCommands *commands() const { return m_commands; }
+    LocalPaneView *localPane() const { return m_localPane; }
+    DiskPaneView *diskPane() const { return m_diskPane; }
+    PaneSplitter *splitter() const { return m_splitter; }
+    StatusBarView *statusBarView() const { return m_statusBar; }
+    QLabel *localHeader() const { return m_localHeader; }
+    QLabel *diskHeader() const { return m_diskHeader; }
+
+    // The image pane's title: the file name, with " ●" while there are unsaved changes, or
+    // "Atari ST Disk Image" for a disk that was never saved.
+    static QString headerTitle(const QString &diskSourceURL, bool isDirty);
+    // "Local Linux Filesystem" on this host.
+    static QString localHeaderTitle();
+
+public slots:
+    // The unsaved-changes question, then the new-disk sheet.
+    void newDisk();
+    void openDisk();
+    // Saves in place; a disk without a file of its own goes to Save As.
+    void save();
+    void saveAs();
+    void showProperties();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *buildPaneHeaders();
+    void updateTitles();
+    void showErrorIfAsked();
+
+    AppViewModel &m_app;
+    LocalPaneViewModel *m_localVM;
+    DiskPaneViewModel *m_diskVM;
+    MainToolbar *m_toolbar;
+    AppCommands *m_commands;
+    QLabel *m_localHeader;
+    QLabel *m_diskHeader;
+    PaneSplitter *m_splitter;
+    LocalPaneView *m_localPane;
+    DiskPaneView *m_diskPane;
+    StatusBarView *m_statusBar;
+    bool m_showingError = false;
+};

@@ -1,0 +1,253 @@
+#include "ui/panelistview.h"
+
+#include "ui/uistyle.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+
+selectionrules::ClickModifier clickModifier(Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl is where the Command key's role lies on this desktop.
+    if (modifiers & Qt::ControlModifier)
+        return selectionrules::ClickModifier::toggle;
+    if (modifiers & Qt::ShiftModifier)
+        return selectionrules::ClickModifier::extend;
+    return selectionrules::ClickModifier::none;
+}
+
+} // namespace
+
+PaneListView::PaneListView(QWidget *parent)
+    : QTreeView(parent), m_overlay(new QWidget(viewport())), m_placeholder(new QLabel),
+      m_progress(new QProgressBar)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::NoFrame);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+    header()->setHighlightSections(false);
+
+    // The selection is drawn as a light wash of the accent colour, text keeps its colour.
+    QPalette palette = this->palette();
+    QColor wash = UiStyle::color(UiStyle::Role::accent);
+    wash.setAlphaF(0.2);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, wash);
+        palette.setColor(group, QPalette::HighlightedText, palette.color(QPalette::Text));
+    }
+    setPalette(palette);
+
+    m_overlay->setAutoFillBackground(true);
+    m_overlay->hide();
+    m_placeholder->setFont(UiStyle::font(13));
+    UiStyle::setTextRole(m_placeholder, UiStyle::Role::tertiary);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(UiStyle::scaled(120));
+    auto *layout = new QVBoxLayout(m_overlay);
+    layout->addStretch();
+    layout->addWidget(m_placeholder, 0, Qt::AlignCenter);
+    layout->addWidget(m_progress, 0, Qt::AlignCenter);
+    layout->addStretch();
+}
+
+void PaneListView::setDropHandlers(DropCheck canDrop, DropAction drop)
+{
+    m_canDrop = std::move(canDrop);
+    m_drop = std::move(drop);
+}
+
+void PaneListView::setBackgroundOutline(const QColor &color, int radius)
+{
+    m_outlineColor = color;
+    m_outlineRadius = radius;
+}
+
+void PaneListView::setContent(Content content)
+{
+    m_content = content;
+    m_overlay->setVisible(content != Content::rows);
+    m_placeholder->setVisible(content == Content::placeholder);
+    m_progress->setVisible(content == Content::loading);
+    m_overlay->setGeometry(viewport()->rect());
+}
+
+void PaneListView::setPlaceholderText(const QString &text)
+{
+    m_placeholder->setText(text);
+}
+
+QString PaneListView::placeholderText() const
+{
+    return m_placeholder->text();
+}
+
+int PaneListView::rowAt(const QPoint &viewportPos) const
+{
+    const QModelIndex index = indexAt(viewportPos);
+    return index.isValid() && m_content == Content::rows ? index.row() : backgroundRow;
+}
+
+void PaneListView::setDropRow(int row)
+{
+    if (row == m_dropRow)
+        return;
+    m_dropRow = row;
+    viewport()->update();
+}
+
+void PaneListView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    m_dragStarted = false;
+    if (event->button() != Qt::LeftButton) {
+        m_pressRow = noRow;
+        return;
+    }
+    m_pressPos = event->position().toPoint();
+    const int row = rowAt(m_pressPos);
+    m_pressRow = row >= 0 ? row : noRow;
+    if (row >= 0)
+        selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
+}
+
+void PaneListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressRow < 0 || m_dragStarted || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint moved = event->position().toPoint() - m_pressPos;
+    if (moved.manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragStarted = true;
+    const int row = m_pressRow;
+    m_pressRow = noRow;
+    emit rowDragStarted(row);
+}
+
+void PaneListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int row = m_pressRow;
+    m_pressRow = noRow;
+    if (row >= 0 && !m_dragStarted && rowAt(event->position().toPoint()) == row)
+        emit rowClicked(row, clickModifier(event->modifiers()));
+}
+
+void PaneListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_pressRow = noRow;
+    const int row = rowAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && row >= 0)
+        emit rowDoubleClicked(row);
+}
+
+void PaneListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QPoint viewportPos = viewport()->mapFromGlobal(event->globalPos());
+    const int row = event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()
+                        ? currentIndex().row()
+                        : rowAt(viewportPos);
+    if (row >= 0)
+        emit rowMenuRequested(row, event->globalPos());
+    else
+        emit backgroundMenuRequested(event->globalPos());
+}
+
+void PaneListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Accept the entry so that moves follow; each position then decides for itself.
+    event->acceptProposedAction();
+    dragMoveEvent(event);
+}
+
+void PaneListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const int row = rowAt(event->position().toPoint());
+    if (m_canDrop && m_canDrop(*event->mimeData(), row)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        setDropRow(row);
+    } else {
+        event->ignore();
+        setDropRow(noRow);
+    }
+}
+
+void PaneListView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    setDropRow(noRow);
+}
+
+void PaneListView::dropEvent(QDropEvent *event)
+{
+    const int row = rowAt(event->position().toPoint());
+    setDropRow(noRow);
+    if (m_drop && m_drop(*event->mimeData(), row)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PaneListView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (m_dropRow != backgroundRow || !m_outlineColor.isValid())
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_outlineColor, 2));
+    painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), m_outlineRadius,
+                            m_outlineRadius);
+}
+
+void PaneListView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    m_overlay->setGeometry(viewport()->rect());
+}
+
+void PaneListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
+{
+    const bool targeted = index.row() == m_dropRow;
+    QColor accent = UiStyle::color(UiStyle::Role::accent);
+    if (targeted) {
+        QColor wash = accent;
+        wash.setAlphaF(0.15);
+        painter->fillRect(option.rect, wash);
+    }
+    QTreeView::drawRow(painter, option, index);
+
+    painter->save();
+    painter->setPen(UiStyle::color(UiStyle::Role::separator));
+    const int indent = UiStyle::scaled(36);
+    painter->drawLine(option.rect.left() + indent, option.rect.bottom(), option.rect.right(),
+                      option.rect.bottom());
+    if (targeted) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(accent, 2));
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(3, 1, -3, -1), 4, 4);
+    }
+    painter->restore();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "panes/selectionrules.h"
+
+#include <QTreeView>
+#include <functional>
+
+class QLabel;
+class QMimeData;
+class QProgressBar;
+
+// The list of one pane. Clicks, double clicks, drags and menus are reported by row for the
+// pane to act on through its model, so the pane's selection rules apply rather than Qt's;
+// keyboard navigation stays Qt's own. Drops are decided by functions the pane supplies.
+class PaneListView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    enum class Content
+    {
+        rows,
+        loading,
+        placeholder
+    };
+    // The row under the pointer, or backgroundRow between and below the rows.
+    using DropCheck = std::function<bool(const QMimeData &, int row)>;
+    using DropAction = std::function<bool(const QMimeData &, int row)>;
+
+    static constexpr int backgroundRow = -1;
+    static constexpr int noRow = -2;
+
+    explicit PaneListView(QWidget *parent = nullptr);
+
+    void setDropHandlers(DropCheck canDrop, DropAction drop);
+    // The outline drawn around the whole list while a drag may drop on its background.
+    void setBackgroundOutline(const QColor &color, int radius);
+    // Rows, a busy indicator, or the placeholder text instead of the rows.
+    void setContent(Content content);
+    Content content() const { return m_content; }
+    void setPlaceholderText(const QString &text);
+    QString placeholderText() const;
+    // The row a drag hovers over as a target, backgroundRow, or noRow.
+    int dropTargetRow() const { return m_dropRow; }
+
+signals:
+    void rowClicked(int row, selectionrules::ClickModifier modifier);
+    void rowDoubleClicked(int row);
+    void rowDragStarted(int row);
+    void rowMenuRequested(int row, const QPoint &globalPos);
+    void backgroundMenuRequested(const QPoint &globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override;
+
+private:
+    int rowAt(const QPoint &viewportPos) const;
+    void setDropRow(int row);
+
+    DropCheck m_canDrop;
+    DropAction m_drop;
+    QColor m_outlineColor;
+    int m_outlineRadius = 0;
+    Content m_content = Content::rows;
+    QWidget *m_overlay;
+    QLabel *m_placeholder;
+    QProgressBar *m_progress;
+    int m_pressRow = noRow;
+    QPoint m_pressPos;
+    bool m_dragStarted = false;
+    int m_dropRow = noRow;
+};

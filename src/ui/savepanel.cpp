@@ -1,0 +1,50 @@
+#include "ui/savepanel.h"
+
+#include "app/prompttexts.h"
+#include "ui/alert.h"
+
+#include <QFileInfo>
+
+SavePanel::SavePanel(const QString &suggestedName, QWidget *parent)
+    : QFileDialog(parent, prompttexts::savePanelTitle)
+{
+    // The format pop-up and the field labels exist only in Qt's own panel.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setLabelText(QFileDialog::FileName, prompttexts::savePanelNameLabel);
+    setLabelText(QFileDialog::FileType, prompttexts::savePanelFormatLabel);
+
+    // The pattern in the trailing parentheses filters; the text before it is what is shown.
+    for (int i = 0; i < prompttexts::savePanelFormats.size(); ++i) {
+        m_filters << QString("%1 (*.%2)")
+                         .arg(prompttexts::savePanelFormats[i],
+                              prompttexts::savePanelExtension(i));
+    }
+    setNameFilters(m_filters);
+
+    const QFileInfo suggested(suggestedName);
+    if (suggested.isAbsolute())
+        setDirectory(suggested.absolutePath());
+    selectFile(prompttexts::savePanelInitialName(suggested.fileName()));
+
+    const int initial = prompttexts::savePanelInitialFormat(suggestedName);
+    selectNameFilter(m_filters[initial]);
+    formatChanged(initial);
+    connect(this, &QFileDialog::filterSelected, this,
+            [this](const QString &filter) { formatChanged(int(m_filters.indexOf(filter))); });
+}
+
+void SavePanel::formatChanged(int index)
+{
+    setDefaultSuffix(prompttexts::savePanelExtension(index));
+}
+
+std::optional<QString> SavePanel::show(const QString &suggestedName)
+{
+    SavePanel panel(suggestedName, Alert::hostWindow());
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panel.selectedFiles().constFirst();
+}
