@@ -36,6 +36,9 @@ bool isLink(const fs::path &location)
 // The name the item is known by, also for "folder/" or ".".
 fs::path itemName(const fs::path &hostItem)
 {
+    const fs::path name = hostItem.filename();
+    if (!name.empty() && name != "." && name != "..")
+        return name;
     fs::path normal = fs::absolute(hostItem).lexically_normal();
     if (!normal.has_filename())
         normal = normal.parent_path();
@@ -53,7 +56,8 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
         return false;
     }
     std::error_code error;
-    if (!isFolder && fs::exists(hostItem, error) && !fs::is_regular_file(hostItem, error)) {
+    const fs::file_status status = fs::status(hostItem, error);
+    if (!isFolder && fs::exists(status) && !fs::is_regular_file(status)) {
         // Reading a pipe or a device could block for ever.
         if (reportSkipped)
             reportSkipped("Skipped special file: " + hostItem.string());
