@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,7 @@ public:
     }
 
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
     // Closes now so that a failing close, which can report a lost write, is seen.
     void close()
     {
@@ -138,21 +140,36 @@ bool occupied(const fs::path &location)
 
 } // namespace
 
-Bytes readFile(const fs::path &location)
+namespace {
+
+// Non-blocking, so that opening a FIFO cannot hang; only regular files are read.
+int openRegularFile(const fs::path &location, std::uint64_t &size)
 {
-    // Non-blocking, so that opening a FIFO cannot hang; only regular files are read.
-    FileDescriptor file(::open(location.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
+    const int fd = ::open(location.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throwLastError();
+    FileDescriptor file(fd);
     struct stat info;
-    if (::fstat(file.get(), &info) != 0)
+    if (::fstat(fd, &info) != 0)
         throwLastError();
     if (S_ISDIR(info.st_mode))
         throwError(EISDIR);
     if (!S_ISREG(info.st_mode))
         throw HostError("Not a regular file");
+    size = std::uint64_t(info.st_size);
+    return file.release();
+}
+
+} // namespace
+
+Bytes readFile(const fs::path &location, std::uint64_t maxBytes)
+{
+    std::uint64_t size = 0;
+    FileDescriptor file(openRegularFile(location, size));
+    if (size > maxBytes)
+        throwError(EFBIG);
     try {
-        Bytes data(std::size_t(info.st_size));
+        Bytes data(static_cast<std::size_t>(size));
         const std::size_t filled = readInto(file.get(), data.data(), data.size());
         if (filled < data.size()) {
             data.resize(filled);
@@ -160,12 +177,35 @@ Bytes readFile(const fs::path &location)
         }
         // The file may have grown since it was examined: read on to its end.
         std::uint8_t chunk[65536];
-        while (const std::size_t got = readInto(file.get(), chunk, sizeof chunk))
+        while (const std::size_t got = readInto(file.get(), chunk, sizeof chunk)) {
+            if (data.size() + got > maxBytes)
+                throwError(EFBIG);
             data.insert(data.end(), chunk, chunk + got);
+        }
         return data;
     } catch (const std::bad_alloc &) {
         throwError(ENOMEM);
     }
+}
+
+Bytes readFileRange(const fs::path &location, std::uint64_t offset, std::size_t count)
+{
+    std::uint64_t size = 0;
+    FileDescriptor file(openRegularFile(location, size));
+    if (offset >= size)
+        return {};
+    Bytes data(std::size_t(std::min<std::uint64_t>(count, size - offset)));
+    if (::lseek(file.get(), off_t(offset), SEEK_SET) < 0)
+        throwLastError();
+    data.resize(readInto(file.get(), data.data(), data.size()));
+    return data;
+}
+
+std::uint64_t fileSize(const fs::path &location)
+{
+    std::uint64_t size = 0;
+    FileDescriptor file(openRegularFile(location, size));
+    return size;
 }
 
 void writeFileAtomically(const fs::path &location, ByteView data)

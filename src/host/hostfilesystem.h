@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,7 +28,13 @@ private:
     std::error_code m_code;
 };
 
-Bytes readFile(const std::filesystem::path &location);
+// Fails with EFBIG, before reading, when the file holds more than maxBytes.
+Bytes readFile(const std::filesystem::path &location,
+               std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
+// Up to count bytes from offset on; fewer where the file ends.
+Bytes readFileRange(const std::filesystem::path &location, std::uint64_t offset,
+                    std::size_t count);
+std::uint64_t fileSize(const std::filesystem::path &location);
 // Replaces the target only by the complete new content; on failure the old file is intact and
 // no temporary file is left behind.
 void writeFileAtomically(const std::filesystem::path &location, ByteView data);

@@ -2,6 +2,8 @@
 
 #include "image/diskimageerror.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::int64_t kSectorSize = 512;
@@ -24,30 +26,43 @@ DiskGeometry partitionGeometry(ByteView partition, std::int64_t sizeInSectors)
 
 } // namespace
 
-std::unique_ptr<STDiskImage> decodeAHD(ByteView file)
+std::unique_ptr<STDiskImage> decodeAHD(const AHDSource &source)
 {
-    if (file.size() < std::size_t(kSectorSize))
+    const auto fileSize = std::int64_t(source.fileSize);
+    if (fileSize < kSectorSize)
         throw DiskImageError::invalidFormat("AHD file is too small");
-    const std::string id = readASCIIString(file, 455, 3);
+    const Bytes root = source.read(0, std::size_t(kSectorSize));
+    const std::string id = readASCIIString(root, 455, 3);
     if (id != "GEM" && id != "BGM")
         throw DiskImageError::invalidFormat(
             "No GEM or BGM partition found in AHD primary slot. ID: '" + id + "'");
-    const std::int64_t start = readUInt32BE(file, 458);
-    const std::int64_t size = readUInt32BE(file, 462);
+    const std::int64_t start = readUInt32BE(root, 458);
+    const std::int64_t size = readUInt32BE(root, 462);
     if (start == 0 || size == 0)
         throw DiskImageError::invalidFormat("Invalid partition table entries in AHD file.");
-    const auto fileSize = std::int64_t(file.size());
     if (fileSize < start * kSectorSize + kSectorSize)
         throw DiskImageError::invalidFormat("AHD file is missing partition start sector.");
     if (fileSize < (start + size) * kSectorSize)
         throw DiskImageError::invalidFormat("AHD file is smaller than partition size.");
     if (size * kSectorSize > kMaxImageBytes)
         throw DiskImageError::invalidFormat("AHD partition is larger than 64 MiB");
-    const ByteView partition =
-        file.subspan(std::size_t(start * kSectorSize), std::size_t(size * kSectorSize));
-    auto image = std::make_unique<STDiskImage>(partitionGeometry(partition, size),
-                                               Bytes(partition.begin(), partition.end()),
-                                               "AHD Hard Disk Partition");
+    Bytes partition =
+        source.read(std::uint64_t(start * kSectorSize), std::size_t(size * kSectorSize));
+    if (partition.size() != std::size_t(size * kSectorSize))
+        throw DiskImageError::invalidFormat("AHD file is smaller than partition size.");
+    const DiskGeometry geometry = partitionGeometry(partition, size);
+    auto image =
+        std::make_unique<STDiskImage>(geometry, std::move(partition), "AHD Hard Disk Partition");
     image->setHardDiskPartition(true);
     return image;
+}
+
+std::unique_ptr<STDiskImage> decodeAHD(ByteView file)
+{
+    return decodeAHD(AHDSource{file.size(), [file](std::uint64_t offset, std::size_t count) {
+                                   const std::size_t from =
+                                       std::min<std::size_t>(offset, file.size());
+                                   const std::size_t n = std::min(count, file.size() - from);
+                                   return Bytes(file.begin() + from, file.begin() + from + n);
+                               }});
 }

@@ -14,9 +14,13 @@ DiskImage::DiskImage(DiskGeometry geometry, Bytes raw)
 
 Bytes DiskImage::readContainerFile(const std::filesystem::path &url)
 {
+    // No legal container comes near this; the cap keeps a huge file from being read whole.
+    constexpr std::uint64_t maxFileBytes = 2 * kMaxImageBytes;
     try {
-        return host::readFile(url);
+        return host::readFile(url, maxFileBytes);
     } catch (const host::HostError &e) {
+        if (e.code() == std::errc::file_too_large)
+            throw DiskImageError::invalidFormat("Disk image file is larger than 128 MiB");
         throw DiskImageError::ioError(e.what());
     }
 }

@@ -1,5 +1,6 @@
 #include "image/stdiskimage.h"
 
+#include "host/hostfilesystem.h"
 #include "image/ahdloader.h"
 #include "image/dimloader.h"
 #include "image/diskimageerror.h"
@@ -28,7 +29,17 @@ STDiskImage::STDiskImage(DiskGeometry geometry, Bytes raw, std::string formatNam
 
 std::unique_ptr<STDiskImage> STDiskImage::load(const std::filesystem::path &url)
 {
-    return fromFileData(url, readContainerFile(url));
+    if (lowerCaseExtension(url) != "ahd")
+        return fromFileData(url, readContainerFile(url));
+    try {
+        auto image = decodeAHD(AHDSource{host::fileSize(url), [&url](auto offset, auto count) {
+                                             return host::readFileRange(url, offset, count);
+                                         }});
+        image->setSourceURL(url);
+        return image;
+    } catch (const host::HostError &e) {
+        throw DiskImageError::ioError(e.what());
+    }
 }
 
 std::unique_ptr<STDiskImage> STDiskImage::fromFileData(const std::filesystem::path &url,

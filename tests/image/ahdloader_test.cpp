@@ -2,6 +2,7 @@
 #include "image/stdiskimage.h"
 #include "testsupport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -167,4 +168,30 @@ TEST_F(AhdFiles, SavingWritesThePartitionAsARawDump)
     auto image = load(file);
     image->save(folder / "copy.st");
     EXPECT_EQ(readTestFile(folder / "copy.st"), Bytes(file.begin() + 3 * 512, file.end()));
+}
+
+TEST_F(AhdFiles, OnlyThePartitionIsReadFromALargeDisk)
+{
+    // A 1 GiB disk (sparse on the host) whose first partition starts near its end: reading the
+    // whole file would need far more memory than the partition.
+    const Partition p{"GEM", 2000000, 1440, 512, 9, 2};
+    Bytes front = ahdFile({"GEM", 2000000, 1440}, 512);
+    writeTestFile(folder / "disk.ahd", front);
+    std::filesystem::resize_file(folder / "disk.ahd", std::uintmax_t(1) << 30);
+    {
+        Bytes boot(512, 0);
+        writeUInt16LE(boot, p.bytesPerSector, 11);
+        writeUInt16LE(boot, p.sectorsPerTrack, 24);
+        writeUInt16LE(boot, p.sides, 26);
+        boot[0] = 0x60;
+        std::FILE *f = std::fopen((folder / "disk.ahd").c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, long(p.start) * 512, SEEK_SET);
+        std::fwrite(boot.data(), 1, boot.size(), f);
+        std::fclose(f);
+    }
+    auto image = STDiskImage::load(folder / "disk.ahd");
+    EXPECT_EQ(image->geometry(), (DiskGeometry{80, 2, 9, 512}));
+    EXPECT_EQ(image->readSector(0)[0], 0x60);
+    EXPECT_TRUE(image->isHardDiskPartition());
 }

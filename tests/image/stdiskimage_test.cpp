@@ -1,7 +1,9 @@
 #include "../host/tempfolder.h"
 #include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
+#include "image/diskimageformat.h"
 #include "image/stdiskimage.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -223,5 +225,17 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         EXPECT_EQ(image->sourceURL(), folder / "disk.st");
         EXPECT_EQ(readTestFile(folder / "disk.st"), old);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir.st", "disk.st", "plain"}));
+    }
+}
+
+TEST(ContainerFiles, HugeFilesAreRefusedBeforeTheyAreRead)
+{
+    TempFolder folder;
+    for (const char *name : {"huge.st", "huge.msa", "huge.dim"}) {
+        writeTestFile(folder / name, Bytes(512, 0));
+        std::filesystem::resize_file(folder / name, std::uintmax_t(200) << 20);
+        EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / name); }),
+                  invalidFormatText("Disk image file is larger than 128 MiB"))
+            << name;
     }
 }
