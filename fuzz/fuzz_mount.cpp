@@ -6,7 +6,7 @@
 #include "image/stdiskimage.h"
 
 #include <exception>
-#include <vector>
+#include <set>
 
 namespace {
 
@@ -15,25 +15,24 @@ const DiskGeometry kGeometries[] = {
     {90, 2, 27, 512}, {40, 1, 16, 256},
 };
 
-void walk(const GEMDOSFilesystem &fs, std::uint16_t cluster, std::vector<std::uint16_t> &path)
+// Each folder is entered once, as the program's own walks do: a folder that points back to
+// an ancestor, or that shares its clusters with another, is not followed again.
+void walk(const GEMDOSFilesystem &fs, std::uint16_t cluster, std::set<std::uint16_t> &visited)
 {
-    for (std::uint16_t onPath : path)
-        if (onPath == cluster)
-            return;
-    path.push_back(cluster);
+    if (!visited.insert(cluster).second)
+        return;
     for (const GEMDOSEntry &entry : fs.list(cluster)) {
         (void)entry.displayName();
         (void)entry.sizeString();
         try {
             if (entry.isDirectory())
-                walk(fs, entry.startCluster, path);
+                walk(fs, entry.startCluster, visited);
             else
                 (void)fs.readFile(entry);
         } catch (const std::exception &) {
             // A damaged entry is reported, and the walk goes on with its siblings.
         }
     }
-    path.pop_back();
 }
 
 } // namespace
@@ -51,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         GEMDOSFilesystem fs(image);
         (void)fs.freeSpace();
-        std::vector<std::uint16_t> path;
-        walk(fs, 0, path);
+        std::set<std::uint16_t> visited;
+        walk(fs, 0, visited);
     } catch (const std::exception &) {
     }
     return 0;
