@@ -63,6 +63,9 @@ DiskPaneViewModel::DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent
     if (m_app) {
         connect(m_app, &AppViewModel::diskChanged, this,
                 &DiskPaneViewModel::diskInfoStringChanged);
+        // Every change of the image passes through the unsaved flag; the free space follows.
+        connect(m_app, &AppViewModel::isDirtyChanged, this,
+                &DiskPaneViewModel::diskInfoStringChanged);
         connect(&m_app->notifications(), &AppNotifications::diskLoaded, this, [this] {
             setSelectedEntries({});
             navigateToBreadcrumb(0);
