@@ -63,9 +63,6 @@ DiskPaneViewModel::DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent
     if (m_app) {
         connect(m_app, &AppViewModel::diskChanged, this,
                 &DiskPaneViewModel::diskInfoStringChanged);
-        // Every change of the image passes through the unsaved flag; the free space follows.
-        connect(m_app, &AppViewModel::isDirtyChanged, this,
-                &DiskPaneViewModel::diskInfoStringChanged);
         connect(&m_app->notifications(), &AppNotifications::diskLoaded, this, [this] {
             setSelectedEntries({});
             navigateToBreadcrumb(0);
@@ -104,6 +101,8 @@ void DiskPaneViewModel::markDirty()
 {
     if (m_app)
         m_app->setDirty(true);
+    // The free space has changed even when the listing is not read again.
+    emit diskInfoStringChanged();
 }
 
 std::function<bool(const std::string &)> DiskPaneViewModel::overwriteQuestion() const
