@@ -22,6 +22,7 @@ constexpr std::uint16_t kFirstReservedValue = 0xFF0; // 0xFF0 to 0xFF6 reserved,
 constexpr std::uint16_t kBadClusterValue = 0xFF7;
 constexpr std::uint16_t kFirstEndValue = 0xFF8;
 constexpr std::size_t kSlotSize = 32;
+constexpr std::uint16_t kMediaMark = 0xF00;
 constexpr std::uint8_t kDirectoryBit = 0x10;
 constexpr std::uint8_t kLabelBits = 0x18;
 constexpr std::uint8_t kLongNameAttributes = 0x0F;
@@ -190,12 +191,22 @@ private:
         if (m_image.isHardDiskPartition() && m_boot.dataClusterCount() >= kFirstFat16Count)
             return fatal(std::to_string(m_boot.dataClusterCount()) +
                          " clusters make a FAT16 partition, which is not checked");
+        if (std::int64_t(m_boot.rootEntryCount) * 32 % m_boot.bytesPerSector != 0)
+            report(Kind::unaddressable, {},
+                   "boot sector: a root directory of " + std::to_string(m_boot.rootEntryCount) +
+                       " entries does not fill whole sectors");
         if (m_boot.totalSectors() > imageSectors)
             report(Kind::unaddressable, {},
                    "boot sector: the volume has " + std::to_string(m_boot.totalSectors()) +
                        " sectors, the image only " + std::to_string(imageSectors));
 
         m_fat.emplace(readSectors(m_boot.fatStartSector(), m_boot.sectorsPerFAT), m_boot);
+        // Every FAT starts with the media byte over 0xF00; without it the table is not where
+        // the boot sector puts it.
+        if (!m_fat->isInsideTable(1) || (m_fat->entry(0) & kMediaMark) != kMediaMark)
+            report(Kind::unaddressable, {},
+                   "the FAT at sector " + std::to_string(m_boot.fatStartSector()) +
+                       " does not begin with a media mark");
         const std::int64_t clustersInImage =
             (imageSectors - m_boot.firstDataSector()) / m_boot.sectorsPerCluster;
         m_lastCluster = std::min({m_boot.dataClusterCount(), clustersInImage}) + 1;
@@ -208,19 +219,17 @@ private:
         return true;
     }
 
+    // Entries past the last data cluster are never used, so differences there do not count.
     void compareFatCopies()
     {
-        const Bytes first = m_fat->rawData();
-        const std::int64_t entries = std::int64_t(first.size()) * 2 / 3;
+        const std::int64_t lastEntry =
+            std::min<std::int64_t>(m_boot.dataClusterCount() + 1, 0xFFF);
         for (std::int64_t copy = 1; copy < m_boot.fatCount; ++copy) {
             const std::int64_t start = m_boot.fatStartSector() + copy * m_boot.sectorsPerFAT;
-            const Bytes bytes = readSectors(start, m_boot.sectorsPerFAT);
-            if (bytes == first)
-                continue;
-            const FAT12 other(bytes, m_boot);
+            const FAT12 other(readSectors(start, m_boot.sectorsPerFAT), m_boot);
             std::int64_t differing = 0;
             std::int64_t firstDifference = -1;
-            for (std::int64_t c = 0; c < entries && c <= 0xFFFF; ++c) {
+            for (std::int64_t c = 0; c <= lastEntry; ++c) {
                 const auto cluster = std::uint16_t(c);
                 if (!m_fat->isInsideTable(cluster) ||
                     m_fat->entry(cluster) == other.entry(cluster))
@@ -228,11 +237,11 @@ private:
                 if (differing++ == 0)
                     firstDifference = c;
             }
-            std::string text = "FAT copy " + std::to_string(copy + 1) + " differs from copy 1";
             if (differing > 0)
-                text += " in " + std::to_string(differing) + " entries, first at cluster " +
-                        std::to_string(firstDifference);
-            report(Kind::fatCopiesDiffer, {}, text);
+                report(Kind::fatCopiesDiffer, {},
+                       "FAT copy " + std::to_string(copy + 1) + " differs from copy 1 in " +
+                           std::to_string(differing) + " entries, first at cluster " +
+                           std::to_string(firstDifference));
         }
     }
 
@@ -317,6 +326,9 @@ private:
                 checkFile(childPath, slot);
                 continue;
             }
+            if (slot.size != 0)
+                report(Kind::sizeMismatch, childPath,
+                       "folder with size " + std::to_string(slot.size) + " bytes instead of 0");
             Chain chain = followChain(childPath, slot.startCluster);
             // A folder whose first cluster belongs to another chain is not entered, so a
             // folder that points back to an ancestor cannot make the walk loop.

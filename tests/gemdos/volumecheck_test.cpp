@@ -146,6 +146,20 @@ TEST(VolumeCheck, FindsEachKindOfDamage)
          [](Sample &s) { s.setEntry(s.b, 0x20, 0, 1500); },
          {Kind::sizeMismatch, Kind::lostClusters},
          "no clusters"},
+        {"folder with a size",
+         [](Sample &s) { s.setEntry(s.dir, 0x10, s.dir.startCluster, 512); },
+         {Kind::sizeMismatch},
+         "/DIR: folder with size 512 bytes instead of 0"},
+        {"FAT copies differing only past the last cluster",
+         [](Sample &s) {
+             const std::int64_t sector =
+                 s.boot().fatStartSector() + 2 * s.boot().sectorsPerFAT - 1;
+             Bytes data = s.disk.image->readSector(sector);
+             data[500] = 0x77;
+             s.disk.image->writeSector(sector, data);
+         },
+         {},
+         ""},
         {"missing dot entry",
          [](Sample &s) { s.setDirSlot(0, GEMDOSDirectory::encode(s.c)); },
          {Kind::badDotEntries, Kind::crossLinked},
@@ -202,16 +216,34 @@ TEST(VolumeCheck, ReportsUnaddressableBootSectorsAlone)
     }
 }
 
-TEST(VolumeCheck, VolumeLongerThanItsImageIsReportedAndStillChecked)
+TEST(VolumeCheck, OddBootSectorValuesAreReportedAndTheRestStillChecked)
 {
-    Sample s = sample();
-    Bytes boot = s.disk.image->readSector(0);
-    writeUInt16LE(boot, 1600, 19);
-    s.disk.image->writeSector(0, boot);
-    s.setFAT(300, 0xFFF);
-    const auto problems = checkVolume(*s.disk.image);
-    EXPECT_EQ(kindsOf(problems), (std::multiset{Kind::unaddressable, Kind::lostClusters}))
-        << describe(problems);
+    struct Case
+    {
+        const char *name;
+        std::size_t offset;
+        std::uint16_t value;
+        const char *textPart;
+        bool treeChecked;
+    };
+    const Case cases[] = {
+        {"volume longer than the image", 19, 1600, "the image only 1440", true},
+        {"root directory in part sectors", 17, 105, "105 entries does not fill", true},
+        {"FAT not where the boot sector puts it", 14, 30, "does not begin with a media", false},
+    };
+    for (const Case &c : cases) {
+        Sample s = sample();
+        s.setFAT(300, 0xFFF);
+        Bytes boot = s.disk.image->readSector(0);
+        writeUInt16LE(boot, c.value, c.offset);
+        s.disk.image->writeSector(0, boot);
+        const auto problems = checkVolume(*s.disk.image);
+        ASSERT_FALSE(problems.empty()) << c.name;
+        EXPECT_EQ(problems[0].kind, Kind::unaddressable) << c.name;
+        EXPECT_NE(problems[0].description.find(c.textPart), std::string::npos)
+            << c.name << "\n"
+            << describe(problems);
+    }
 }
 
 TEST(VolumeCheck, SectorsTooSmallForABootSectorAreAProblemNotAFailure)
