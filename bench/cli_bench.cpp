@@ -14,6 +14,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -45,6 +46,10 @@ std::optional<std::string> cliProgram()
     return std::nullopt;
 }
 
+// Processor time (user and system) of the programs run so far; on a shared machine it varies
+// less than the wall-clock time.
+double g_childSeconds = 0;
+
 // Runs a program with its output discarded; returns its exit status.
 int run(const std::vector<std::string> &argv)
 {
@@ -60,10 +65,30 @@ int run(const std::vector<std::string> &argv)
     const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (failed || waitpid(pid, &status, 0) < 0)
+    rusage usage{};
+    if (failed || wait4(pid, &status, 0, &usage) < 0)
         return -1;
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    g_childSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Reports the programs' processor time per iteration beside the wall-clock time.
+class ChildTime
+{
+public:
+    explicit ChildTime(benchmark::State &state) : m_state(state), m_start(g_childSeconds) {}
+    ~ChildTime()
+    {
+        if (m_state.iterations() > 0)
+            m_state.counters["child_cpu_ms"] =
+                1000 * (g_childSeconds - m_start) / double(m_state.iterations());
+    }
+
+private:
+    benchmark::State &m_state;
+    double m_start;
+};
 
 // A fresh folder for one benchmark, removed afterwards.
 struct Workspace
@@ -136,6 +161,7 @@ void BM_ConvertRoundTrip_Cli(benchmark::State &state)
     const std::string msa = (work.path / "disk.msa").string();
     const std::string back = (work.path / "back.st").string();
     writeSampleDisk(st);
+    ChildTime childTime(state);
     for (auto _ : state) {
         if (run({*cli, "convert", st, msa, "--force"}) != 0 ||
             run({*cli, "convert", msa, back, "--force"}) != 0)
@@ -154,6 +180,7 @@ void BM_ConvertRoundTrip_Hmsa(benchmark::State &state)
     fs::create_directories(work.path / "back");
     const fs::path st = work.path / "there" / "disk.st";
     writeSampleDisk(st);
+    ChildTime childTime(state);
     for (auto _ : state) {
         // hmsa writes beside its input and refuses to overwrite.
         run({*hmsa, st.string()});
@@ -183,6 +210,7 @@ void BM_Put100Files_Cli(benchmark::State &state)
     std::vector<std::string> argv = {*cli, "put", disk.string()};
     const auto files = smallFiles(work.path / "files");
     argv.insert(argv.end(), files.begin(), files.end());
+    ChildTime childTime(state);
     for (auto _ : state) {
         state.PauseTiming();
         fs::copy_file(blank, disk, fs::copy_options::overwrite_existing);
@@ -208,6 +236,7 @@ void BM_Put100Files_Mcopy(benchmark::State &state)
     const auto files = smallFiles(work.path / "files");
     argv.insert(argv.end(), files.begin(), files.end());
     argv.push_back("::/");
+    ChildTime childTime(state);
     for (auto _ : state) {
         state.PauseTiming();
         fs::copy_file(blank, disk, fs::copy_options::overwrite_existing);
