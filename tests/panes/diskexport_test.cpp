@@ -14,6 +14,12 @@ QStringList hostNames(const QString &folder)
 class DiskExportTest : public PaneTest
 {
 protected:
+    void TearDown() override
+    {
+        expectImageFileUntouched();
+        PaneTest::TearDown();
+    }
+
     void SetUp() override
     {
         PaneTest::SetUp();

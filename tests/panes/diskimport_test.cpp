@@ -5,6 +5,12 @@ namespace {
 class DiskImportTest : public PaneTest
 {
 protected:
+    void TearDown() override
+    {
+        expectImageFileUntouched();
+        PaneTest::TearDown();
+    }
+
     QString hostFile(const QString &relative, const Bytes &data)
     {
         const QString file = hostPath(relative);
