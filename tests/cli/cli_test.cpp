@@ -278,6 +278,21 @@ TEST_F(Cli, ReadOnlySourcesAreChangedOnlyIntoANewFile)
     EXPECT_EQ(runTool({"ls", dir / "b.msa"}).out, "GAMES/\n");
     EXPECT_EQ(runTool({"ls", source}).out, "README.TXT\nGAMES/\n");
     EXPECT_FALSE(fs::exists(dir / "b.dim"));
+
+    // A hard-disk image whose first partition is the same volume.
+    std::vector<std::uint8_t> ahd(512, 0);
+    std::copy_n("GEM", 3, ahd.begin() + 455);
+    ahd[461] = 1;         // first sector 1, big-endian
+    ahd[464] = 1440 >> 8; // 1440 sectors, big-endian
+    ahd[465] = 1440 & 0xFF;
+    ahd.insert(ahd.end(), sectors.begin(), sectors.end());
+    const std::string hardDisk = dir / "disk.AHD";
+    std::ofstream(hardDisk, std::ios::binary)
+        .write(reinterpret_cast<const char *>(ahd.data()), std::streamsize(ahd.size()));
+    expectError(runTool({"mkdir", hardDisk, "/NEW"}), 1, "Disk image is read-only");
+    EXPECT_EQ(readBytes(hardDisk), ahd);
+    EXPECT_EQ(runTool({"mkdir", hardDisk, "/NEW", "-o", dir / "c.st"}).status, 0);
+    EXPECT_EQ(runTool({"ls", dir / "c.st"}).out, "README.TXT\nGAMES/\nNEW/\n");
 }
 
 TEST_F(Cli, OutputOptionLeavesTheInputAlone)
