@@ -25,19 +25,6 @@ QString cleanAbsolutePath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// True when path is folder itself or lies somewhere below it, links resolved.
-bool isSameOrInside(const QString &path, const QString &folder)
-{
-    const QString resolvedPath = QFileInfo(path).canonicalFilePath();
-    const QString resolvedFolder = QFileInfo(folder).canonicalFilePath();
-    if (resolvedPath.isEmpty() || resolvedFolder.isEmpty())
-        return false;
-    return resolvedPath == resolvedFolder ||
-           resolvedPath.startsWith(resolvedFolder.endsWith(QLatin1Char('/'))
-                                       ? resolvedFolder
-                                       : resolvedFolder + QLatin1Char('/'));
-}
-
 LocalItem itemFor(const QFileInfo &info)
 {
     LocalItem item;
@@ -311,19 +298,12 @@ void LocalPaneViewModel::dropURLs(const QStringList &urls, DiskPaneViewModel *di
 
 void LocalPaneViewModel::copyDroppedItem(const QString &url, const QString &folder)
 {
-    const QString source = cleanAbsolutePath(url);
-    const QString name = lastPathComponent(source);
-    const QString target = QDir(folder).filePath(name);
-    // Replacing the target would delete the source with it.
-    if (target != source && isSameOrInside(source, target)) {
-        reportError(QStringLiteral("Cannot replace \"%1\" with an item inside it").arg(name));
-        return;
-    }
     try {
-        hosttransfer::copyHostItem(
-            toStdPath(source), toStdPath(folder), [app = m_app](const std::string &clash) {
-                return app && app->prompts().askOverwrite(QString::fromStdString(clash));
-            });
+        hosttransfer::copyHostItem(toStdPath(cleanAbsolutePath(url)), toStdPath(folder),
+                                   [app = m_app](const std::string &clash) {
+                                       return app && app->prompts().askOverwrite(
+                                                         QString::fromStdString(clash));
+                                   });
     } catch (const std::exception &error) {
         reportError(describe(error));
     }
