@@ -7,6 +7,17 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace {
+
+// The desktop's own binding where it has one; some platforms define none for Save As or Quit.
+QList<QKeySequence> shortcut(QKeySequence::StandardKey key, const QKeySequence &fallback)
+{
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+    return bindings.isEmpty() ? QList<QKeySequence>{fallback} : bindings;
+}
+
+} // namespace
+
 AppCommands::AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent)
     : QObject(parent), m_app(app)
 {
@@ -15,23 +26,23 @@ AppCommands::AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent)
     QMenu *file = menuBar.addMenu("&File");
     m_newDisk = file->addAction(IconProvider::icon("plus.square"), "New Disk Image\u2026",
                                 &notifications, &AppNotifications::showNewDisk);
-    m_newDisk->setShortcut(QKeySequence::New);
+    m_newDisk->setShortcuts(shortcut(QKeySequence::New, Qt::CTRL | Qt::Key_N));
     file->addSeparator();
     m_save = file->addAction(IconProvider::icon("square.and.arrow.down"), "Save", &m_app,
                              &AppViewModel::save);
-    m_save->setShortcut(QKeySequence::Save);
+    m_save->setShortcuts(shortcut(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
     m_saveAs = file->addAction(IconProvider::icon("square.and.arrow.down.on.square"),
                                "Save As\u2026", &notifications, &AppNotifications::showSaveAs);
-    m_saveAs->setShortcut(QKeySequence::SaveAs);
+    m_saveAs->setShortcuts(shortcut(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
     m_quit = file->addAction("Quit", this, &AppCommands::quitRequested);
-    m_quit->setShortcut(QKeySequence::Quit);
+    m_quit->setShortcuts(shortcut(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
 
     QMenu *disk = menuBar.addMenu("&Disk");
     m_openDisk = disk->addAction(IconProvider::icon("folder"), "Open Disk Image\u2026",
                                  &notifications, &AppNotifications::showOpenDisk);
-    m_openDisk->setShortcut(QKeySequence::Open);
+    m_openDisk->setShortcuts(shortcut(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
     disk->addSeparator();
     m_closeDisk = disk->addAction("Close Disk", &m_app, &AppViewModel::closeDisk);
     m_properties =

@@ -1,5 +1,6 @@
 #include "ui/clampedspinbox.h"
 
+#include <QLineEdit>
 #include <algorithm>
 #include <limits>
 
@@ -9,6 +10,9 @@ ClampedSpinBox::ClampedSpinBox(int minimum, int maximum, int value, QWidget *par
     setRange(minimum, maximum);
     setValue(value);
     setAlignment(Qt::AlignCenter);
+    // The value follows the typing, clamped; the text is put right once typing ends.
+    connect(this, &QAbstractSpinBox::editingFinished, this,
+            [this] { lineEdit()->setText(textFromValue(this->value())); });
 }
 
 QValidator::State ClampedSpinBox::validate(QString &text, int &) const

@@ -22,6 +22,6 @@ public:
     // The icon directories of the XDG data folders, user folder first.
     static QStringList xdgIconDirectories();
 
-private:
+    // What icon() finds and keeps: the first theme icon present, else a standard icon.
     static QIcon resolve(const QString &name);
 };

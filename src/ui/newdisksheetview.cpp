@@ -62,7 +62,8 @@ NewDiskSheetView::NewDiskSheetView(AppViewModel &appVM, QWidget *parent)
     buttons->addWidget(m_create);
     layout->addLayout(buttons);
 
-    m_create->setDefault(true);
+    // Return alone finishes typing in a field; creating takes Ctrl+Return.
+    m_create->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &NewDiskSheetView::create);
@@ -272,7 +273,9 @@ void NewDiskSheetView::normaliseVolumeField(const QString &text)
     const QString normalised = normalisedVolumeName(text);
     if (normalised == text)
         return;
-    const int cursor = qMin(m_volume->cursorPosition(), int(normalised.size()));
+    // Upper-casing can lengthen the text before the cursor ("ß" becomes "SS").
+    const QString beforeCursor = normalisedVolumeName(text.left(m_volume->cursorPosition()));
+    const int cursor = qMin(int(beforeCursor.size()), int(normalised.size()));
     m_volume->setText(normalised);
     m_volume->setCursorPosition(cursor);
 }

@@ -32,8 +32,11 @@ SavePanel::SavePanel(const QString &suggestedName, QWidget *parent)
     const int initial = prompttexts::savePanelInitialFormat(suggestedName);
     selectNameFilter(m_filters[initial]);
     formatChanged(initial);
-    connect(this, &QFileDialog::filterSelected, this,
-            [this](const QString &filter) { formatChanged(int(m_filters.indexOf(filter))); });
+    // With the patterns hidden, the panel reports the item as shown, without its pattern.
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+        qsizetype index = prompttexts::savePanelFormats.indexOf(filter);
+        formatChanged(int(index >= 0 ? index : m_filters.indexOf(filter)));
+    });
 }
 
 void SavePanel::formatChanged(int index)

@@ -1,0 +1,237 @@
+#include "ui/openpanel.h"
+#include "ui/overwritedialog.h"
+#include "ui/readonlyformatdialog.h"
+#include "ui/savepanel.h"
+#include "ui/textinputdialog.h"
+#include "ui/unsavedchangesdialog.h"
+#include "uitestsupport.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+TEST(UnsavedChangesDialogTest, AsksNothingWithoutUnsavedChanges)
+{
+    EXPECT_TRUE(UnsavedChangesDialog::confirmDiscardIfDirty(false));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(UnsavedChangesDialogTest, ShowsTheQuestionAndAnswersByButton)
+{
+    const struct
+    {
+        const char *button;
+        bool answer;
+    } cases[] = {{"Discard & Continue", true}, {"Cancel", false}};
+    for (const auto &c : cases) {
+        ShownAlert shown;
+        answerAlert(c.button, &shown);
+        EXPECT_EQ(UnsavedChangesDialog::confirmDiscardIfDirty(true), c.answer) << c.button;
+        EXPECT_EQ(shown.text, "Unsaved Changes");
+        EXPECT_EQ(shown.informativeText,
+                  "You have unsaved changes in the current disk image. Do you want to discard "
+                  "them and continue?");
+        EXPECT_EQ(shown.buttons, (QStringList{"Discard & Continue", "Cancel"}));
+        EXPECT_EQ(shown.defaultButton, "Discard & Continue");
+    }
+}
+
+TEST(UnsavedChangesDialogTest, EscapeCancels)
+{
+    whenModalShows([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_FALSE(UnsavedChangesDialog::confirmDiscardIfDirty(true));
+}
+
+TEST(OverwriteDialogTest, NamesTheItemAndAnswersByButton)
+{
+    const struct
+    {
+        const char *button;
+        bool answer;
+    } cases[] = {{"Overwrite", true}, {"Cancel", false}};
+    for (const auto &c : cases) {
+        ShownAlert shown;
+        answerAlert(c.button, &shown);
+        EXPECT_EQ(OverwriteDialog::ask("GAME.PRG"), c.answer) << c.button;
+        EXPECT_EQ(shown.text, "Overwrite item?");
+        EXPECT_EQ(shown.informativeText, "An item named 'GAME.PRG' already exists in the "
+                                         "destination folder. Do you want to overwrite it?");
+        EXPECT_EQ(shown.buttons, (QStringList{"Overwrite", "Cancel"}));
+        EXPECT_EQ(shown.defaultButton, "Overwrite");
+    }
+}
+
+TEST(ReadOnlyFormatDialogTest, ExplainsTheFormatWithOneButton)
+{
+    ShownAlert shown;
+    answerAlert("OK", &shown);
+    ReadOnlyFormatDialog::showWarning("DIM");
+    EXPECT_EQ(shown.text, "Read-Only Format (DIM)");
+    EXPECT_EQ(shown.informativeText,
+              "The DIM file format is supported for opening only. Saving directly back to this "
+              "format is not supported.\n\nTo save any changes, you will be required to 'Save "
+              "As' a standard Atari ST (.st) or Magic Shadow Archiver (.msa) file.");
+    EXPECT_EQ(shown.buttons, QStringList{"OK"});
+}
+
+// Types into the prompt's field and presses one of its buttons.
+void answerTextPrompt(const QString &typed, const QString &button, QStringList *seen = nullptr)
+{
+    whenModalShows([=](QWidget *modal) {
+        auto *dialog = qobject_cast<TextInputDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (seen) {
+            *seen << dialog->windowTitle() << dialog->field()->placeholderText()
+                  << dialog->field()->text();
+            auto *message = dialog->findChild<QLabel *>("textInputMessage");
+            *seen << (message ? message->text() : QString("<no message>"));
+            *seen << QString(dialog->focusWidget() == dialog->field() ? "focused" : "not focused");
+        }
+        dialog->field()->setText(typed);
+        clickButton(dialog, button);
+    });
+}
+
+TEST(TextInputDialogTest, ShowsTitleMessagePlaceholderAndDefault)
+{
+    QStringList seen;
+    answerTextPrompt("X", "Create", &seen);
+    TextInputDialog::show({"New Folder", "Folder name (max. 8 characters, GEMDOS 8.3 format)",
+                           "NEWDIR", "OLD", "Create"});
+    EXPECT_EQ(seen,
+              (QStringList{"New Folder", "NEWDIR", "OLD",
+                           "Folder name (max. 8 characters, GEMDOS 8.3 format)", "focused"}));
+
+    seen.clear();
+    answerTextPrompt("X", "Rename", &seen);
+    TextInputDialog::show({"Rename", "", "GAME.PRG", "GAME.PRG", "Rename"});
+    EXPECT_EQ(seen.at(3), "<no message>");
+}
+
+TEST(TextInputDialogTest, AnswersTheTrimmedTextOnlyWhenConfirmedAndNotBlank)
+{
+    const struct
+    {
+        const char *typed;
+        const char *button;
+        std::optional<QString> answer;
+    } cases[] = {
+        {"  NEWDIR  ", "Create", QString("NEWDIR")},
+        {"\tTAB DIR\t", "Create", QString("TAB DIR")},
+        {"    ", "Create", std::nullopt},
+        {"", "Create", std::nullopt},
+        {"NEWDIR", "Cancel", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        answerTextPrompt(c.typed, c.button);
+        EXPECT_EQ(TextInputDialog::show({"New Folder", "", "NEWDIR", "", "Create"}), c.answer)
+            << '"' << c.typed << "\" + " << c.button;
+    }
+}
+
+TEST(TextInputDialogTest, ConfirmComesFirstAndIsTheDefault)
+{
+    TextInputDialog dialog({"Rename", "", "A", "A", "Rename"});
+    dialog.show();
+    EXPECT_LT(dialog.confirmButton()->mapToGlobal(QPoint()).x(),
+              dialog.cancelButton()->mapToGlobal(QPoint()).x());
+    EXPECT_TRUE(dialog.confirmButton()->isDefault());
+    EXPECT_GE(dialog.field()->width(), 300);
+}
+
+TEST(OpenPanelTest, OffersOneImageFileOfTheFourFormats)
+{
+    std::unique_ptr<QFileDialog> panel(OpenPanel::build(nullptr));
+    EXPECT_EQ(panel->windowTitle(), "Open Disk Image");
+    EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptOpen);
+    const QString filter = panel->nameFilters().join(' ');
+    for (const char *pattern : {"*.st", "*.msa", "*.dim", "*.ahd", "*.ST", "*.MSA"})
+        EXPECT_TRUE(filter.contains(pattern)) << pattern;
+}
+
+TEST(OpenPanelTest, CancelAnswersNothing)
+{
+    whenModalShows([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    EXPECT_EQ(OpenPanel::show(), std::nullopt);
+}
+
+QComboBox *formatPopUp(SavePanel &panel)
+{
+    auto *combo = panel.findChild<QComboBox *>("fileTypeCombo");
+    EXPECT_NE(combo, nullptr);
+    return combo;
+}
+
+TEST(SavePanelTest, StartsFromTheSuggestedNameAndItsFormat)
+{
+    const struct
+    {
+        const char *suggested;
+        const char *name;
+        int format;
+        const char *suffix;
+    } cases[] = {{"GAME.MSA", "GAME", 1, "msa"},
+                 {"GAME.ST", "GAME", 0, "st"},
+                 {"GAME", "GAME", 0, "st"},
+                 {"NewDisk.st", "NewDisk", 0, "st"},
+                 {"disk.dim", "disk", 0, "st"}};
+    for (const auto &c : cases) {
+        SavePanel panel(c.suggested);
+        panel.show();
+        QComboBox *popUp = formatPopUp(panel);
+        ASSERT_NE(popUp, nullptr);
+        EXPECT_EQ(panel.findChild<QLineEdit *>("fileNameEdit")->text(), c.name) << c.suggested;
+        EXPECT_EQ(popUp->currentIndex(), c.format) << c.suggested;
+        EXPECT_EQ(panel.defaultSuffix(), c.suffix) << c.suggested;
+    }
+}
+
+TEST(SavePanelTest, ShowsTitleLabelsAndTheTwoFormats)
+{
+    SavePanel panel("GAME.ST");
+    panel.show();
+    EXPECT_EQ(panel.windowTitle(), "Save Disk Image As...");
+    EXPECT_EQ(panel.labelText(QFileDialog::FileName), "Save As:");
+    EXPECT_EQ(panel.labelText(QFileDialog::FileType), "Format:");
+    EXPECT_EQ(panel.acceptMode(), QFileDialog::AcceptSave);
+    QComboBox *popUp = formatPopUp(panel);
+    ASSERT_NE(popUp, nullptr);
+    QStringList items;
+    for (int i = 0; i < popUp->count(); ++i)
+        items << popUp->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Atari ST Disk Image (.st)", "Magic Shadow Archiver (.msa)"}));
+}
+
+TEST(SavePanelTest, ChoosingAFormatSetsTheExtension)
+{
+    SavePanel panel("GAME.MSA");
+    panel.show();
+    QComboBox *popUp = formatPopUp(panel);
+    ASSERT_NE(popUp, nullptr);
+    QTest::keyClick(popUp, Qt::Key_Up);
+    EXPECT_EQ(popUp->currentIndex(), 0);
+    EXPECT_EQ(panel.defaultSuffix(), "st");
+    QTest::keyClick(popUp, Qt::Key_Down);
+    EXPECT_EQ(panel.defaultSuffix(), "msa");
+}
+
+TEST(SavePanelTest, AnswersTheChosenFileWithTheFormatsExtension)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    whenModalShows([](QWidget *modal) {
+        auto *panel = qobject_cast<SavePanel *>(modal);
+        ASSERT_NE(panel, nullptr);
+        QTest::keyClick(formatPopUp(*panel), Qt::Key_Down);
+        static_cast<QDialog *>(panel)->accept();
+    });
+    EXPECT_EQ(SavePanel::show(folder.filePath("COPY.ST")), folder.filePath("COPY.msa"));
+}
+
+} // namespace

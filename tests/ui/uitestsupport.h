@@ -1,0 +1,251 @@
+#pragma once
+
+#include "../app/scriptedprompts.h"
+#include "app/appviewmodel.h"
+#include "app/asyncmodel.h"
+#include "app/hostpath.h"
+#include "gemdos/gemdosfilesystem.h"
+#include "host/hostfilesystem.h"
+#include "image/stdiskimage.h"
+#include "panes/diskpaneviewmodel.h"
+#include "panes/localpaneviewmodel.h"
+#include "ui/mainwindowview.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '{' << texts.join(", ").toStdString() << '}';
+}
+
+// Runs the event loop until none of the models has work left.
+inline void settle(std::initializer_list<const AsyncModel *> models)
+{
+    for (int round = 0; round < 1000; ++round) {
+        const AsyncModel *busy = nullptr;
+        for (const AsyncModel *model : models) {
+            if (model->hasPendingWork())
+                busy = model;
+        }
+        if (!busy)
+            return;
+        QSignalSpy finished(busy, &AsyncModel::workFinished);
+        ASSERT_TRUE(finished.wait(10000)) << "posted work never finished";
+    }
+    FAIL() << "the models keep posting work";
+}
+
+// Calls handle with the next modal dialog once it is on screen, from inside its event loop.
+// A dialog that never shows fails the test instead of hanging it.
+inline void whenModalShows(std::function<void(QWidget *)> handle)
+{
+    auto *timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, handle, waited] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) {
+            if (++*waited > 500) {
+                ADD_FAILURE() << "no dialog was shown";
+                timer->deleteLater();
+                timer->stop();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        handle(modal);
+    });
+    timer->start(10);
+}
+
+// What an alert showed, its buttons from left to right.
+struct ShownAlert
+{
+    QString title;
+    QString text;
+    QString informativeText;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+inline ShownAlert describe(QWidget *modal)
+{
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    EXPECT_NE(box, nullptr) << "the dialog is not an alert";
+    if (!box)
+        return {};
+    QList<QAbstractButton *> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    ShownAlert shown{box->windowTitle(), box->text(), box->informativeText(), {}, {}};
+    for (QAbstractButton *button : buttons)
+        shown.buttons << button->text();
+    if (box->defaultButton())
+        shown.defaultButton = box->defaultButton()->text();
+    return shown;
+}
+
+inline void clickButton(QWidget *modal, const QString &title)
+{
+    for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
+        if (button->text() == title && button->isVisible()) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << title.toStdString();
+}
+
+// Answers the next alert with the button of that title and tells what it showed.
+inline void answerAlert(const QString &button, ShownAlert *shown = nullptr)
+{
+    whenModalShows([button, shown](QWidget *modal) {
+        if (shown)
+            *shown = describe(modal);
+        clickButton(modal, button);
+    });
+}
+
+inline void writeHostFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+inline QByteArray readHostFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A formatted 720 KB floppy written to a raw image file; fill adds its contents.
+inline void writeImageFile(const QString &path,
+                           const std::function<void(GEMDOSFilesystem &)> &fill = {})
+{
+    auto image = std::make_shared<STDiskImage>(geometry(DiskFormat::ds_dd_9));
+    const auto fs = GEMDOSFilesystem::format(image, DiskFormat::ds_dd_9, "TEST");
+    if (fill)
+        fill(*fs);
+    host::writeFile(toStdPath(path), image->rawData());
+}
+
+inline Bytes bytesOf(const char *text)
+{
+    return Bytes(text, text + std::strlen(text));
+}
+
+// Scripted prompts that also keep every text prompt's request, to check what it showed.
+class RecordingPrompts : public ScriptedPrompts
+{
+public:
+    std::optional<QString> askText(const TextInputRequest &request) override
+    {
+        requests.push_back(request);
+        return ScriptedPrompts::askText(request);
+    }
+
+    std::vector<TextInputRequest> requests;
+};
+
+// A temporary home, temporary folder and settings file, the application model on scripted
+// prompts, and the main window over them.
+class UiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_savedHome = qgetenv("HOME");
+        m_savedTemp = qgetenv("TMPDIR");
+        QDir().mkpath(path("home"));
+        QDir().mkpath(path("tmp"));
+        qputenv("HOME", QFile::encodeName(path("home")));
+        qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+        app = std::make_unique<AppViewModel>(prompts, path("settings.ini"));
+        window = std::make_unique<MainWindowView>(*app);
+        settleAll();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        app.reset();
+        qputenv("HOME", m_savedHome);
+        qputenv("TMPDIR", m_savedTemp);
+    }
+
+    QString path(const QString &relative) const { return m_root.filePath(relative); }
+
+    // Also delivers the window's queued reactions to notifications, and what they start.
+    void settleAll()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            settle({app.get(), &window->diskVM(), &window->localVM()});
+        }
+    }
+
+    // Opens an image holding DOCS/ (A.TXT), GAME.PRG, README.TXT and NOTES.TXT.
+    void openSampleDisk()
+    {
+        imageFile = path("home/GAMES.ST");
+        writeImageFile(imageFile, [](GEMDOSFilesystem &fs) {
+            const GEMDOSEntry docs = fs.createDirectory("DOCS", 0);
+            fs.writeFile("A.TXT", bytesOf("inside docs"), docs.startCluster);
+            fs.writeFile("GAME.PRG", bytesOf("program"), 0);
+            fs.writeFile("README.TXT", bytesOf("read me"), 0);
+            fs.writeFile("NOTES.TXT", bytesOf("notes"), 0);
+        });
+        app->openDisk(imageFile);
+        settleAll();
+    }
+
+    // The names listed in the image pane, in display order.
+    QStringList diskNames() const
+    {
+        QStringList names;
+        for (const GEMDOSEntry &entry : window->diskVM().entries())
+            names << QString::fromStdString(entry.displayName());
+        return names;
+    }
+
+    int diskRow(const QString &name) const { return int(diskNames().indexOf(name)); }
+
+    GEMDOSEntry diskEntry(const QString &name) const
+    {
+        const int row = diskRow(name);
+        EXPECT_GE(row, 0) << name.toStdString() << " is not listed";
+        return row >= 0 ? window->diskVM().entries().at(row) : GEMDOSEntry{};
+    }
+
+    RecordingPrompts prompts;
+    std::unique_ptr<AppViewModel> app;
+    std::unique_ptr<MainWindowView> window;
+    QString imageFile;
+
+private:
+    QTemporaryDir m_root;
+    QByteArray m_savedHome;
+    QByteArray m_savedTemp;
+};
