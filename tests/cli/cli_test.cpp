@@ -71,8 +71,9 @@ TEST_F(Cli, AnswersHelpVersionAndUsageErrors)
         const CliResult result = runTool(c.args);
         EXPECT_EQ(result.status, c.status) << testing::PrintToString(c.args);
         EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart);
-        if (c.status == 2 && !c.args.empty())
+        if (c.status == 2 && !c.args.empty()) {
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        }
     }
 }
 

@@ -103,9 +103,10 @@ void expectSameExtraction(const std::string &image, const TempDir &work)
     const CliResult get = runTool({"get", image, "/", byCli.string()});
     ASSERT_EQ(get.status, 0) << get.err;
     ASSERT_EQ(treeOf(byCli), treeOf(byPeer));
-    for (const std::string &path : treeOf(byCli))
+    for (const std::string &path : treeOf(byCli)) {
         if (!path.ends_with("/"))
             EXPECT_EQ(readBytes(byCli / path), readBytes(byPeer / path)) << path;
+    }
 }
 
 // Contents that compress badly, as real files do.
