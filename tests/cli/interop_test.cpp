@@ -104,8 +104,9 @@ void expectSameExtraction(const std::string &image, const TempDir &work)
     ASSERT_EQ(get.status, 0) << get.err;
     ASSERT_EQ(treeOf(byCli), treeOf(byPeer));
     for (const std::string &path : treeOf(byCli)) {
-        if (!path.ends_with("/"))
+        if (!path.ends_with("/")) {
             EXPECT_EQ(readBytes(byCli / path), readBytes(byPeer / path)) << path;
+        }
     }
 }
 
