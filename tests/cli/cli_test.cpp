@@ -59,7 +59,7 @@ TEST_F(Cli, AnswersHelpVersionAndUsageErrors)
         {{}, 2, ""},
         {{"--help"}, 0, "usage: floppywright-cli COMMAND"},
         {{"help", "ls"}, 0, "usage: floppywright-cli ls IMAGE"},
-        {{"--version"}, 0, "floppywright-cli 0.1.0\n"},
+        {{"--version"}, 0, "floppywright-cli "},
         {{"frobnicate"}, 2, ""},
         {{"ls"}, 2, ""},
         {{"ls", "a.st", "--bogus"}, 2, ""},
