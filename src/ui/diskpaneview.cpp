@@ -197,9 +197,8 @@ void DiskPaneView::activateRow(int row)
 void DiskPaneView::startDrag(int row)
 {
     const GEMDOSEntry entry = m_model->entry(row);
-    DiskEntryTransfer transfer{entry.id, m_vm.prepareDragURL(entry).value_or(QString())};
     auto *drag = new QDrag(this);
-    drag->setMimeData(DragPayload::forDiskEntry(transfer));
+    drag->setMimeData(DragPayload::forDiskEntry(entry.id, m_vm.prepareDragURL(entry)));
     const int size = UiStyle::scaled(32);
     drag->setPixmap(IconProvider::icon(diskentrydisplay::iconName(entry)).pixmap(size, size));
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);

@@ -2,6 +2,7 @@
 
 #include "panes/localitem.h"
 
+#include <QDir>
 #include <QMimeData>
 #include <QUrl>
 
@@ -22,12 +23,15 @@ std::optional<DiskEntryTransfer> DragPayload::diskEntry(const QMimeData &data)
     return DiskEntryTransfer::fromJson(data.data(DiskEntryTransfer::mimeType));
 }
 
-QMimeData *DragPayload::forDiskEntry(const DiskEntryTransfer &transfer)
+QMimeData *DragPayload::forDiskEntry(const EntryId &id, const std::optional<QString> &copy)
 {
+    // Without a copy the entry can still move inside the image; the payload then names the
+    // temporary folder, which no receiver takes for the entry's file.
+    const DiskEntryTransfer transfer{id, copy.value_or(QDir::tempPath())};
     auto *data = new QMimeData;
     data->setData(DiskEntryTransfer::mimeType, transfer.toJson());
-    if (!transfer.tempURL.isEmpty())
-        data->setUrls({QUrl::fromLocalFile(transfer.tempURL)});
+    if (copy)
+        data->setUrls({QUrl::fromLocalFile(*copy)});
     return data;
 }
 

@@ -19,7 +19,7 @@ public:
 
     // An image row: the entry under the program's own type, then its exported copy as a file
     // when there is one.
-    static QMimeData *forDiskEntry(const DiskEntryTransfer &transfer);
+    static QMimeData *forDiskEntry(const EntryId &id, const std::optional<QString> &copy);
     // A local row: its path as a file URL.
     static QMimeData *forLocalItem(const LocalItem &item);
 };

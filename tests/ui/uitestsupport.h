@@ -6,6 +6,7 @@
 #include "app/hostpath.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "host/hostfilesystem.h"
+#include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
 #include "panes/diskpaneviewmodel.h"
 #include "panes/localpaneviewmodel.h"
@@ -139,7 +140,8 @@ inline QByteArray readHostFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A formatted 720 KB floppy written to a raw image file; fill adds its contents.
+// A formatted 720 KB floppy written to an image file, MSA for an .msa name and raw otherwise;
+// fill adds its contents.
 inline void writeImageFile(const QString &path,
                            const std::function<void(GEMDOSFilesystem &)> &fill = {})
 {
@@ -147,7 +149,13 @@ inline void writeImageFile(const QString &path,
     const auto fs = GEMDOSFilesystem::format(image, DiskFormat::ds_dd_9, "TEST");
     if (fill)
         fill(*fs);
-    host::writeFile(toStdPath(path), image->rawData());
+    if (path.endsWith(".msa", Qt::CaseInsensitive)) {
+        MSADiskImage msa(image->geometry());
+        msa.writeAll(image->rawData());
+        msa.save(toStdPath(path));
+    } else {
+        host::writeFile(toStdPath(path), image->rawData());
+    }
 }
 
 inline Bytes bytesOf(const char *text)
@@ -182,6 +190,20 @@ protected:
         QDir().mkpath(path("tmp"));
         qputenv("HOME", QFile::encodeName(path("home")));
         qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+        // A dialog nobody answers would wait forever: fail and close it instead.
+        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) {
+                m_modalSeen = 0;
+                return;
+            }
+            if (++m_modalSeen < 30)
+                return;
+            ADD_FAILURE() << "unexpected dialog: " << modal->windowTitle().toStdString() << " / "
+                          << describe(modal).informativeText.toStdString();
+            modal->close();
+        });
+        m_watchdog.start(100);
         app = std::make_unique<AppViewModel>(prompts, path("settings.ini"));
         window = std::make_unique<MainWindowView>(*app);
         settleAll();
@@ -189,6 +211,7 @@ protected:
 
     void TearDown() override
     {
+        m_watchdog.stop();
         window.reset();
         app.reset();
         qputenv("HOME", m_savedHome);
@@ -246,6 +269,8 @@ protected:
 
 private:
     QTemporaryDir m_root;
+    QTimer m_watchdog;
+    int m_modalSeen = 0;
     QByteArray m_savedHome;
     QByteArray m_savedTemp;
 };

@@ -1,0 +1,266 @@
+#include "ui/diskpaneview.h"
+#include "ui/dragpayload.h"
+#include "ui/localpaneview.h"
+#include "uitestsupport.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// Each source of a drag against each place it can land, as the two panes decide them.
+class DropsTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        openSampleDisk();
+        writeHostFile(path("home/LOCAL.TXT"), "local");
+        writeHostFile(path("home/OTHER.TXT"), "other");
+        writeHostFile(path("elsewhere/FOREIGN.TXT"), "foreign");
+        window->localVM().refresh();
+        settleAll();
+    }
+
+    DiskPaneDrops &diskDrops() { return window->diskPane()->drops(); }
+    LocalPaneDrops &localDrops() { return window->localPane()->drops(); }
+
+    LocalItem localItem(const QString &name) const
+    {
+        for (const LocalItem &item : window->localVM().items()) {
+            if (item.name == name)
+                return item;
+        }
+        ADD_FAILURE() << name.toStdString() << " is not listed on the left";
+        return {};
+    }
+
+    static std::unique_ptr<QMimeData> files(const QStringList &paths)
+    {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString &file : paths)
+            urls << QUrl::fromLocalFile(file);
+        data->setUrls(urls);
+        return data;
+    }
+
+    // The payload of a drag of an image row, with its exported copy.
+    std::unique_ptr<QMimeData> diskRow(const QString &name)
+    {
+        const GEMDOSEntry entry = diskEntry(name);
+        const auto copy = window->diskVM().prepareDragURL(entry);
+        EXPECT_TRUE(copy.has_value());
+        return std::unique_ptr<QMimeData>(DragPayload::forDiskEntry(entry.id, copy));
+    }
+
+    DiskDropTarget folderRow(const QString &name) const
+    {
+        return DiskDropTarget::forRow(diskEntry(name));
+    }
+
+    QStringList namesIn(const QString &folderName)
+    {
+        window->diskVM().openDirectory(diskEntry(folderName));
+        settleAll();
+        const QStringList names = diskNames();
+        window->diskVM().navigateToBreadcrumb(0);
+        settleAll();
+        return names;
+    }
+
+    static const DiskDropTarget list;
+};
+
+const DiskDropTarget DropsTest::list{DiskDropTarget::Kind::list};
+
+TEST_F(DropsTest, LocalRowOnTheLocalListChangesNothing)
+{
+    auto data = files({path("home/LOCAL.TXT")});
+    EXPECT_TRUE(localDrops().canDrop(*data));
+    EXPECT_TRUE(localDrops().drop(*data));
+    settleAll();
+    EXPECT_EQ(prompts.takeAsked(), QStringList{});
+    EXPECT_EQ(readHostFile(path("home/LOCAL.TXT")), "local");
+}
+
+TEST_F(DropsTest, LocalRowOnTheDiskListIsImportedIntoTheDirectoryShown)
+{
+    window->diskVM().openDirectory(diskEntry("DOCS"));
+    settleAll();
+    auto data = files({path("home/LOCAL.TXT")});
+    EXPECT_TRUE(diskDrops().canDrop(*data, list));
+    EXPECT_TRUE(diskDrops().drop(*data, list));
+    settleAll();
+    EXPECT_EQ(diskNames(), (QStringList{"A.TXT", "LOCAL.TXT"}));
+    EXPECT_TRUE(app->isDirty());
+}
+
+TEST_F(DropsTest, ASelectedLocalRowBringsTheWholeLocalSelection)
+{
+    window->localVM().setSelectedItems({localItem("LOCAL.TXT"), localItem("OTHER.TXT")});
+    auto data = files({path("home/OTHER.TXT")});
+    EXPECT_TRUE(diskDrops().drop(*data, list));
+    settleAll();
+    EXPECT_TRUE(diskNames().contains("LOCAL.TXT"));
+    EXPECT_TRUE(diskNames().contains("OTHER.TXT"));
+}
+
+TEST_F(DropsTest, LocalRowOnADiskFolderRowGoesIntoThatFolder)
+{
+    auto data = files({path("home/LOCAL.TXT")});
+    EXPECT_TRUE(diskDrops().canDrop(*data, folderRow("DOCS")));
+    EXPECT_TRUE(diskDrops().drop(*data, folderRow("DOCS")));
+    settleAll();
+    EXPECT_FALSE(diskNames().contains("LOCAL.TXT"));
+    EXPECT_EQ(namesIn("DOCS"), (QStringList{"A.TXT", "LOCAL.TXT"}));
+}
+
+TEST_F(DropsTest, FileRowsRefuseEveryDrop)
+{
+    const DiskDropTarget fileRow = folderRow("GAME.PRG");
+    EXPECT_EQ(fileRow.kind, DiskDropTarget::Kind::fileRow);
+    const auto hostFile = files({path("home/LOCAL.TXT")});
+    const auto imageRow = diskRow("README.TXT");
+    for (const QMimeData *data : {hostFile.get(), imageRow.get()}) {
+        EXPECT_FALSE(diskDrops().canDrop(*data, fileRow));
+        EXPECT_FALSE(diskDrops().drop(*data, fileRow));
+    }
+    settleAll();
+    EXPECT_EQ(diskNames(), (QStringList{"DOCS", "GAME.PRG", "NOTES.TXT", "README.TXT"}));
+}
+
+TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFiles)
+{
+    app->closeDisk();
+    settleAll();
+    const DiskDropTarget empty{DiskDropTarget::Kind::emptyState};
+    const struct
+    {
+        const char *file;
+        bool opens;
+    } cases[] = {{"DISK.DIM", false},
+                 {"NOTES.TXT", false},
+                 {"NOEXT", false},
+                 {"GAMES.MSA", true},
+                 {"disk.st", true}};
+    for (const auto &c : cases) {
+        const QString file = path(QString("home/") + c.file);
+        writeImageFile(file);
+        auto data = files({file});
+        EXPECT_EQ(diskDrops().canDrop(*data, empty), c.opens) << c.file;
+        EXPECT_EQ(diskDrops().drop(*data, empty), c.opens) << c.file;
+        settleAll();
+        EXPECT_EQ(app->diskSourceURL(), c.opens ? file : QString()) << c.file;
+        app->closeDisk();
+        settleAll();
+    }
+    auto nothing = files({});
+    EXPECT_FALSE(diskDrops().drop(*nothing, empty));
+}
+
+TEST_F(DropsTest, ASelectedDiskRowOnTheLocalListExportsTheWholeSelection)
+{
+    window->diskVM().setSelectedEntries({diskEntry("GAME.PRG"), diskEntry("DOCS")});
+    auto data = diskRow("GAME.PRG");
+    EXPECT_TRUE(localDrops().canDrop(*data));
+    EXPECT_TRUE(localDrops().drop(*data));
+    settleAll();
+    EXPECT_EQ(readHostFile(path("home/GAME.PRG")), "program");
+    EXPECT_EQ(readHostFile(path("home/DOCS/A.TXT")), "inside docs");
+    EXPECT_FALSE(QFileInfo::exists(path("home/README.TXT")));
+}
+
+TEST_F(DropsTest, AnUnselectedDiskRowOnTheLocalListCopiesItsFile)
+{
+    window->diskVM().setSelectedEntries({diskEntry("NOTES.TXT")});
+    auto data = diskRow("README.TXT");
+    EXPECT_TRUE(localDrops().drop(*data));
+    settleAll();
+    EXPECT_EQ(readHostFile(path("home/README.TXT")), "read me");
+    EXPECT_FALSE(QFileInfo::exists(path("home/NOTES.TXT")));
+}
+
+TEST_F(DropsTest, ADiskRowOnTheDiskListImportsItsFile)
+{
+    window->diskVM().openDirectory(diskEntry("DOCS"));
+    settleAll();
+    auto data = diskRow("A.TXT");
+    window->diskVM().navigateToBreadcrumb(0);
+    settleAll();
+    EXPECT_TRUE(diskDrops().drop(*data, list));
+    settleAll();
+    EXPECT_TRUE(diskNames().contains("A.TXT"));
+}
+
+TEST_F(DropsTest, ADiskRowOnAFolderRowMovesIntoIt)
+{
+    auto data = diskRow("GAME.PRG");
+    EXPECT_TRUE(diskDrops().canDrop(*data, folderRow("DOCS")));
+    EXPECT_TRUE(diskDrops().drop(*data, folderRow("DOCS")));
+    settleAll();
+    EXPECT_EQ(prompts.takeAsked(), QStringList{});
+    EXPECT_FALSE(diskNames().contains("GAME.PRG"));
+    EXPECT_EQ(namesIn("DOCS"), (QStringList{"A.TXT", "GAME.PRG"}));
+}
+
+TEST_F(DropsTest, ADiskRowWithoutAFileStillMovesButOffersNothingElse)
+{
+    const GEMDOSEntry entry = diskEntry("NOTES.TXT");
+    std::unique_ptr<QMimeData> data(DragPayload::forDiskEntry(entry.id, std::nullopt));
+    EXPECT_FALSE(diskDrops().canDrop(*data, list));
+    EXPECT_FALSE(localDrops().canDrop(*data));
+    EXPECT_TRUE(diskDrops().drop(*data, folderRow("DOCS")));
+    settleAll();
+    EXPECT_EQ(namesIn("DOCS"), (QStringList{"A.TXT", "NOTES.TXT"}));
+}
+
+TEST_F(DropsTest, AnUndecodableEntryOnAFolderRowIsTakenAndIgnored)
+{
+    QMimeData data;
+    data.setData(DiskEntryTransfer::mimeType, R"({"entryID": "not an id"})");
+    EXPECT_TRUE(diskDrops().drop(data, folderRow("DOCS")));
+    settleAll();
+    EXPECT_EQ(namesIn("DOCS"), QStringList{"A.TXT"});
+    EXPECT_EQ(diskNames(), (QStringList{"DOCS", "GAME.PRG", "NOTES.TXT", "README.TXT"}));
+}
+
+TEST_F(DropsTest, ForeignFilesOnTheLocalListAreCopiedAskingBeforeReplacing)
+{
+    auto data = files({path("elsewhere/FOREIGN.TXT")});
+    EXPECT_TRUE(localDrops().drop(*data));
+    settleAll();
+    EXPECT_EQ(readHostFile(path("home/FOREIGN.TXT")), "foreign");
+
+    writeHostFile(path("elsewhere/FOREIGN.TXT"), "changed");
+    prompts.answer(false);
+    EXPECT_TRUE(localDrops().drop(*data));
+    settleAll();
+    EXPECT_EQ(prompts.takeAsked(), QStringList{"overwrite:FOREIGN.TXT"});
+    EXPECT_EQ(readHostFile(path("home/FOREIGN.TXT")), "foreign");
+}
+
+TEST_F(DropsTest, ForeignFilesOnTheDiskAreImportedWhereTheyLand)
+{
+    auto data = files({path("elsewhere/FOREIGN.TXT")});
+    EXPECT_TRUE(diskDrops().drop(*data, list));
+    settleAll();
+    EXPECT_TRUE(diskNames().contains("FOREIGN.TXT"));
+    EXPECT_TRUE(diskDrops().drop(*data, folderRow("DOCS")));
+    settleAll();
+    EXPECT_EQ(namesIn("DOCS"), (QStringList{"A.TXT", "FOREIGN.TXT"}));
+}
+
+TEST_F(DropsTest, LinksThatAreNotFilesAreLeftOut)
+{
+    QMimeData data;
+    data.setUrls({QUrl("https://example.org/x.st"), QUrl::fromLocalFile(path("home/LOCAL.TXT"))});
+    EXPECT_EQ(DragPayload::filePaths(data), QStringList{path("home/LOCAL.TXT")});
+    QMimeData web;
+    web.setUrls({QUrl("https://example.org/x.st")});
+    EXPECT_FALSE(diskDrops().canDrop(web, list));
+    EXPECT_FALSE(localDrops().canDrop(web));
+}
+
+} // namespace
