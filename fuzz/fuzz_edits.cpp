@@ -1,12 +1,11 @@
 // Applies a sequence of edits chosen by the fuzzer's bytes to a clean volume and checks it
 // after each one: an edit, whether it succeeds or is refused, must never leave damage behind.
 #include "fuzzinput.h"
-#include "sampleimages.h"
-
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/gemdostree.h"
 #include "gemdos/volumecheck.h"
 #include "image/stdiskimage.h"
+#include "sampleimages.h"
 
 #include <cstdio>
 #include <cstdlib>

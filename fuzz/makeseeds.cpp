@@ -1,8 +1,7 @@
 // Writes a seed corpus for every fuzz target from images our own code makes.
-#include "sampleimages.h"
-
 #include "host/hostfilesystem.h"
 #include "image/msadiskimage.h"
+#include "sampleimages.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -94,8 +93,10 @@ int main(int argc, char **argv)
         Bytes mount{mountSelector[v]};
         mount.insert(mount.end(), raw.begin(), raw.end());
         mount = withoutTrailingZeros(std::move(mount));
-        if (mount.size() <= kMountSeedLimit)
+        if (mount.size() <= kMountSeedLimit) {
             put(out / "mount", name, mount);
+            put(out / "check", name, mount);
+        }
         // Variant, then a short made-up edit script; the fuzzer grows real ones from it.
         put(out / "edits", name, {std::uint8_t(v), 0, 5, 'A', 'B', 'C', 'D', 'E', 1, 2, 'X', 'Y'});
     }
