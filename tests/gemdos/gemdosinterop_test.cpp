@@ -418,8 +418,9 @@ TEST(GEMDOSInterop, DisksMadeByTheToolsReadAndEditHere)
         for (const TreeItem &item : walkTree(*disk.fs)) {
             std::string path = item.path;
             std::replace(path.begin(), path.end(), '\\', '/');
-            if (!item.entry.isDirectory())
+            if (!item.entry.isDirectory()) {
                 EXPECT_EQ(disk.fs->readFile(item.entry), expected.at(path)) << path;
+            }
         }
 
         // Edits here; the result must still check clean and read the same with mtools.
