@@ -1,5 +1,7 @@
 #include "ui/alert.h"
 
+#include "ui/uistyle.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
@@ -20,11 +22,11 @@ QMessageBox *Alert::build(Style style, const QString &title, const QString &text
     box->setInformativeText(text);
     box->setTextFormat(Qt::PlainText);
     for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton *button = box->addButton(buttons[i].title, buttons[i].role);
+        QPushButton *button = box->addButton(UiStyle::literal(buttons[i].title), buttons[i].role);
         button->setProperty(kIndexProperty, i);
         if (i == 0)
             box->setDefaultButton(button);
-        if (buttons[i].title == "Cancel")
+        if (buttons[i].title == QLatin1String("Cancel"))
             box->setEscapeButton(button);
     }
     return box;

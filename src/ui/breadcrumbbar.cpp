@@ -76,11 +76,11 @@ void BreadcrumbBar::rebuildTrail()
         if (i > 0) {
             auto *chevron = new QLabel;
             chevron->setPixmap(
-                IconProvider::icon("chevron.right").pixmap(chevronSize, chevronSize));
+                IconProvider::icon("chevron.right").pixmap(chevronSize, QIcon::Disabled));
             m_trailLayout->addWidget(chevron);
         }
         auto *crumb = new QToolButton;
-        crumb->setText(crumbs[i].name);
+        crumb->setText(UiStyle::literal(crumbs[i].name));
         crumb->setAutoRaise(true);
         crumb->setFont(UiStyle::monospaced(11));
         const bool last = i == crumbs.size() - 1;

@@ -121,7 +121,8 @@ QWidget *DiskPaneView::buildEmptyState()
 
     auto *icon = new QLabel;
     const int size = UiStyle::scaled(52);
-    icon->setPixmap(IconProvider::icon("opticaldisc").pixmap(size, size));
+    // Drawn as a disabled icon: the faded look stands for the tertiary colour.
+    icon->setPixmap(IconProvider::icon("opticaldisc").pixmap(size, QIcon::Disabled));
     auto *title = new QLabel("No disk image open");
     title->setFont(UiStyle::font(UiStyle::Text::title3));
     UiStyle::setTextRole(title, UiStyle::Role::secondary);
@@ -182,6 +183,8 @@ void DiskPaneView::syncSelectionFromView()
 
 void DiskPaneView::clickRow(int row, selectionrules::ClickModifier modifier)
 {
+    if (row >= m_model->rowCount())
+        return;
     m_vm.clickEntry(m_model->entry(row), modifier);
 }
 
@@ -196,6 +199,8 @@ void DiskPaneView::activateRow(int row)
 
 void DiskPaneView::startDrag(int row)
 {
+    if (row >= m_model->rowCount())
+        return;
     const GEMDOSEntry entry = m_model->entry(row);
     auto *drag = new QDrag(this);
     drag->setMimeData(DragPayload::forDiskEntry(entry.id, m_vm.prepareDragURL(entry)));
@@ -206,6 +211,8 @@ void DiskPaneView::startDrag(int row)
 
 void DiskPaneView::fillRowMenu(QMenu &menu, int row)
 {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
     const GEMDOSEntry entry = m_model->entry(row);
     auto targets = [this, entry] {
         return selectionrules::commandTargets(m_vm.selectedEntries(), entry);

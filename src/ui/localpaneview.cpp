@@ -97,7 +97,8 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, DiskPane
                             [this](const QMimeData &data, int) { return m_drops.drop(data); });
     connect(m_list, &PaneListView::rowClicked, this,
             [this](int row, selectionrules::ClickModifier modifier) {
-                m_vm.clickItem(m_model->item(row), modifier);
+                if (row < m_model->rowCount())
+                    m_vm.clickItem(m_model->item(row), modifier);
             });
     connect(m_list, &PaneListView::rowDoubleClicked, this, &LocalPaneView::activateRow);
     connect(m_list, &PaneListView::activated, this,
@@ -271,6 +272,8 @@ void LocalPaneView::activateRow(int row)
 
 void LocalPaneView::startDrag(int row)
 {
+    if (row >= m_model->rowCount())
+        return;
     const LocalItem item = m_model->item(row);
     auto *drag = new QDrag(this);
     drag->setMimeData(DragPayload::forLocalItem(item));
@@ -281,6 +284,8 @@ void LocalPaneView::startDrag(int row)
 
 void LocalPaneView::fillRowMenu(QMenu &menu, int row)
 {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
     const LocalItem item = m_model->item(row);
     auto targets = [this, item] {
         return selectionrules::commandTargets(m_vm.selectedItems(), item);

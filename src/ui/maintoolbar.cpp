@@ -53,7 +53,7 @@ MainToolbar::MainToolbar(AppViewModel &app, QWidget *parent)
     setFloatable(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
     layout()->setSpacing(6);
-    setContentsMargins(12, 7, 12, 7);
+    setContentsMargins(12, 2, 12, 2);
 
     addWidget(buildTitleGroup());
     addWidget(spacer(8));
@@ -120,8 +120,8 @@ void MainToolbar::rebuildRecentMenu()
     QMenu *menu = m_recent->menu();
     menu->clear();
     for (const QString &path : m_app.recentFiles()) {
-        QAction *item =
-            menu->addAction(lastPathComponent(path), this, [this, path] { m_app.openDisk(path); });
+        QAction *item = menu->addAction(UiStyle::literal(lastPathComponent(path)), this,
+                                        [this, path] { m_app.openDisk(path); });
         item->setToolTip(path);
     }
     m_recentAction->setVisible(!m_app.recentFiles().isEmpty());

@@ -116,6 +116,13 @@ void PaneListView::setDropRow(int row)
     viewport()->update();
 }
 
+void PaneListView::reset()
+{
+    QTreeView::reset();
+    m_pressRow = noRow;
+    setDropRow(noRow);
+}
+
 void PaneListView::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);

@@ -50,6 +50,10 @@ signals:
     void rowMenuRequested(int row, const QPoint &globalPos);
     void backgroundMenuRequested(const QPoint &globalPos);
 
+public slots:
+    // A new listing: a press or a drop target from before it means another row now.
+    void reset() override;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

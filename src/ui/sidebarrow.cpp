@@ -6,7 +6,7 @@
 SidebarRow::SidebarRow(const QString &icon, const QString &label, QWidget *parent)
     : QToolButton(parent)
 {
-    setText(label);
+    setText(UiStyle::literal(label));
     setToolTip(label);
     setIcon(IconProvider::icon(icon));
     setIconSize(QSize(UiStyle::scaled(14), UiStyle::scaled(14)));

@@ -50,7 +50,7 @@ QWidget *StatusBarView::labelled(const QString &icon, ElidedLabel *label)
     row->setSpacing(4);
     auto *image = new QLabel;
     const int size = UiStyle::scaled(12);
-    image->setPixmap(IconProvider::icon(icon).pixmap(size, size));
+    image->setPixmap(IconProvider::icon(icon).pixmap(size, QIcon::Disabled));
     label->setFont(UiStyle::monospaced(10));
     label->setTextColor(UiStyle::color(UiStyle::Role::secondary));
     row->addWidget(image);

@@ -2,6 +2,7 @@
 
 #include "app/prompttexts.h"
 #include "ui/alert.h"
+#include "ui/uistyle.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,7 +14,8 @@
 
 TextInputDialog::TextInputDialog(const TextInputRequest &request, QWidget *parent)
     : QDialog(parent), m_field(new QLineEdit(request.defaultValue)),
-      m_confirm(new QPushButton(request.confirmLabel)), m_cancel(new QPushButton("Cancel"))
+      m_confirm(new QPushButton(UiStyle::literal(request.confirmLabel))),
+      m_cancel(new QPushButton("Cancel"))
 {
     setWindowTitle(request.title);
 

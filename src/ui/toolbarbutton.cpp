@@ -12,7 +12,7 @@ ToolbarButton::ToolbarButton(const QString &icon, const QString &label, QWidget 
     setAccessibleName(label);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setIconSize(QSize(UiStyle::scaled(20), UiStyle::scaled(20)));
+    setIconSize(QSize(UiStyle::scaled(18), UiStyle::scaled(18)));
     setFont(UiStyle::font(10));
     setMinimumWidth(UiStyle::scaled(44));
     setFocusPolicy(Qt::TabFocus);

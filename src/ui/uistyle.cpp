@@ -125,6 +125,11 @@ QFrame *UiStyle::separator(Qt::Orientation orientation, int length)
     return line;
 }
 
+QString UiStyle::literal(QString text)
+{
+    return text.replace('&', QStringLiteral("&&"));
+}
+
 void UiStyle::makeCard(QFrame *frame)
 {
     frame->setObjectName("card");

@@ -48,6 +48,10 @@ public:
 
     // A one-pixel line; length 0 lets the layout decide.
     static QFrame *separator(Qt::Orientation orientation, int length = 0);
+    // A name or title shown on a button or menu item as it is: "&" would otherwise mark the
+    // next letter as the shortcut key.
+    static QString literal(QString text);
+
     // Rounded card with the faint fill used behind badges and editing fields.
     static void makeCard(QFrame *frame);
 };

@@ -113,8 +113,9 @@ TEST_F(LocalPaneTest, SidebarMarksTheFolderShown)
     const QList<SidebarRow *> volumes = pane->volumesSection()->rows();
     const auto root = std::find_if(volumes.begin(), volumes.end(),
                                    [](SidebarRow *row) { return row->toolTip() == "/"; });
-    if (root != volumes.end())
+    if (root != volumes.end()) {
         EXPECT_TRUE((*root)->isSelected());
+    }
 }
 
 TEST_F(LocalPaneTest, SidebarNamesAndIcons)

@@ -87,6 +87,18 @@ struct ShownAlert
     QString defaultButton;
 };
 
+// A button's text as the user reads it: "&&" shows one "&", a single "&" marks a shortcut key.
+inline QString visibleText(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 inline ShownAlert describe(QWidget *modal)
 {
     auto *box = qobject_cast<QMessageBox *>(modal);
@@ -99,16 +111,16 @@ inline ShownAlert describe(QWidget *modal)
     });
     ShownAlert shown{box->windowTitle(), box->text(), box->informativeText(), {}, {}};
     for (QAbstractButton *button : buttons)
-        shown.buttons << button->text();
+        shown.buttons << visibleText(button->text());
     if (box->defaultButton())
-        shown.defaultButton = box->defaultButton()->text();
+        shown.defaultButton = visibleText(box->defaultButton()->text());
     return shown;
 }
 
 inline void clickButton(QWidget *modal, const QString &title)
 {
     for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
-        if (button->text() == title && button->isVisible()) {
+        if (visibleText(button->text()) == title && button->isVisible()) {
             button->click();
             return;
         }
