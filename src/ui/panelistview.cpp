@@ -181,9 +181,10 @@ void PaneListView::contextMenuEvent(QContextMenuEvent *event)
 
 void PaneListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    // Accept the entry so that moves follow; each position then decides for itself.
-    event->acceptProposedAction();
     dragMoveEvent(event);
+    // An entry refused here would stop the moves that follow, so a drag entering over a row
+    // that refuses it could never reach one that takes it: each move decides instead.
+    event->accept();
 }
 
 void PaneListView::dragMoveEvent(QDragMoveEvent *event)

@@ -1,8 +1,10 @@
 #include "ui/diskpaneview.h"
 #include "ui/dragpayload.h"
 #include "ui/localpaneview.h"
+#include "ui/panelistview.h"
 #include "uitestsupport.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
@@ -47,7 +49,7 @@ protected:
     }
 
     // The payload of a drag of an image row, with its exported copy.
-    std::unique_ptr<QMimeData> diskRow(const QString &name)
+    std::unique_ptr<QMimeData> imageRowDrag(const QString &name)
     {
         const GEMDOSEntry entry = diskEntry(name);
         const auto copy = window->diskVM().prepareDragURL(entry);
@@ -122,7 +124,7 @@ TEST_F(DropsTest, FileRowsRefuseEveryDrop)
     const DiskDropTarget fileRow = folderRow("GAME.PRG");
     EXPECT_EQ(fileRow.kind, DiskDropTarget::Kind::fileRow);
     const auto hostFile = files({path("home/LOCAL.TXT")});
-    const auto imageRow = diskRow("README.TXT");
+    const auto imageRow = imageRowDrag("README.TXT");
     for (const QMimeData *data : {hostFile.get(), imageRow.get()}) {
         EXPECT_FALSE(diskDrops().canDrop(*data, fileRow));
         EXPECT_FALSE(diskDrops().drop(*data, fileRow));
@@ -163,7 +165,7 @@ TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFiles)
 TEST_F(DropsTest, ASelectedDiskRowOnTheLocalListExportsTheWholeSelection)
 {
     window->diskVM().setSelectedEntries({diskEntry("GAME.PRG"), diskEntry("DOCS")});
-    auto data = diskRow("GAME.PRG");
+    auto data = imageRowDrag("GAME.PRG");
     EXPECT_TRUE(localDrops().canDrop(*data));
     EXPECT_TRUE(localDrops().drop(*data));
     settleAll();
@@ -175,7 +177,7 @@ TEST_F(DropsTest, ASelectedDiskRowOnTheLocalListExportsTheWholeSelection)
 TEST_F(DropsTest, AnUnselectedDiskRowOnTheLocalListCopiesItsFile)
 {
     window->diskVM().setSelectedEntries({diskEntry("NOTES.TXT")});
-    auto data = diskRow("README.TXT");
+    auto data = imageRowDrag("README.TXT");
     EXPECT_TRUE(localDrops().drop(*data));
     settleAll();
     EXPECT_EQ(readHostFile(path("home/README.TXT")), "read me");
@@ -186,7 +188,7 @@ TEST_F(DropsTest, ADiskRowOnTheDiskListImportsItsFile)
 {
     window->diskVM().openDirectory(diskEntry("DOCS"));
     settleAll();
-    auto data = diskRow("A.TXT");
+    auto data = imageRowDrag("A.TXT");
     window->diskVM().navigateToBreadcrumb(0);
     settleAll();
     EXPECT_TRUE(diskDrops().drop(*data, list));
@@ -196,7 +198,7 @@ TEST_F(DropsTest, ADiskRowOnTheDiskListImportsItsFile)
 
 TEST_F(DropsTest, ADiskRowOnAFolderRowMovesIntoIt)
 {
-    auto data = diskRow("GAME.PRG");
+    auto data = imageRowDrag("GAME.PRG");
     EXPECT_TRUE(diskDrops().canDrop(*data, folderRow("DOCS")));
     EXPECT_TRUE(diskDrops().drop(*data, folderRow("DOCS")));
     settleAll();
@@ -250,6 +252,62 @@ TEST_F(DropsTest, ForeignFilesOnTheDiskAreImportedWhereTheyLand)
     EXPECT_TRUE(diskDrops().drop(*data, folderRow("DOCS")));
     settleAll();
     EXPECT_EQ(namesIn("DOCS"), (QStringList{"A.TXT", "FOREIGN.TXT"}));
+}
+
+// Drag events as the window system delivers them, at the middle of a row or below the rows.
+class ListDropEventsTest : public DropsTest
+{
+protected:
+    QPoint pointAt(const QString &name) const
+    {
+        PaneListView *list = window->diskPane()->list();
+        if (name.isEmpty())
+            return QPoint(10, list->viewport()->height() - 5);
+        return list->visualRect(list->model()->index(diskRow(name), 0)).center();
+    }
+
+    bool move(const QMimeData &data, const QString &over)
+    {
+        QDragMoveEvent event(pointAt(over), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                             {});
+        QApplication::sendEvent(window->diskPane()->list()->viewport(), &event);
+        return event.isAccepted();
+    }
+
+    // Qt delivers a drop only to the widget that took the drag's entry.
+    bool drop(const QMimeData &data, const QString &on)
+    {
+        QDragEnterEvent enter(pointAt(on), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              {});
+        QApplication::sendEvent(window->diskPane()->list()->viewport(), &enter);
+        QDropEvent event(pointAt(on), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window->diskPane()->list()->viewport(), &event);
+        return event.isAccepted();
+    }
+};
+
+TEST_F(ListDropEventsTest, TheRowUnderThePointerDecides)
+{
+    window->show();
+    PaneListView *list = window->diskPane()->list();
+    auto data = files({path("home/LOCAL.TXT")});
+
+    QDragEnterEvent enter(pointAt("GAME.PRG"), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the drag must be able to move on to a folder row";
+
+    EXPECT_FALSE(move(*data, "GAME.PRG"));
+    EXPECT_EQ(list->dropTargetRow(), PaneListView::noRow);
+    EXPECT_TRUE(move(*data, "DOCS"));
+    EXPECT_EQ(list->dropTargetRow(), diskRow("DOCS"));
+    EXPECT_TRUE(move(*data, ""));
+    EXPECT_EQ(list->dropTargetRow(), PaneListView::backgroundRow);
+
+    EXPECT_FALSE(drop(*data, "README.TXT"));
+    EXPECT_TRUE(drop(*data, "DOCS"));
+    settleAll();
+    EXPECT_EQ(namesIn("DOCS"), (QStringList{"A.TXT", "LOCAL.TXT"}));
+    EXPECT_EQ(list->dropTargetRow(), PaneListView::noRow);
 }
 
 TEST_F(DropsTest, LinksThatAreNotFilesAreLeftOut)
