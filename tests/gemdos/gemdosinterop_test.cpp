@@ -4,6 +4,7 @@
 #include "gemdos/dateconverter.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
+#include "gemdos/volumecheck.h"
 #include "testimages.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -365,6 +367,56 @@ TEST(GEMDOSInterop, FailedWritesLeaveADiskThatChecksClean)
     EXPECT_THROW(disk.fs->createDirectory("LASTDIR", games.startCluster), GEMDOSError);
     disk.fs->writeFile("AFTER", pattern(1000, 5), 0);
     expectToolsAgree(disk, scratch.path());
+}
+
+// One edit picked by the generator: anything may be refused, nothing may leave damage behind.
+void randomEdit(GEMDOSFilesystem &fs, std::mt19937 &random)
+{
+    std::vector<TreeItem> tree = walkTree(fs);
+    std::vector<std::uint16_t> folders{0};
+    for (const TreeItem &item : tree)
+        if (item.entry.isDirectory())
+            folders.push_back(item.entry.startCluster);
+    const auto pick = [&](std::size_t count) { return std::size_t(random() % count); };
+    const std::uint16_t folder = folders[pick(folders.size())];
+    const std::string name = "N" + std::to_string(random() % 60) + (random() % 2 ? ".DAT" : "");
+    const int op = int(random() % 5);
+    try {
+        if (op == 0 || tree.empty()) {
+            fs.writeFile(name, pattern(pick(9000), unsigned(random())), folder);
+        } else if (op == 1) {
+            fs.createDirectory(name, folder);
+        } else if (op == 2) {
+            gemdostree::deleteTree(fs, tree[pick(tree.size())].entry);
+        } else if (op == 3) {
+            fs.rename(tree[pick(tree.size())].entry, name);
+        } else {
+            gemdostree::moveEntry(fs, tree[pick(tree.size())].entry, folder);
+        }
+    } catch (const GEMDOSError &) {
+        // A full disk or directory, a name already taken: refusals are fine.
+    }
+}
+
+TEST(GEMDOSInterop, RandomEditSequencesLeaveDisksThatCheckClean)
+{
+    REQUIRE_TOOLS();
+    for (const DiskFormat format : {DiskFormat::ss_dd_9, DiskFormat::ds_hd_18}) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(rawValue(format) + " seed " + std::to_string(seed));
+            TemporaryFolder scratch;
+            TestDisk disk = formattedDisk(format);
+            std::mt19937 random(seed);
+            for (int step = 0; step < 120; ++step) {
+                randomEdit(*disk.fs, random);
+                ASSERT_TRUE(checkVolume(*disk.image).empty()) << "after step " << step;
+            }
+            // The sequence must have built something worth checking.
+            EXPECT_GT(walkTree(*disk.fs).size(), 10u);
+            disk.remount();
+            expectToolsAgree(disk, scratch.path());
+        }
+    }
 }
 
 // Floppy sizes in kilobytes. The tool picks FAT16 for some of them unless told otherwise; TOS
