@@ -380,15 +380,16 @@ void randomEdit(GEMDOSFilesystem &fs, std::mt19937 &random)
     const auto pick = [&](std::size_t count) { return std::size_t(random() % count); };
     const std::uint16_t folder = folders[pick(folders.size())];
     const std::string name = "N" + std::to_string(random() % 60) + (random() % 2 ? ".DAT" : "");
-    const int op = int(random() % 5);
+    // Mostly growth, so that the tree gets deep and wide enough for the removals to matter.
+    const int op = int(random() % 20);
     try {
-        if (op == 0 || tree.empty()) {
+        if (op < 8 || tree.empty()) {
             fs.writeFile(name, pattern(pick(9000), unsigned(random())), folder);
-        } else if (op == 1) {
+        } else if (op < 12) {
             fs.createDirectory(name, folder);
-        } else if (op == 2) {
+        } else if (op < 14) {
             gemdostree::deleteTree(fs, tree[pick(tree.size())].entry);
-        } else if (op == 3) {
+        } else if (op < 17) {
             fs.rename(tree[pick(tree.size())].entry, name);
         } else {
             gemdostree::moveEntry(fs, tree[pick(tree.size())].entry, folder);
