@@ -23,10 +23,6 @@ public:
         QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
     };
 
-    // Builds the box without showing it; parent is the window it belongs to, or none.
-    static QMessageBox *build(Style style, const QString &title, const QString &text,
-                              const QList<Button> &buttons, QWidget *parent);
-
     // Shows the alert over the active window (application-modal when there is none) and
     // answers the index of the chosen button; closing it otherwise answers the Cancel
     // button's index, or -1 when there is none.
@@ -38,4 +34,8 @@ public:
 
     // Where dialogs go: the active window, else the first visible main window, else none.
     static QWidget *hostWindow();
+
+private:
+    static QMessageBox *build(Style style, const QString &title, const QString &text,
+                              const QList<Button> &buttons, QWidget *parent);
 };

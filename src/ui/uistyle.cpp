@@ -42,8 +42,6 @@ QFont UiStyle::font(Text style)
         return font(15);
     case Text::headline:
         return font(13, QFont::Bold);
-    case Text::body:
-        return font(13);
     case Text::callout:
         return font(12);
     case Text::caption:

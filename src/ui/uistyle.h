@@ -16,7 +16,6 @@ public:
         title2,
         title3,
         headline,
-        body,
         callout,
         caption,
         caption2
