@@ -14,7 +14,7 @@
 
 BreadcrumbBar::BreadcrumbBar(AppViewModel &app, DiskPaneViewModel &vm, QWidget *parent)
     : QWidget(parent), m_app(app), m_vm(vm), m_up(new ToolbarIconButton("arrow.up", QString())),
-      m_trailArea(new QScrollArea), m_trail(new QWidget), m_trailLayout(new QHBoxLayout(m_trail)),
+      m_trailArea(new QScrollArea), m_trail(nullptr), m_trailLayout(nullptr),
       m_newFolder(new ToolbarIconButton("folder.badge.plus", "New Folder (F7)")),
       m_delete(new ToolbarIconButton("trash", "Delete (F8)")),
       m_rename(new ToolbarIconButton("pencil", "Rename (F9)")),
@@ -23,9 +23,6 @@ BreadcrumbBar::BreadcrumbBar(AppViewModel &app, DiskPaneViewModel &vm, QWidget *
     UiStyle::setBackground(this, UiStyle::Role::barBackground);
     m_up->setAccessibleName("Up");
 
-    m_trailLayout->setContentsMargins(0, 0, 0, 0);
-    m_trailLayout->setSpacing(2);
-    m_trailArea->setWidget(m_trail);
     m_trailArea->setWidgetResizable(true);
     m_trailArea->setFrameShape(QFrame::NoFrame);
     m_trailArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -33,7 +30,6 @@ BreadcrumbBar::BreadcrumbBar(AppViewModel &app, DiskPaneViewModel &vm, QWidget *
     m_trailArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_trailArea->setFixedHeight(UiStyle::scaled(24));
     m_trailArea->viewport()->setAutoFillBackground(false);
-    m_trail->setAutoFillBackground(false);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
@@ -66,10 +62,14 @@ QList<QToolButton *> BreadcrumbBar::trailButtons() const
 
 void BreadcrumbBar::rebuildTrail()
 {
-    while (QLayoutItem *item = m_trailLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The old trail goes later: this runs inside the click of one of its buttons.
+    if (QWidget *old = m_trailArea->takeWidget())
+        old->deleteLater();
+    m_trail = new QWidget;
+    m_trail->setAutoFillBackground(false);
+    m_trailLayout = new QHBoxLayout(m_trail);
+    m_trailLayout->setContentsMargins(0, 0, 0, 0);
+    m_trailLayout->setSpacing(2);
     const QList<DiskBreadcrumb> &crumbs = m_vm.breadcrumbs();
     const int chevronSize = UiStyle::scaled(9);
     for (int i = 0; i < crumbs.size(); ++i) {
@@ -89,6 +89,7 @@ void BreadcrumbBar::rebuildTrail()
         m_trailLayout->addWidget(crumb);
     }
     m_trailLayout->addStretch();
+    m_trailArea->setWidget(m_trail);
     // Keep the deepest part of a long trail in view.
     QTimer::singleShot(0, this, [this] {
         m_trailArea->horizontalScrollBar()->setValue(

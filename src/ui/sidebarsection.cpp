@@ -30,8 +30,10 @@ void SidebarSection::addRow(SidebarRow *row)
 
 void SidebarSection::clearRows()
 {
+    // Later: a row may be the one whose click led here.
     while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
+        item->widget()->hide();
+        item->widget()->deleteLater();
         delete item;
     }
 }
