@@ -57,6 +57,11 @@ void printDragFailure(const QString &description)
 
 } // namespace
 
+AppViewModel *DiskPaneViewModel::appViewModel() const
+{
+    return m_app;
+}
+
 DiskPaneViewModel::DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent)
     : AsyncModel(parent), m_app(appViewModel), m_breadcrumbs{rootBreadcrumb}
 {

@@ -57,7 +57,7 @@ public:
     // Removes the folders that drags exported into the temporary folder.
     ~DiskPaneViewModel() override;
 
-    AppViewModel *appViewModel() const { return m_app; }
+    AppViewModel *appViewModel() const;
 
     // The directory shown, in display order, without ".", "..", labels and deleted entries.
     const QList<GEMDOSEntry> &entries() const { return m_entries; }
