@@ -262,12 +262,7 @@ void DiskPaneViewModel::goUp()
 
 void DiskPaneViewModel::setSort(SortColumn column)
 {
-    if (column == m_sortColumn) {
-        m_sortAscending = !m_sortAscending;
-    } else {
-        m_sortColumn = column;
-        m_sortAscending = true;
-    }
+    chooseSortColumn(column, m_sortColumn, m_sortAscending);
     emit sortChanged();
     setEntries(sort(m_entries));
 }

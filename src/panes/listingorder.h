@@ -16,3 +16,11 @@ QList<Item> sortedListing(QList<Item> items, bool ascending, IsDirectory isDirec
     });
     return items;
 }
+
+// Choosing the sorted column again reverses the order; another column starts ascending.
+template <typename Column>
+void chooseSortColumn(Column column, Column &sortColumn, bool &ascending)
+{
+    ascending = column == sortColumn ? !ascending : true;
+    sortColumn = column;
+}

@@ -178,12 +178,7 @@ QList<LocalItem> LocalPaneViewModel::listFolder(const QString &folder) const
 
 void LocalPaneViewModel::setSort(SortColumn column)
 {
-    if (column == m_sortColumn) {
-        m_sortAscending = !m_sortAscending;
-    } else {
-        m_sortColumn = column;
-        m_sortAscending = true;
-    }
+    chooseSortColumn(column, m_sortColumn, m_sortAscending);
     emit sortChanged();
     setItems(sort(m_items));
 }

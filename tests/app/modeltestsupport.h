@@ -10,6 +10,7 @@
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
 #include "scriptedprompts.h"
+#include "settle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,23 +51,6 @@ private:
 
 inline ::testing::Environment *const qtCoreEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtCoreEnvironment);
-
-// Runs the event loop until none of the models has work left.
-inline void settle(std::initializer_list<const AsyncModel *> models)
-{
-    for (int round = 0; round < 1000; ++round) {
-        const AsyncModel *busy = nullptr;
-        for (const AsyncModel *model : models) {
-            if (model->hasPendingWork())
-                busy = model;
-        }
-        if (!busy)
-            return;
-        QSignalSpy finished(busy, &AsyncModel::workFinished);
-        ASSERT_TRUE(finished.wait(10000)) << "posted work never finished";
-    }
-    FAIL() << "the models keep posting work";
-}
 
 inline Bytes patternBytes(std::size_t size, unsigned seed = 1)
 {

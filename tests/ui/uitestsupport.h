@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../app/scriptedprompts.h"
+#include "../app/settle.h"
 #include "app/appviewmodel.h"
 #include "app/asyncmodel.h"
 #include "app/hostpath.h"
@@ -35,23 +36,6 @@ inline void PrintTo(const QString &text, std::ostream *out)
 inline void PrintTo(const QStringList &texts, std::ostream *out)
 {
     *out << '{' << texts.join(", ").toStdString() << '}';
-}
-
-// Runs the event loop until none of the models has work left.
-inline void settle(std::initializer_list<const AsyncModel *> models)
-{
-    for (int round = 0; round < 1000; ++round) {
-        const AsyncModel *busy = nullptr;
-        for (const AsyncModel *model : models) {
-            if (model->hasPendingWork())
-                busy = model;
-        }
-        if (!busy)
-            return;
-        QSignalSpy finished(busy, &AsyncModel::workFinished);
-        ASSERT_TRUE(finished.wait(10000)) << "posted work never finished";
-    }
-    FAIL() << "the models keep posting work";
 }
 
 // Calls handle with the next modal dialog once it is on screen, from inside its event loop.
