@@ -14,7 +14,7 @@ int run(const CommandLine &line, Console &)
     if (!line.has("--force") &&
         std::filesystem::exists(std::filesystem::symlink_status(target, error)))
         throw GEMDOSError::fileAlreadyExists(target.filename().string());
-    imagecontainer::inContainer(loadDiskImage(source), format)->save(target);
+    imagecontainer::save(*loadDiskImage(source), format, target);
     return kExitSuccess;
 }
 

@@ -15,18 +15,20 @@ DiskImageFormat writableFormat(const std::filesystem::path &file)
     return *format;
 }
 
-std::shared_ptr<DiskImage> inContainer(std::shared_ptr<DiskImage> image, DiskImageFormat format)
+void save(DiskImage &image, DiskImageFormat format, const std::filesystem::path &file)
 {
     if (format == DiskImageFormat::msa) {
-        if (std::dynamic_pointer_cast<MSADiskImage>(image))
-            return image;
-        auto converted = std::make_shared<MSADiskImage>(image->geometry());
-        converted->writeAll(image->rawData());
-        return converted;
+        if (dynamic_cast<MSADiskImage *>(&image))
+            image.save(file);
+        else
+            DiskImage::saveContainerBytes(file,
+                                          MSADiskImage::encode(image.geometry(), image.sectorData()));
+        return;
     }
-    if (std::dynamic_pointer_cast<STDiskImage>(image))
-        return image;
-    return std::make_shared<STDiskImage>(image->geometry(), image->rawData(), "ST (raw)");
+    if (dynamic_cast<STDiskImage *>(&image))
+        image.save(file);
+    else
+        DiskImage::saveContainerBytes(file, image.sectorData());
 }
 
 std::shared_ptr<DiskImage> blank(DiskImageFormat format, const DiskGeometry &geometry)

@@ -35,7 +35,7 @@ void ImageFile::save(const std::optional<std::filesystem::path> &output)
         return;
     }
     const auto format = imagecontainer::writableFormat(*output);
-    imagecontainer::inContainer(m_image, format)->save(*output);
+    imagecontainer::save(*m_image, format, *output);
 }
 
 void ImageFile::edit(const std::filesystem::path &source,

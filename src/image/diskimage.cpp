@@ -49,17 +49,43 @@ void DiskImage::writeSector(std::int64_t n, ByteView data)
     m_modified = true;
 }
 
-void DiskImage::save(const std::filesystem::path &url)
+namespace {
+
+// Whatever fails while a container is produced or written reaches the caller as an ioError.
+template <typename Write>
+void reportingIOErrors(const Write &write)
 {
     try {
-        host::writeFileAtomically(url, containerBytes());
+        write();
     } catch (const DiskImageError &e) {
         throw DiskImageError::ioError(e.description());
     } catch (const std::exception &e) {
         throw DiskImageError::ioError(e.what());
     }
+}
+
+} // namespace
+
+void DiskImage::save(const std::filesystem::path &url)
+{
+    reportingIOErrors([&] { writeContainer(url); });
     m_sourceURL = url;
     m_modified = false;
+}
+
+void DiskImage::saveContainerBytes(const std::filesystem::path &url, ByteView bytes)
+{
+    reportingIOErrors([&] { host::writeFileAtomically(url, bytes); });
+}
+
+void DiskImage::writeContainer(const std::filesystem::path &url) const
+{
+    host::writeFileAtomically(url, containerBytes());
+}
+
+ByteView DiskImage::sectorData() const
+{
+    return ByteView(m_raw).first(std::size_t(m_geometry.totalBytes()));
 }
 
 Bytes DiskImage::rawData() const

@@ -33,10 +33,15 @@ public:
 
     // Writes the whole container atomically; any failure is an ioError and changes nothing here.
     void save(const std::filesystem::path &url);
+    // Writes a container file that no image holds, such as another container's encoding of
+    // these sectors, with the same guarantees and errors as save().
+    static void saveContainerBytes(const std::filesystem::path &url, ByteView bytes);
     // All sectors concatenated: totalBytes long.
     Bytes rawData() const;
     // Writes every sector from data, which holds at least totalBytes.
     void writeAll(ByteView data);
+    // All sectors where they are held, without the copy that rawData() makes.
+    ByteView sectorData() const;
 
     // The complete file content of this container for the current sectors.
     virtual Bytes containerBytes() const = 0;
@@ -48,6 +53,8 @@ protected:
     DiskImage(DiskGeometry geometry, Bytes raw);
     const Bytes &raw() const { return m_raw; }
     Bytes &raw() { return m_raw; }
+    // Writes the container file for the current sectors; save() reports its failures.
+    virtual void writeContainer(const std::filesystem::path &url) const;
 
 private:
     void requireSector(std::int64_t n) const;

@@ -107,20 +107,30 @@ std::unique_ptr<MSADiskImage> MSADiskImage::decode(ByteView file)
 
 Bytes MSADiskImage::serialise() const
 {
-    const DiskGeometry &g = geometry();
+    return encode(geometry(), sectorData());
+}
+
+Bytes MSADiskImage::encode(const DiskGeometry &g, ByteView sectors)
+{
+    requireMSAGeometry(g);
+    if (sectors.size() < std::size_t(g.totalBytes()))
+        programError("MSA encoding needs every sector");
     const auto trackSize = std::size_t(g.sectorsPerTrack * g.bytesPerSector);
     // A stored track must be strictly shorter than the raw one and fit in its length word.
     const std::size_t codeLimit = std::min<std::size_t>(trackSize - 1, kMaxWord);
-    Bytes file(kHeaderSize + std::size_t(g.tracks * g.sides) * (2 + trackSize));
+    Bytes file(kHeaderSize);
+    // Room for every track stored raw; only the pages that records reach are ever touched.
+    file.reserve(kHeaderSize + std::size_t(g.tracks * g.sides) * (2 + trackSize));
     writeUInt16BE(file, kMagic, 0);
     writeUInt16BE(file, std::uint16_t(g.sectorsPerTrack), 2);
     writeUInt16BE(file, std::uint16_t(g.sides - 1), 4);
     writeUInt16BE(file, 0, 6);
     writeUInt16BE(file, std::uint16_t(g.tracks - 1), 8);
-    std::size_t position = kHeaderSize;
     for (std::int64_t track = 0; track < g.tracks; ++track) {
         for (std::int64_t side = 0; side < g.sides; ++side) {
-            const auto data = ByteView(raw()).subspan(trackOffset(g, track, side), trackSize);
+            const std::size_t position = file.size();
+            file.resize(position + 2 + trackSize);
+            const auto data = sectors.subspan(trackOffset(g, track, side), trackSize);
             const auto out = std::span(file).subspan(position + 2, codeLimit);
             std::size_t length = trackSize;
             if (const auto coded = rleCompressInto(data, out))
@@ -131,9 +141,8 @@ Bytes MSADiskImage::serialise() const
             else
                 std::copy(data.begin(), data.end(), file.begin() + std::ptrdiff_t(position + 2));
             writeUInt16BE(file, std::uint16_t(length), position);
-            position += 2 + length;
+            file.resize(position + 2 + length);
         }
     }
-    file.resize(position);
     return file;
 }

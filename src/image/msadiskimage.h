@@ -23,6 +23,9 @@ public:
     // The complete file for the current sectors. Throws invalidFormat for a track whose length
     // does not fit in the 16-bit length word.
     Bytes serialise() const;
+    // The MSA file for sectors of that geometry, held by any container. Throws invalidFormat
+    // for a geometry an MSA file cannot hold, as the constructor does.
+    static Bytes encode(const DiskGeometry &geometry, ByteView sectors);
 
 private:
     MSADiskImage(DiskGeometry geometry, Bytes raw);

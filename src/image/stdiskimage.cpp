@@ -74,3 +74,8 @@ std::unique_ptr<STDiskImage> STDiskImage::loadRaw(const std::filesystem::path &u
     image->setSourceURL(url);
     return image;
 }
+
+void STDiskImage::writeContainer(const std::filesystem::path &url) const
+{
+    host::writeFileAtomically(url, raw());
+}

@@ -27,6 +27,10 @@ public:
     static std::unique_ptr<STDiskImage> fromFileData(const std::filesystem::path &url, Bytes file);
     static std::unique_ptr<STDiskImage> loadRaw(const std::filesystem::path &url, Bytes fileData);
 
+protected:
+    // The buffer is the file: written as it stands, without a copy.
+    void writeContainer(const std::filesystem::path &url) const override;
+
 private:
     std::string m_formatName;
     bool m_hardDiskPartition = false;

@@ -275,6 +275,23 @@ TEST(MSADiskImage, TracksLongerThanALengthWordMustCompress)
               invalidFormatText("MSA files cannot hold the data at track 0 side 0"));
 }
 
+TEST(MSADiskImage, EncodesTheSectorsOfAnotherContainer)
+{
+    const DiskGeometry g{80, 2, 9, 512};
+    const Bytes content = sampleDiskContent(g);
+    // Bytes past the last sector belong to the raw file, not to the disk.
+    Bytes rawFile = content;
+    rawFile.resize(content.size() + 700, 0x42);
+    const STDiskImage raw(g, rawFile, "ST (raw)");
+    EXPECT_EQ(MSADiskImage::encode(raw.geometry(), raw.sectorData()),
+              withContent(g, content)->serialise());
+
+    const DiskGeometry large{80, 2, 9, 1024};
+    const STDiskImage largeSectors(large);
+    EXPECT_EQ(diskImageErrorText([&] { MSADiskImage::encode(large, largeSectors.sectorData()); }),
+              invalidFormatText("MSA files hold only 512-byte sectors, not 1024-byte sectors"));
+}
+
 TEST(MSADiskImage, LoadAndSaveThroughFiles)
 {
     TempFolder folder;
