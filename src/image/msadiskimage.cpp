@@ -126,22 +126,18 @@ Bytes MSADiskImage::encode(const DiskGeometry &g, ByteView sectors)
     writeUInt16BE(file, std::uint16_t(g.sides - 1), 4);
     writeUInt16BE(file, 0, 6);
     writeUInt16BE(file, std::uint16_t(g.tracks - 1), 8);
+    Bytes code(codeLimit);
     for (std::int64_t track = 0; track < g.tracks; ++track) {
         for (std::int64_t side = 0; side < g.sides; ++side) {
-            const std::size_t position = file.size();
-            file.resize(position + 2 + trackSize);
-            const auto data = sectors.subspan(trackOffset(g, track, side), trackSize);
-            const auto out = std::span(file).subspan(position + 2, codeLimit);
-            std::size_t length = trackSize;
-            if (const auto coded = rleCompressInto(data, out))
-                length = *coded;
+            ByteView record = sectors.subspan(trackOffset(g, track, side), trackSize);
+            if (const auto coded = rleCompressInto(record, code))
+                record = ByteView(code).first(*coded);
             else if (trackSize > std::size_t(kMaxWord))
                 throw DiskImageError::invalidFormat("MSA files cannot hold the data" +
                                                     trackAndSide(track, side));
-            else
-                std::copy(data.begin(), data.end(), file.begin() + std::ptrdiff_t(position + 2));
-            writeUInt16BE(file, std::uint16_t(length), position);
-            file.resize(position + 2 + length);
+            file.push_back(std::uint8_t(record.size() >> 8));
+            file.push_back(std::uint8_t(record.size()));
+            file.insert(file.end(), record.begin(), record.end());
         }
     }
     return file;
