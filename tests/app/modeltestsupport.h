@@ -11,6 +11,7 @@
 #include "image/stdiskimage.h"
 #include "scriptedprompts.h"
 #include "settle.h"
+#include "temporaryhome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -164,24 +165,13 @@ class ModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        m_savedHome = qgetenv("HOME");
-        m_savedTemp = qgetenv("TMPDIR");
-        QDir().mkpath(path("home"));
-        QDir().mkpath(path("tmp"));
-        qputenv("HOME", QFile::encodeName(path("home")));
-        qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+        ASSERT_TRUE(m_home.isValid());
         app = std::make_unique<AppViewModel>(prompts, settingsPath());
     }
 
-    void TearDown() override
-    {
-        app.reset();
-        qputenv("HOME", m_savedHome);
-        qputenv("TMPDIR", m_savedTemp);
-    }
+    void TearDown() override { app.reset(); }
 
-    QString path(const QString &relative) const { return m_root.filePath(relative); }
+    QString path(const QString &relative) const { return m_home.path(relative); }
     QString settingsPath() const { return path("settings.ini"); }
 
     void openDisk(const QString &file)
@@ -194,7 +184,5 @@ protected:
     std::unique_ptr<AppViewModel> app;
 
 private:
-    QTemporaryDir m_root;
-    QByteArray m_savedHome;
-    QByteArray m_savedTemp;
+    TemporaryHome m_home;
 };

@@ -2,6 +2,7 @@
 
 #include "../app/scriptedprompts.h"
 #include "../app/settle.h"
+#include "../app/temporaryhome.h"
 #include "app/appviewmodel.h"
 #include "app/asyncmodel.h"
 #include "app/hostpath.h"
@@ -179,13 +180,7 @@ class UiTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        m_savedHome = qgetenv("HOME");
-        m_savedTemp = qgetenv("TMPDIR");
-        QDir().mkpath(path("home"));
-        QDir().mkpath(path("tmp"));
-        qputenv("HOME", QFile::encodeName(path("home")));
-        qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+        ASSERT_TRUE(m_home.isValid());
         // A dialog nobody answers would wait forever: fail and close it instead.
         QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
@@ -210,11 +205,9 @@ protected:
         m_watchdog.stop();
         window.reset();
         app.reset();
-        qputenv("HOME", m_savedHome);
-        qputenv("TMPDIR", m_savedTemp);
     }
 
-    QString path(const QString &relative) const { return m_root.filePath(relative); }
+    QString path(const QString &relative) const { return m_home.path(relative); }
 
     // Also delivers the window's queued reactions to notifications, and what they start.
     void settleAll()
@@ -264,9 +257,7 @@ protected:
     QString imageFile;
 
 private:
-    QTemporaryDir m_root;
+    TemporaryHome m_home;
     QTimer m_watchdog;
     int m_modalSeen = 0;
-    QByteArray m_savedHome;
-    QByteArray m_savedTemp;
 };
