@@ -21,8 +21,8 @@ void save(DiskImage &image, DiskImageFormat format, const std::filesystem::path 
         if (dynamic_cast<MSADiskImage *>(&image))
             image.save(file);
         else
-            DiskImage::saveContainerBytes(file,
-                                          MSADiskImage::encode(image.geometry(), image.sectorData()));
+            DiskImage::saveContainerBytes(
+                file, MSADiskImage::encode(image.geometry(), image.sectorData()));
         return;
     }
     if (dynamic_cast<STDiskImage *>(&image))

@@ -52,8 +52,7 @@ void DiskImage::writeSector(std::int64_t n, ByteView data)
 namespace {
 
 // Whatever fails while a container is produced or written reaches the caller as an ioError.
-template <typename Write>
-void reportingIOErrors(const Write &write)
+template <typename Write> void reportingIOErrors(const Write &write)
 {
     try {
         write();

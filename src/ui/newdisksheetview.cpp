@@ -30,6 +30,17 @@ QLabel *label(const QString &text, const QFont &font, UiStyle::Role role)
     return result;
 }
 
+// A column of widgets under a headline; the caller fills in the rest.
+QVBoxLayout *titledColumn(QWidget *section, const QString &title, int spacing)
+{
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    column->addWidget(
+        label(title, UiStyle::font(UiStyle::Text::headline), UiStyle::Role::primary));
+    return column;
+}
+
 } // namespace
 
 NewDiskSheetView::NewDiskSheetView(AppViewModel &appVM, QWidget *parent)
@@ -99,11 +110,7 @@ QWidget *NewDiskSheetView::buildHeader()
 QWidget *NewDiskSheetView::buildFormatSection()
 {
     auto *section = new QWidget;
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(
-        label("Disk Format", UiStyle::font(UiStyle::Text::headline), UiStyle::Role::primary));
+    auto *column = titledColumn(section, "Disk Format", 12);
 
     auto *options = new QVBoxLayout;
     options->setSpacing(8);
@@ -176,11 +183,7 @@ QWidget *NewDiskSheetView::buildEditingCard(const QString &name, ClampedSpinBox 
 QWidget *NewDiskSheetView::buildVolumeSection()
 {
     auto *section = new QWidget;
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(
-        label("Volume Name", UiStyle::font(UiStyle::Text::headline), UiStyle::Role::primary));
+    auto *column = titledColumn(section, "Volume Name", 6);
     m_volume->setPlaceholderText("ATARI");
     m_volume->setAccessibleName("Volume Name");
     connect(m_volume, &QLineEdit::textChanged, this, &NewDiskSheetView::normaliseVolumeField);
