@@ -7,35 +7,17 @@
 #include <QBrush>
 
 DiskFileListModel::DiskFileListModel(DiskPaneViewModel &vm, QObject *parent)
-    : QAbstractTableModel(parent), m_vm(vm), m_entries(vm.entries())
+    : RowListModel(columnCount_, vm.entries(), parent)
 {
-    connect(&m_vm, &DiskPaneViewModel::entriesChanged, this, [this] {
-        beginResetModel();
-        m_entries = m_vm.entries();
-        endResetModel();
-    });
-}
-
-int DiskFileListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
-
-int DiskFileListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : columnCount_;
-}
-
-const GEMDOSEntry &DiskFileListModel::entry(int row) const
-{
-    return m_entries.at(row);
+    connect(&vm, &DiskPaneViewModel::entriesChanged, this,
+            [this, &vm] { replaceRows(vm.entries()); });
 }
 
 QVariant DiskFileListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_entries.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const GEMDOSEntry &shown = m_entries.at(index.row());
+    const GEMDOSEntry &shown = at(index.row());
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

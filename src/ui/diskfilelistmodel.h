@@ -2,12 +2,11 @@
 
 #include "app/appviewmodel.h" // completes the type diskpaneviewmodel.h points to
 #include "panes/diskpaneviewmodel.h"
-
-#include <QAbstractTableModel>
+#include "ui/rowlistmodel.h"
 
 // The rows of the image pane's list: the entries of the directory shown, in the model's
 // order, with the columns Name, Attr, Size and Date.
-class DiskFileListModel : public QAbstractTableModel
+class DiskFileListModel : public RowListModel<GEMDOSEntry>
 {
     Q_OBJECT
 
@@ -23,16 +22,9 @@ public:
 
     explicit DiskFileListModel(DiskPaneViewModel &vm, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // The sort column a header click asks for.
     static DiskPaneViewModel::SortColumn sortColumn(int column);
-    const GEMDOSEntry &entry(int row) const;
-
-private:
-    DiskPaneViewModel &m_vm;
-    QList<GEMDOSEntry> m_entries;
 };

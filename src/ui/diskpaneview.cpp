@@ -62,12 +62,12 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, LocalPaneVi
     m_list->setDropHandlers(
         [this](const QMimeData &data, int row) {
             const DiskDropTarget target =
-                row >= 0 ? DiskDropTarget::forRow(m_model->entry(row)) : DiskDropTarget{};
+                row >= 0 ? DiskDropTarget::forRow(m_model->at(row)) : DiskDropTarget{};
             return m_drops.canDrop(data, target);
         },
         [this](const QMimeData &data, int row) {
             const DiskDropTarget target =
-                row >= 0 ? DiskDropTarget::forRow(m_model->entry(row)) : DiskDropTarget{};
+                row >= 0 ? DiskDropTarget::forRow(m_model->at(row)) : DiskDropTarget{};
             return m_drops.drop(data, target);
         });
 
@@ -160,12 +160,8 @@ void DiskPaneView::updateContent()
 
 void DiskPaneView::syncSelectionToView()
 {
-    QItemSelection selection;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_vm.isSelected(m_model->entry(row).id))
-            selection.select(m_model->index(row, 0),
-                             m_model->index(row, DiskFileListModel::columnCount_ - 1));
-    }
+    const QItemSelection selection = m_model->selectionWhere(
+        [this](const GEMDOSEntry &entry) { return m_vm.isSelected(entry.id); });
     m_syncingSelection = true;
     m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_syncingSelection = false;
@@ -175,24 +171,21 @@ void DiskPaneView::syncSelectionFromView()
 {
     if (m_syncingSelection)
         return;
-    QList<GEMDOSEntry> selected;
-    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
-        selected.append(m_model->entry(index.row()));
-    m_vm.setSelectedEntries(selected);
+    m_vm.setSelectedEntries(m_model->rowsAt(m_list->selectionModel()->selectedRows()));
 }
 
 void DiskPaneView::clickRow(int row, selectionrules::ClickModifier modifier)
 {
     if (row >= m_model->rowCount())
         return;
-    m_vm.clickEntry(m_model->entry(row), modifier);
+    m_vm.clickEntry(m_model->at(row), modifier);
 }
 
 void DiskPaneView::activateRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const GEMDOSEntry entry = m_model->entry(row);
+    const GEMDOSEntry entry = m_model->at(row);
     if (entry.isDirectory())
         m_vm.openDirectory(entry);
 }
@@ -201,7 +194,7 @@ void DiskPaneView::startDrag(int row)
 {
     if (row >= m_model->rowCount())
         return;
-    const GEMDOSEntry entry = m_model->entry(row);
+    const GEMDOSEntry entry = m_model->at(row);
     auto *drag = new QDrag(this);
     drag->setMimeData(DragPayload::forDiskEntry(entry.id, m_vm.prepareDragURL(entry)));
     const int size = UiStyle::scaled(32);
@@ -213,7 +206,7 @@ void DiskPaneView::fillRowMenu(QMenu &menu, int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const GEMDOSEntry entry = m_model->entry(row);
+    const GEMDOSEntry entry = m_model->at(row);
     auto targets = [this, entry] {
         return selectionrules::commandTargets(m_vm.selectedEntries(), entry);
     };

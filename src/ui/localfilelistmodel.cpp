@@ -6,35 +6,17 @@
 #include <QBrush>
 
 LocalFileListModel::LocalFileListModel(LocalPaneViewModel &vm, QObject *parent)
-    : QAbstractTableModel(parent), m_vm(vm), m_items(vm.items())
+    : RowListModel(columnCount_, vm.items(), parent)
 {
-    connect(&m_vm, &LocalPaneViewModel::itemsChanged, this, [this] {
-        beginResetModel();
-        m_items = m_vm.items();
-        endResetModel();
-    });
-}
-
-int LocalFileListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_items.size());
-}
-
-int LocalFileListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : columnCount_;
-}
-
-const LocalItem &LocalFileListModel::item(int row) const
-{
-    return m_items.at(row);
+    connect(&vm, &LocalPaneViewModel::itemsChanged, this,
+            [this, &vm] { replaceRows(vm.items()); });
 }
 
 QVariant LocalFileListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const LocalItem &shown = m_items.at(index.row());
+    const LocalItem &shown = at(index.row());
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

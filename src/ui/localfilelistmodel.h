@@ -1,12 +1,11 @@
 #pragma once
 
 #include "panes/localpaneviewmodel.h"
-
-#include <QAbstractTableModel>
+#include "ui/rowlistmodel.h"
 
 // The rows of the local pane's list: the items of the folder shown, in the model's order,
 // with the columns Name, Size and Modified.
-class LocalFileListModel : public QAbstractTableModel
+class LocalFileListModel : public RowListModel<LocalItem>
 {
     Q_OBJECT
 
@@ -21,15 +20,8 @@ public:
 
     explicit LocalFileListModel(LocalPaneViewModel &vm, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static LocalPaneViewModel::SortColumn sortColumn(int column);
-    const LocalItem &item(int row) const;
-
-private:
-    LocalPaneViewModel &m_vm;
-    QList<LocalItem> m_items;
 };

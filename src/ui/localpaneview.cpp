@@ -98,7 +98,7 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, DiskPane
     connect(m_list, &PaneListView::rowClicked, this,
             [this](int row, selectionrules::ClickModifier modifier) {
                 if (row < m_model->rowCount())
-                    m_vm.clickItem(m_model->item(row), modifier);
+                    m_vm.clickItem(m_model->at(row), modifier);
             });
     connect(m_list, &PaneListView::rowDoubleClicked, this, &LocalPaneView::activateRow);
     connect(m_list, &PaneListView::activated, this,
@@ -240,12 +240,8 @@ void LocalPaneView::updateSortMark()
 
 void LocalPaneView::syncSelectionToView()
 {
-    QItemSelection selection;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_vm.isSelected(m_model->item(row).id))
-            selection.select(m_model->index(row, 0),
-                             m_model->index(row, LocalFileListModel::columnCount_ - 1));
-    }
+    const QItemSelection selection = m_model->selectionWhere(
+        [this](const LocalItem &item) { return m_vm.isSelected(item.id); });
     m_syncingSelection = true;
     m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_syncingSelection = false;
@@ -255,17 +251,14 @@ void LocalPaneView::syncSelectionFromView()
 {
     if (m_syncingSelection)
         return;
-    QList<LocalItem> selected;
-    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
-        selected.append(m_model->item(index.row()));
-    m_vm.setSelectedItems(selected);
+    m_vm.setSelectedItems(m_model->rowsAt(m_list->selectionModel()->selectedRows()));
 }
 
 void LocalPaneView::activateRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const LocalItem item = m_model->item(row);
+    const LocalItem item = m_model->at(row);
     if (item.isDirectory)
         m_vm.navigateTo(item.url, true);
 }
@@ -274,7 +267,7 @@ void LocalPaneView::startDrag(int row)
 {
     if (row >= m_model->rowCount())
         return;
-    const LocalItem item = m_model->item(row);
+    const LocalItem item = m_model->at(row);
     auto *drag = new QDrag(this);
     drag->setMimeData(DragPayload::forLocalItem(item));
     drag->setPixmap(
@@ -286,7 +279,7 @@ void LocalPaneView::fillRowMenu(QMenu &menu, int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const LocalItem item = m_model->item(row);
+    const LocalItem item = m_model->at(row);
     auto targets = [this, item] {
         return selectionrules::commandTargets(m_vm.selectedItems(), item);
     };
