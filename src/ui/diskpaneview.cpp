@@ -76,15 +76,11 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, LocalPaneVi
     connect(m_list, &PaneListView::activated, this,
             [this](const QModelIndex &index) { activateRow(index.row()); });
     connect(m_list, &PaneListView::rowDragStarted, this, &DiskPaneView::startDrag);
-    connect(m_list, &PaneListView::rowMenuRequested, this, [this](int row, const QPoint &at) {
-        QMenu menu;
-        fillRowMenu(menu, row);
-        menu.exec(at);
-    });
-    connect(m_list, &PaneListView::backgroundMenuRequested, this, [this](const QPoint &at) {
-        QMenu menu;
-        fillBackgroundMenu(menu);
-        menu.exec(at);
+    m_list->setMenuFiller([this](QMenu &menu, int row) {
+        if (row == PaneListView::backgroundRow)
+            fillBackgroundMenu(menu);
+        else
+            fillRowMenu(menu, row);
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DiskPaneView::syncSelectionFromView);

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -75,6 +76,11 @@ void PaneListView::setDropHandlers(DropCheck canDrop, DropAction drop)
 {
     m_canDrop = std::move(canDrop);
     m_drop = std::move(drop);
+}
+
+void PaneListView::setMenuFiller(MenuFiller fill)
+{
+    m_fillMenu = std::move(fill);
 }
 
 void PaneListView::setBackgroundOutline(const QColor &color, int radius)
@@ -173,10 +179,11 @@ void PaneListView::contextMenuEvent(QContextMenuEvent *event)
     const int row = event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()
                         ? currentIndex().row()
                         : rowAt(viewportPos);
-    if (row >= 0)
-        emit rowMenuRequested(row, event->globalPos());
-    else
-        emit backgroundMenuRequested(event->globalPos());
+    if (!m_fillMenu)
+        return;
+    QMenu menu;
+    m_fillMenu(menu, row);
+    menu.exec(event->globalPos());
 }
 
 void PaneListView::dragEnterEvent(QDragEnterEvent *event)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QMenu;
 class QMimeData;
 class QProgressBar;
 
@@ -26,6 +27,8 @@ public:
     // The row under the pointer, or backgroundRow between and below the rows.
     using DropCheck = std::function<bool(const QMimeData &, int row)>;
     using DropAction = std::function<bool(const QMimeData &, int row)>;
+    // Fills the context menu for a row, or for backgroundRow.
+    using MenuFiller = std::function<void(QMenu &, int row)>;
 
     static constexpr int backgroundRow = -1;
     static constexpr int noRow = -2;
@@ -33,6 +36,7 @@ public:
     explicit PaneListView(QWidget *parent = nullptr);
 
     void setDropHandlers(DropCheck canDrop, DropAction drop);
+    void setMenuFiller(MenuFiller fill);
     // The outline drawn around the whole list while a drag may drop on its background.
     void setBackgroundOutline(const QColor &color, int radius);
     // Rows, a busy indicator, or the placeholder text instead of the rows.
@@ -47,8 +51,6 @@ signals:
     void rowClicked(int row, selectionrules::ClickModifier modifier);
     void rowDoubleClicked(int row);
     void rowDragStarted(int row);
-    void rowMenuRequested(int row, const QPoint &globalPos);
-    void backgroundMenuRequested(const QPoint &globalPos);
 
 public slots:
     // A new listing: a press or a drop target from before it means another row now.
@@ -75,6 +77,7 @@ private:
 
     DropCheck m_canDrop;
     DropAction m_drop;
+    MenuFiller m_fillMenu;
     QColor m_outlineColor;
     int m_outlineRadius = 0;
     Content m_content = Content::rows;
