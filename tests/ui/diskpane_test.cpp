@@ -4,9 +4,11 @@
 #include "ui/panelistview.h"
 #include "uitestsupport.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -279,6 +281,30 @@ TEST_F(DiskPaneTest, RowMenuCopiesTheSelectionToTheLeft)
     EXPECT_EQ(readHostFile(path("home/README.TXT")), "read me");
     EXPECT_FALSE(diskNames().contains("README.TXT"));
     EXPECT_TRUE(app->isDirty());
+}
+
+TEST_F(DiskPaneTest, RightClickOpensTheMenuOfTheRowOrOfTheBackground)
+{
+    openSampleDisk();
+    // The menu runs its own loop: read it and close it from inside.
+    auto menuAt = [this](const QPoint &viewportPos) {
+        QStringList texts;
+        QTimer::singleShot(50, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                texts = menuTexts(*menu);
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, viewportPos,
+                                list()->viewport()->mapToGlobal(viewportPos));
+        QApplication::sendEvent(list()->viewport(), &event);
+        return texts;
+    };
+    const QRect row = list()->visualRect(list()->model()->index(diskRow("GAME.PRG"), 0));
+    EXPECT_EQ(menuAt(row.center()),
+              (QStringList{"Copy to Left", "Move to Left", "-", "Rename", "Delete"}));
+    EXPECT_EQ(menuAt(QPoint(row.center().x(), list()->viewport()->height() - 5)),
+              QStringList{"New Folder"});
 }
 
 TEST_F(DiskPaneTest, ErrorsShowInTheirOwnAlertAndAreCleared)
