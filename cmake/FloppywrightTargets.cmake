@@ -4,6 +4,24 @@ function(floppywright_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# One static library per layer, built from the calling folder. Its headers are reachable as
+# "<layer>/name.h" only by targets that link it, so an include of a layer above fails the build:
+# each layer publishes a private include root holding a link to its own folder alone.
+function(floppywright_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  get_filename_component(layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  floppywright_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${pattern}")
+  endforeach()
+  set(root ${PROJECT_BINARY_DIR}/layers/${layer})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${layer} SYMBOLIC)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${root})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
 # A GoogleTest executable from the *.cpp files of the calling folder.
 function(floppywright_gtest name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

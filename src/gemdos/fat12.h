@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/bytes.h"
 #include "gemdos/bootsector.h"
-#include "image/bytes.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/bytes.h"
 #include "gemdos/gemdosentry.h"
-#include "image/bytes.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/bytes.h"
+#include "base/bytes.h"
 #include "image/stdiskimage.h"
 
 #include <memory>
