@@ -31,12 +31,14 @@ int run(const CommandLine &line, Console &console)
 
     const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));
     bool refused = false;
-    const auto reportProblem = [&](const std::string &description) {
-        console.err << description << '\n';
-        refused = true;
-    };
-    for (const GEMDOSEntry &entry : entries)
-        hosttransfer::extractEntry(volume, entry, destination, askOverwrite, reportProblem);
+    for (const GEMDOSEntry &entry : entries) {
+        const hosttransfer::Report report =
+            hosttransfer::extractEntry(volume, entry, destination, askOverwrite);
+        for (const std::string &problem : report.problems)
+            console.err << problem << '\n';
+        refused |= !report.problems.empty();
+        report.rethrowFailure();
+    }
     return refused ? kExitFailure : kExitSuccess;
 }
 

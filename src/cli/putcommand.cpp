@@ -20,12 +20,17 @@ int run(const CommandLine &line, Console &console)
     }
 
     const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));
-    const auto reportSkipped = [&](const std::string &text) { console.err << text << '\n'; };
     ImageFile::edit(args.front(), output, [&](GEMDOSFilesystem &volume) {
         const std::uint16_t cluster =
             ImageLocation::resolve(volume, line.value("--to").value_or("/")).directoryCluster();
-        for (std::size_t i = 1; i < args.size(); ++i)
-            hosttransfer::importItem(volume, args[i], cluster, askOverwrite, reportSkipped);
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            const hosttransfer::Report report =
+                hosttransfer::importItem(volume, args[i], cluster, askOverwrite);
+            for (const std::string &problem : report.problems)
+                console.err << problem << '\n';
+            // A failure leaves the image unsaved.
+            report.rethrowFailure();
+        }
     });
     return kExitSuccess;
 }

@@ -45,22 +45,35 @@ fs::path itemName(const fs::path &hostItem)
     return normal.filename();
 }
 
+using Problems = std::vector<std::string>;
+
+// Runs a copy, keeping its problems and whatever stops it in the report.
+template <typename Copy> Report reportOf(Copy &&copy)
+{
+    Report report;
+    try {
+        report.complete = copy(report.problems);
+    } catch (...) {
+        report.complete = false;
+        report.failure = std::current_exception();
+    }
+    return report;
+}
+
 bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_t cluster,
-                const OverwriteQuestion &askOverwrite, const ProblemReport &reportSkipped)
+                const OverwriteQuestion &askOverwrite, Problems &problems)
 {
     // A location the host cannot examine counts as a file; reading it gives the error.
     const bool isFolder = host::isDirectory(hostItem).value_or(false);
     if (isFolder && isLink(hostItem)) {
-        if (reportSkipped)
-            reportSkipped("Skipped link to a folder: " + hostItem.string());
+        problems.push_back("Skipped link to a folder: " + hostItem.string());
         return false;
     }
     std::error_code error;
     const fs::file_status status = fs::status(hostItem, error);
     if (!isFolder && fs::exists(status) && !fs::is_regular_file(status)) {
         // Reading a pipe or a device could block for ever.
-        if (reportSkipped)
-            reportSkipped("Skipped special file: " + hostItem.string());
+        problems.push_back("Skipped special file: " + hostItem.string());
         return false;
     }
 
@@ -86,17 +99,17 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
     const GEMDOSEntry folder = volume.createDirectory(name, cluster);
     bool complete = true;
     for (const fs::path &child : children)
-        complete &= importTree(volume, child, folder.startCluster, askOverwrite, reportSkipped);
+        complete &= importTree(volume, child, folder.startCluster, askOverwrite, problems);
     return complete;
 }
 
 bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
                  const fs::path &hostFolder, const OverwriteQuestion *askOverwrite,
-                 const ProblemReport &reportProblem, CopiedFolders &copiedFolders);
+                 Problems &problems, CopiedFolders &copiedFolders);
 
 // Writes the entry at target, which is free or may be replaced.
 bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry, const fs::path &target,
-                const OverwriteQuestion *askOverwrite, const ProblemReport &reportProblem,
+                const OverwriteQuestion *askOverwrite, Problems &problems,
                 CopiedFolders &copiedFolders)
 {
     // Never write through a link that happens to carry the name.
@@ -109,26 +122,24 @@ bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry, const 
     if (!copiedFolders.insert(entry.startCluster).second) {
         const auto error = GEMDOSError::corruptFilesystem(
             visibleName(entry.displayName()) + " uses the clusters of a folder already copied");
-        if (reportProblem)
-            reportProblem(error.description());
+        problems.push_back(error.description());
         return false;
     }
     host::createDirectories(target);
     bool complete = true;
     for (const GEMDOSEntry &child : volume.listDirectory(entry.startCluster))
-        complete &= extractTree(volume, child, target, askOverwrite, reportProblem, copiedFolders);
+        complete &= extractTree(volume, child, target, askOverwrite, problems, copiedFolders);
     return complete;
 }
 
 // askOverwrite is null for the silent export, which replaces without asking.
 bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
                  const fs::path &hostFolder, const OverwriteQuestion *askOverwrite,
-                 const ProblemReport &reportProblem, CopiedFolders &copiedFolders)
+                 Problems &problems, CopiedFolders &copiedFolders)
 {
     const std::string name = entry.displayName();
     if (!isSafeHostName(name)) {
-        if (reportProblem)
-            reportProblem(GEMDOSError::invalidName(visibleName(name)).description());
+        problems.push_back(GEMDOSError::invalidName(visibleName(name)).description());
         return false;
     }
     const fs::path target = hostFolder / name;
@@ -137,7 +148,7 @@ bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
             return false;
         host::remove(target);
     }
-    return writeEntry(volume, entry, target, askOverwrite, reportProblem, copiedFolders);
+    return writeEntry(volume, entry, target, askOverwrite, problems, copiedFolders);
 }
 
 // True when inner is folder itself or lies somewhere below it.
@@ -156,27 +167,52 @@ bool isWithin(const fs::path &inner, const fs::path &folder)
 
 } // namespace
 
-bool importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
-                std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
-                const ProblemReport &reportSkipped)
+std::string Report::failureText() const
 {
-    return importTree(fs, hostItem, directoryCluster, askOverwrite, reportSkipped);
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown error";
+    }
 }
 
-bool extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
-                  const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite,
-                  const ProblemReport &reportProblem)
+void Report::rethrowFailure() const
 {
-    CopiedFolders copiedFolders;
-    return extractTree(fs, entry, hostFolder, &askOverwrite, reportProblem, copiedFolders);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-void exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
-                     const std::filesystem::path &hostFolder, const ProblemReport &reportProblem)
+Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
+                  std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite)
 {
-    CopiedFolders copiedFolders{directory.startCluster};
-    for (const GEMDOSEntry &child : fs.listDirectory(directory.startCluster))
-        extractTree(fs, child, hostFolder, nullptr, reportProblem, copiedFolders);
+    return reportOf([&](Problems &problems) {
+        return importTree(fs, hostItem, directoryCluster, askOverwrite, problems);
+    });
+}
+
+Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
+                    const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite)
+{
+    return reportOf([&](Problems &problems) {
+        CopiedFolders copiedFolders;
+        return extractTree(fs, entry, hostFolder, &askOverwrite, problems, copiedFolders);
+    });
+}
+
+Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
+                       const std::filesystem::path &hostFolder)
+{
+    return reportOf([&](Problems &problems) {
+        CopiedFolders copiedFolders{directory.startCluster};
+        bool complete = true;
+        for (const GEMDOSEntry &child : fs.listDirectory(directory.startCluster))
+            complete &= extractTree(fs, child, hostFolder, nullptr, problems, copiedFolders);
+        return complete;
+    });
 }
 
 bool isSafeHostName(std::string_view displayName)
@@ -201,32 +237,34 @@ std::string visibleName(std::string_view name)
     return text;
 }
 
-bool copyHostItem(const std::filesystem::path &source,
-                  const std::filesystem::path &destinationFolder,
-                  const OverwriteQuestion &askOverwrite)
+Report copyHostItem(const std::filesystem::path &source,
+                    const std::filesystem::path &destinationFolder,
+                    const OverwriteQuestion &askOverwrite)
 {
-    const fs::path name = itemName(source);
-    const fs::path target = destinationFolder / name;
-    std::error_code error;
-    if (fs::equivalent(source, target, error))
-        return false;
-    if (host::isDirectory(source).value_or(false) && !isLink(source) &&
-        isWithin(destinationFolder, source))
-        throw host::HostError("Cannot copy the folder " + name.string() + " into itself");
-    // Replacing the target would delete the source with it.
-    if (isOccupied(target) && isWithin(source, target))
-        throw host::HostError("Cannot replace " + name.string() + " with an item inside it");
-    if (isOccupied(target)) {
-        if (!askOverwrite(name.string()))
+    return reportOf([&](Problems &) {
+        const fs::path name = itemName(source);
+        const fs::path target = destinationFolder / name;
+        std::error_code error;
+        if (fs::equivalent(source, target, error))
             return false;
-        try {
-            host::remove(target);
-        } catch (const host::HostError &) {
-            // The copy below reports what is still in the way.
+        if (host::isDirectory(source).value_or(false) && !isLink(source) &&
+            isWithin(destinationFolder, source))
+            throw host::HostError("Cannot copy the folder " + name.string() + " into itself");
+        // Replacing the target would delete the source with it.
+        if (isOccupied(target) && isWithin(source, target))
+            throw host::HostError("Cannot replace " + name.string() + " with an item inside it");
+        if (isOccupied(target)) {
+            if (!askOverwrite(name.string()))
+                return false;
+            try {
+                host::remove(target);
+            } catch (const host::HostError &) {
+                // The copy below reports what is still in the way.
+            }
         }
-    }
-    host::copy(source, target);
-    return true;
+        host::copy(source, target);
+        return true;
+    });
 }
 
 } // namespace hosttransfer

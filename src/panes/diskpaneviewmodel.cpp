@@ -295,13 +295,15 @@ bool DiskPaneViewModel::importFile(const QString &url, quint16 intoCluster)
     if (!fs)
         return false;
     ImageWriteWatch watch(fs->image());
-    const bool complete = hosttransfer::importItem(
-        *fs, toStdPath(url), intoCluster, overwriteQuestion(),
-        [this](const std::string &skipped) { setErrorMessage(QString::fromStdString(skipped)); });
+    const hosttransfer::Report report =
+        hosttransfer::importItem(*fs, toStdPath(url), intoCluster, overwriteQuestion());
+    for (const std::string &skipped : report.problems)
+        setErrorMessage(QString::fromStdString(skipped));
     // An item declined at its own overwrite question leaves the image as it was.
     if (watch.wroteAnything())
         markDirty();
-    return complete;
+    report.rethrowFailure();
+    return report.complete;
 }
 
 void DiskPaneViewModel::importFiles(const QStringList &urls, quint16 intoCluster)
@@ -376,9 +378,12 @@ bool DiskPaneViewModel::extract(const GEMDOSEntry &entry, const QString &folder,
     const auto fs = filesystem();
     if (!fs)
         return false;
-    return hosttransfer::extractEntry(
-        *fs, entry, toStdPath(folder), overwriteQuestion(),
-        [&](const std::string &description) { report(QString::fromStdString(description)); });
+    const hosttransfer::Report extracted =
+        hosttransfer::extractEntry(*fs, entry, toStdPath(folder), overwriteQuestion());
+    for (const std::string &problem : extracted.problems)
+        report(QString::fromStdString(problem));
+    extracted.rethrowFailure();
+    return extracted.complete;
 }
 
 bool DiskPaneViewModel::extractEntry(const GEMDOSEntry &entry, const QString &folder)
@@ -406,9 +411,11 @@ std::optional<QString> DiskPaneViewModel::prepareDragURL(const GEMDOSEntry &entr
             m_dragFolders.append(folder);
         // A drag never asks: the folder starts empty, and twins inside a damaged folder
         // simply replace each other.
-        hosttransfer::extractEntry(
-            *fs, entry, toStdPath(folder), [](const std::string &) { return true; },
-            [](const std::string &problem) { printDragFailure(QString::fromStdString(problem)); });
+        const hosttransfer::Report report = hosttransfer::extractEntry(
+            *fs, entry, toStdPath(folder), [](const std::string &) { return true; });
+        for (const std::string &problem : report.problems)
+            printDragFailure(QString::fromStdString(problem));
+        report.rethrowFailure();
         if (!hosttransfer::isSafeHostName(entry.displayName()))
             return std::nullopt;
         return QDir(folder).filePath(displayName(entry));
@@ -423,10 +430,11 @@ void DiskPaneViewModel::exportDirectory(const GEMDOSEntry &directory, const QStr
     const auto fs = filesystem();
     if (!fs)
         return;
-    hosttransfer::exportDirectory(*fs, directory, toStdPath(folder),
-                                  [](const std::string &description) {
-                                      printDragFailure(QString::fromStdString(description));
-                                  });
+    const hosttransfer::Report report =
+        hosttransfer::exportDirectory(*fs, directory, toStdPath(folder));
+    for (const std::string &problem : report.problems)
+        printDragFailure(QString::fromStdString(problem));
+    report.rethrowFailure();
 }
 
 void DiskPaneViewModel::copyToLeft(const QList<GEMDOSEntry> &entries,

@@ -298,7 +298,8 @@ void LocalPaneViewModel::copyDroppedItem(const QString &url, const QString &fold
                                    [app = m_app](const std::string &clash) {
                                        return app && app->prompts().askOverwrite(
                                                          QString::fromStdString(clash));
-                                   });
+                                   })
+            .rethrowFailure();
     } catch (const std::exception &error) {
         reportError(describe(error));
     }

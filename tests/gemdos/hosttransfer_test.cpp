@@ -72,7 +72,8 @@ TEST(HostTransfer, ImportsTreesUnderSanitisedNamesWithoutHiddenItems)
     writeHostFile(host.path() / ".profile", "dropped itself");
 
     for (const char *item : {"Quarterly report.txt", "my games", ".profile"})
-        EXPECT_TRUE(hosttransfer::importItem(*disk.fs, host.path() / item, 0, kNeverAsked));
+        EXPECT_TRUE(
+            hosttransfer::importItem(*disk.fs, host.path() / item, 0, kNeverAsked).complete);
 
     EXPECT_EQ(imageTree(*disk.fs),
               (std::vector<std::string>{"FILE.PRO", "MYGAMES/", "MYGAMES\\SUB/",
@@ -111,14 +112,16 @@ TEST(HostTransfer, ImportClashIsReplacedWithItsTreeOnlyAfterAYes)
             writeHostFile(incoming, "new");
 
         std::vector<std::string> asked;
-        const bool copied =
+        const hosttransfer::Report report =
             hosttransfer::importItem(*disk.fs, incoming, 0, [&](const std::string &name) {
                 asked.push_back(name);
                 return c.answer;
             });
 
         EXPECT_EQ(asked, std::vector<std::string>{"README.TXT"});
-        EXPECT_EQ(copied, c.answer);
+        EXPECT_EQ(report.complete, c.answer);
+        EXPECT_TRUE(report.problems.empty());
+        EXPECT_FALSE(report.failure);
         if (!c.answer) {
             EXPECT_EQ(imageTree(*disk.fs), before);
             continue;
@@ -139,9 +142,10 @@ TEST(HostTransfer, UnreadableHostItemCostsNoEntry)
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     disk.fs->writeFile("README.TXT", pattern(100, 1), 0);
     fs::create_symlink("nowhere", host.path() / "readme.txt");
-    EXPECT_THROW(hosttransfer::importItem(*disk.fs, host.path() / "readme.txt", 0,
-                                          [](const std::string &) { return true; }),
-                 host::HostError);
+    const hosttransfer::Report report = hosttransfer::importItem(
+        *disk.fs, host.path() / "readme.txt", 0, [](const std::string &) { return true; });
+    EXPECT_FALSE(report.complete);
+    EXPECT_THROW(report.rethrowFailure(), host::HostError);
     EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "README.TXT"))),
               textOf(pattern(100, 1)));
 }
@@ -156,17 +160,53 @@ TEST(HostTransfer, ImportSkipsLinksToFoldersAndSpecialFiles)
     fs::create_symlink("real.txt", top / "alias.txt");
     ASSERT_EQ(::mkfifo((top / "pipe").c_str(), 0600), 0);
 
-    std::vector<std::string> reports;
-    const auto report = [&](const std::string &text) { reports.push_back(text); };
-    EXPECT_FALSE(hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked, report));
+    hosttransfer::Report report = hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked);
+    EXPECT_FALSE(report.complete);
+    EXPECT_FALSE(report.failure);
     EXPECT_EQ(imageTree(*disk.fs),
               (std::vector<std::string>{"TOP/", "TOP\\ALIAS.TXT", "TOP\\REAL.TXT"}));
-    ASSERT_EQ(reports.size(), 2u);
+    ASSERT_EQ(report.problems.size(), 2u);
 
-    reports.clear();
-    EXPECT_FALSE(hosttransfer::importItem(*disk.fs, top / "up", 0, kNeverAsked, report));
-    EXPECT_EQ(reports.size(), 1u);
+    report = hosttransfer::importItem(*disk.fs, top / "up", 0, kNeverAsked);
+    EXPECT_FALSE(report.complete);
+    EXPECT_EQ(report.problems,
+              std::vector<std::string>{"Skipped link to a folder: " + (top / "up").string()});
     EXPECT_EQ(imageTree(*disk.fs).size(), 3u);
+}
+
+TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
+{
+    TemporaryFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const fs::path top = host.path() / "top";
+    writeHostFile(top / "b" / "huge.dat", std::string(800 * 1024, 'x'));
+    for (const char *link : {"l1", "l2", "l3", "l4"})
+        fs::create_directory_symlink("..", top / link);
+    // The links met before the folder that does not fit, in the order the host lists them.
+    std::vector<std::string> skippedFirst;
+    for (const fs::path &child : host::listDirectory(top)) {
+        if (child.filename() == "b")
+            break;
+        skippedFirst.push_back("Skipped link to a folder: " + child.string());
+    }
+
+    const hosttransfer::Report full = hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked);
+    EXPECT_FALSE(full.complete);
+    EXPECT_EQ(full.problems, skippedFirst);
+    EXPECT_EQ(full.failureText(), "Disk is full");
+    EXPECT_THROW(full.rethrowFailure(), GEMDOSError);
+    EXPECT_EQ(imageTree(*disk.fs), (std::vector<std::string>{"TOP/", "TOP\\B/"}));
+    EXPECT_TRUE(checkVolume(*disk.image).empty());
+
+    // A question that throws stops the copy the same way.
+    const hosttransfer::Report refused =
+        hosttransfer::importItem(*disk.fs, top, 0, [](const std::string &name) -> bool {
+            throw GEMDOSError::fileAlreadyExists(name);
+        });
+    EXPECT_FALSE(refused.complete);
+    EXPECT_TRUE(refused.problems.empty());
+    EXPECT_EQ(refused.failureText(), "File already exists: TOP");
+    EXPECT_EQ(imageTree(*disk.fs), (std::vector<std::string>{"TOP/", "TOP\\B/"}));
 }
 
 TEST(HostTransfer, ExtractsTreesAndReplacesHostItemsOnlyAfterAYes)
@@ -180,12 +220,15 @@ TEST(HostTransfer, ExtractsTreesAndReplacesHostItemsOnlyAfterAYes)
     const GEMDOSEntry folder = rootEntry(*disk.fs, "GAMES");
 
     writeHostFile(host.path() / "GAMES" / "LEFTOVER", "old");
-    EXPECT_FALSE(hosttransfer::extractEntry(*disk.fs, folder, host.path(),
-                                            [](const std::string &) { return false; }, {}));
+    EXPECT_FALSE(
+        hosttransfer::extractEntry(*disk.fs, folder, host.path(), [](const std::string &) {
+            return false;
+        }).complete);
     EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/LEFTOVER"}));
 
-    EXPECT_TRUE(hosttransfer::extractEntry(*disk.fs, folder, host.path(),
-                                           [](const std::string &) { return true; }, {}));
+    EXPECT_TRUE(hosttransfer::extractEntry(*disk.fs, folder, host.path(), [](const std::string &) {
+                    return true;
+                }).complete);
     EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/A.PRG",
                                                                "GAMES/SUB/", "GAMES/SUB/B.TXT"}));
     EXPECT_EQ(readHostFile(host.path() / "GAMES" / "SUB" / "B.TXT"), "b");
@@ -203,7 +246,8 @@ TEST(HostTransfer, ExtractNeverWritesThroughALink)
 
     EXPECT_TRUE(hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "A.TXT"),
                                            host.path() / "dest",
-                                           [](const std::string &) { return true; }, {}));
+                                           [](const std::string &) { return true; })
+                    .complete);
     EXPECT_EQ(readHostFile(host.path() / "outside.txt"), "keep");
     EXPECT_FALSE(fs::is_symlink(host.path() / "dest" / "A.TXT"));
     EXPECT_EQ(readHostFile(host.path() / "dest" / "A.TXT"), "new");
@@ -243,10 +287,12 @@ TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
         const fs::path destination = host.path() / "dest";
         fs::create_directory(destination);
         std::vector<bool> results;
-        for (const GEMDOSEntry &entry : disk.fs->listRootDirectory())
-            results.push_back(hosttransfer::extractEntry(
-                *disk.fs, entry, destination, [](const std::string &) { return true; },
-                [&](const std::string &text) { reports.push_back(text); }));
+        for (const GEMDOSEntry &entry : disk.fs->listRootDirectory()) {
+            const hosttransfer::Report report = hosttransfer::extractEntry(
+                *disk.fs, entry, destination, [](const std::string &) { return true; });
+            results.push_back(report.complete);
+            reports.insert(reports.end(), report.problems.begin(), report.problems.end());
+        }
         EXPECT_EQ(results, (std::vector<bool>{true, false}));
         EXPECT_EQ(reports, std::vector<std::string>{c.reported});
         EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"dest/", "dest/GOOD.TXT"}));
@@ -262,21 +308,20 @@ TEST(HostTransfer, FolderPointingBackToItsParentIsCopiedOnce)
     putEntry(*disk.image, file.directorySector, file.directoryOffset + 32, "LOOP", 0x10,
              dir.startCluster, 0);
 
-    std::vector<std::string> reports;
-    const auto report = [&](const std::string &text) { reports.push_back(text); };
-    EXPECT_FALSE(hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path(),
-                                            kNeverAsked, report));
-    EXPECT_EQ(reports,
+    const hosttransfer::Report report =
+        hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path(), kNeverAsked);
+    EXPECT_FALSE(report.complete);
+    EXPECT_EQ(report.problems,
               std::vector<std::string>{
                   "Corrupt filesystem: LOOP uses the clusters of a folder already copied"});
     EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"DIR/", "DIR/F.TXT"}));
 
     // The silent export starts inside the folder and stops at the same place.
-    reports.clear();
     fs::create_directory(host.path() / "export");
-    hosttransfer::exportDirectory(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path() / "export",
-                                  report);
-    EXPECT_EQ(reports.size(), 1u);
+    const hosttransfer::Report exported = hosttransfer::exportDirectory(
+        *disk.fs, rootEntry(*disk.fs, "DIR"), host.path() / "export");
+    EXPECT_FALSE(exported.complete);
+    EXPECT_EQ(exported.problems, report.problems);
     EXPECT_EQ(hostTree(host.path() / "export"), std::vector<std::string>{"F.TXT"});
 }
 
@@ -288,7 +333,8 @@ TEST(HostTransfer, ExportDirectoryReplacesWithoutAsking)
     disk.fs->writeFile("F.TXT", Bytes{'n', 'e', 'w'}, dir.startCluster);
     writeHostFile(host.path() / "F.TXT", "old content");
 
-    hosttransfer::exportDirectory(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path(), {});
+    EXPECT_TRUE(
+        hosttransfer::exportDirectory(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path()).complete);
     EXPECT_EQ(readHostFile(host.path() / "F.TXT"), "new");
 }
 
@@ -309,27 +355,30 @@ TEST(HostTransfer, HostCopyRefusesAFolderIntoItself)
     writeHostFile(folder / "sub" / "x.txt", "x");
     const auto yes = [](const std::string &) { return true; };
 
-    try {
+    const hosttransfer::Report intoItself =
         hosttransfer::copyHostItem(folder, folder / "sub", yes);
-        FAIL() << "copied a folder into itself";
-    } catch (const host::HostError &e) {
-        EXPECT_STREQ(e.what(), "Cannot copy the folder folder into itself");
-    }
-    EXPECT_FALSE(hosttransfer::copyHostItem(folder, host.path(), kNeverAsked));
+    EXPECT_FALSE(intoItself.complete);
+    EXPECT_THROW(intoItself.rethrowFailure(), host::HostError);
+    EXPECT_EQ(intoItself.failureText(), "Cannot copy the folder folder into itself");
+    const hosttransfer::Report samePlace =
+        hosttransfer::copyHostItem(folder, host.path(), kNeverAsked);
+    EXPECT_FALSE(samePlace.complete);
+    EXPECT_FALSE(samePlace.failure);
     // folder/sub/sub over folder/sub would remove the item being copied.
     writeHostFile(folder / "sub" / "sub" / "y.txt", "y");
-    EXPECT_THROW(hosttransfer::copyHostItem(folder / "sub" / "sub", folder, yes), host::HostError);
+    EXPECT_THROW(hosttransfer::copyHostItem(folder / "sub" / "sub", folder, yes).rethrowFailure(),
+                 host::HostError);
     EXPECT_TRUE(fs::exists(folder / "sub" / "sub" / "y.txt"));
     fs::remove_all(folder / "sub" / "sub");
 
     const fs::path other = host.path() / "other";
     writeHostFile(other / "folder" / "stale.txt", "stale");
     EXPECT_FALSE(hosttransfer::copyHostItem(folder, other, [](const std::string &name) {
-        EXPECT_EQ(name, "folder");
-        return false;
-    }));
+                     EXPECT_EQ(name, "folder");
+                     return false;
+                 }).complete);
     EXPECT_TRUE(fs::exists(other / "folder" / "stale.txt"));
-    EXPECT_TRUE(hosttransfer::copyHostItem(folder, other, yes));
+    EXPECT_TRUE(hosttransfer::copyHostItem(folder, other, yes).complete);
     EXPECT_EQ(hostTree(other),
               (std::vector<std::string>{"folder/", "folder/sub/", "folder/sub/x.txt"}));
 }
