@@ -41,7 +41,7 @@ std::shared_ptr<DiskImage> conversionTarget(const DiskImage &image, const QStrin
 } // namespace
 
 AppViewModel::AppViewModel(Prompts &prompts, const QString &settingsPath, QObject *parent)
-    : AsyncModel(parent), m_prompts(prompts), m_settings(makeSettings(settingsPath)),
+    : DeferredWorkModel(parent), m_prompts(prompts), m_settings(makeSettings(settingsPath)),
       m_recentFiles(*m_settings)
 {
     loadRecentFiles();

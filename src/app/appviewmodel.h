@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/appnotifications.h"
-#include "app/asyncmodel.h"
+#include "app/deferredworkmodel.h"
 #include "app/recentfiles.h"
 #include "image/diskgeometry.h"
 
@@ -17,7 +17,7 @@ class Prompts;
 // The document: the one open disk image and the file system mounted on it, where it came from,
 // whether it has unsaved changes, the last error for the error alert, and the recent files.
 // Operations marked "later" return at once and finish in a later turn of the event loop.
-class AppViewModel : public AsyncModel
+class AppViewModel : public DeferredWorkModel
 {
     Q_OBJECT
     Q_PROPERTY(bool hasDisk READ hasDisk NOTIFY diskChanged)

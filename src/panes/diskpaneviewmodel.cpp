@@ -63,7 +63,7 @@ AppViewModel *DiskPaneViewModel::appViewModel() const
 }
 
 DiskPaneViewModel::DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent)
-    : AsyncModel(parent), m_app(appViewModel), m_breadcrumbs{rootBreadcrumb}
+    : DeferredWorkModel(parent), m_app(appViewModel), m_breadcrumbs{rootBreadcrumb}
 {
     if (m_app) {
         connect(m_app, &AppViewModel::diskChanged, this,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/asyncmodel.h"
+#include "app/deferredworkmodel.h"
 #include "gemdos/gemdosentry.h"
 #include "panes/selectionrules.h"
 
@@ -30,7 +30,7 @@ struct DiskBreadcrumb
 // image data: each operation takes the application model's file system afresh.
 // Operations marked "later" return at once and do their work in a later turn of the event
 // loop; code right after them still sees the old state.
-class DiskPaneViewModel : public AsyncModel
+class DiskPaneViewModel : public DeferredWorkModel
 {
     Q_OBJECT
     Q_PROPERTY(quint16 currentCluster READ currentCluster NOTIFY currentClusterChanged)

@@ -40,7 +40,7 @@ LocalItem itemFor(const QFileInfo &info)
 } // namespace
 
 LocalPaneViewModel::LocalPaneViewModel(AppViewModel *appViewModel, QObject *parent)
-    : AsyncModel(parent), m_app(appViewModel)
+    : DeferredWorkModel(parent), m_app(appViewModel)
 {
     navigateTo(QDir::homePath());
 }

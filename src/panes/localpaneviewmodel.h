@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/asyncmodel.h"
+#include "app/deferredworkmodel.h"
 #include "panes/localitem.h"
 #include "panes/selectionrules.h"
 
@@ -22,7 +22,7 @@ struct Favourite
 // The left-hand pane: one folder of the host with its sorted listing, the selection, a back
 // and forward history, the sidebar lists, and the host-side file operations. Failures of
 // those operations go to the application's error alert.
-class LocalPaneViewModel : public AsyncModel
+class LocalPaneViewModel : public DeferredWorkModel
 {
     Q_OBJECT
     Q_PROPERTY(QString currentURL READ currentURL NOTIFY currentURLChanged)

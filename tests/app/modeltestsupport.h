@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/appviewmodel.h"
-#include "app/asyncmodel.h"
+#include "app/deferredworkmodel.h"
 #include "app/hostpath.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/volumecheck.h"

@@ -4,7 +4,7 @@
 #include "../app/settle.h"
 #include "../app/temporaryhome.h"
 #include "app/appviewmodel.h"
-#include "app/asyncmodel.h"
+#include "app/deferredworkmodel.h"
 #include "app/hostpath.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "host/hostfilesystem.h"

@@ -3,9 +3,10 @@
 #include <QObject>
 #include <functional>
 
-// A model whose operations finish in later turns of the event loop, on the main thread, in
-// the order they were started. Work posted by a model is dropped when the model is destroyed.
-class AsyncModel : public QObject
+// A model that defers its work to later turns of the event loop, on the thread it lives on (the
+// GUI thread), in the order it was posted: nothing runs in parallel, but callers return before
+// the work is done. Work posted by a model is dropped when the model is destroyed.
+class DeferredWorkModel : public QObject
 {
     Q_OBJECT
 
@@ -18,7 +19,7 @@ signals:
     void workFinished();
 
 protected:
-    explicit AsyncModel(QObject *parent);
+    explicit DeferredWorkModel(QObject *parent);
     void post(std::function<void()> work);
 
 private:

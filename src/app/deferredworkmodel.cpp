@@ -1,8 +1,8 @@
-#include "app/asyncmodel.h"
+#include "app/deferredworkmodel.h"
 
-AsyncModel::AsyncModel(QObject *parent) : QObject(parent) {}
+DeferredWorkModel::DeferredWorkModel(QObject *parent) : QObject(parent) {}
 
-void AsyncModel::post(std::function<void()> work)
+void DeferredWorkModel::post(std::function<void()> work)
 {
     ++m_pending;
     QMetaObject::invokeMethod(
