@@ -1,22 +1,14 @@
 #include "panes/diskpaneviewmodel.h"
 
 #include "app/appviewmodel.h"
-#include "app/hostpath.h"
-#include "app/prompts.h"
 #include "gemdos/filename83.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/gemdostree.h"
-#include "gemdos/hosttransfer.h"
-#include "host/hostfilesystem.h"
 #include "panes/diskentrydisplay.h"
 #include "panes/listingorder.h"
-#include "panes/localpaneviewmodel.h"
 
 #include <QCollator>
-#include <QCoreApplication>
-#include <QDir>
-#include <QTextStream>
 #include <tuple>
 
 using diskentrydisplay::displayName;
@@ -30,37 +22,7 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// Tells whether anything was written to the image while it lived, without changing what the
-// image's own flag says afterwards.
-class ImageWriteWatch
-{
-public:
-    explicit ImageWriteWatch(DiskImage &image) : m_image(image), m_wasModified(image.isModified())
-    {
-        m_image.setModified(false);
-    }
-    ~ImageWriteWatch() { m_image.setModified(m_wasModified || m_image.isModified()); }
-    ImageWriteWatch(const ImageWriteWatch &) = delete;
-    ImageWriteWatch &operator=(const ImageWriteWatch &) = delete;
-
-    bool wroteAnything() const { return m_image.isModified(); }
-
-private:
-    DiskImage &m_image;
-    bool m_wasModified;
-};
-
-void printDragFailure(const QString &description)
-{
-    QTextStream(stdout) << "Failed to prepare drag URL: " << description << Qt::endl;
-}
-
 } // namespace
-
-AppViewModel *DiskPaneViewModel::appViewModel() const
-{
-    return m_app;
-}
 
 DiskPaneViewModel::DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent)
     : DeferredWorkModel(parent), m_app(appViewModel), m_breadcrumbs{rootBreadcrumb}
@@ -73,28 +35,6 @@ DiskPaneViewModel::DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent
             navigateToBreadcrumb(0);
         });
     }
-    // The drag copies are of no use once the program ends.
-    if (auto *application = QCoreApplication::instance()) {
-        connect(application, &QCoreApplication::aboutToQuit, this,
-                &DiskPaneViewModel::removeDragFolders);
-    }
-}
-
-DiskPaneViewModel::~DiskPaneViewModel()
-{
-    removeDragFolders();
-}
-
-void DiskPaneViewModel::removeDragFolders()
-{
-    for (const QString &folder : std::as_const(m_dragFolders)) {
-        try {
-            host::remove(toStdPath(folder));
-        } catch (const std::exception &) {
-            // Nothing more can be done about a copy the system will not let go.
-        }
-    }
-    m_dragFolders.clear();
 }
 
 std::shared_ptr<GEMDOSFilesystem> DiskPaneViewModel::filesystem() const
@@ -108,13 +48,6 @@ void DiskPaneViewModel::markDirty()
         m_app->setDirty(true);
     // The free space has changed even when the listing is not read again.
     emit diskInfoStringChanged();
-}
-
-std::function<bool(const std::string &)> DiskPaneViewModel::overwriteQuestion() const
-{
-    return [app = m_app](const std::string &name) {
-        return app && app->prompts().askOverwrite(QString::fromStdString(name));
-    };
 }
 
 std::optional<GEMDOSEntry> DiskPaneViewModel::entryWithId(const EntryId &id) const
@@ -289,218 +222,6 @@ QList<GEMDOSEntry> DiskPaneViewModel::sort(QList<GEMDOSEntry> entries) const
         [](const GEMDOSEntry &entry) { return entry.isDirectory(); }, less);
 }
 
-bool DiskPaneViewModel::importFile(const QString &url, quint16 intoCluster)
-{
-    const auto fs = filesystem();
-    if (!fs)
-        return false;
-    ImageWriteWatch watch(fs->image());
-    const hosttransfer::Report report =
-        hosttransfer::importItem(*fs, toStdPath(url), intoCluster, overwriteQuestion());
-    for (const std::string &skipped : report.problems)
-        setErrorMessage(QString::fromStdString(skipped));
-    // An item declined at its own overwrite question leaves the image as it was.
-    if (watch.wroteAnything())
-        markDirty();
-    report.rethrowFailure();
-    return report.complete;
-}
-
-void DiskPaneViewModel::importFiles(const QStringList &urls, quint16 intoCluster)
-{
-    post([this, urls, intoCluster] {
-        setLoading(true);
-        for (const QString &url : urls) {
-            try {
-                importFile(url, intoCluster);
-            } catch (const std::exception &error) {
-                setErrorMessage(describe(error));
-                setLoading(false);
-                return;
-            }
-        }
-        refresh();
-        setLoading(false);
-    });
-}
-
-void DiskPaneViewModel::importDrop(const QStringList &urls, quint16 intoCluster,
-                                   const LocalPaneViewModel &localPane)
-{
-    QStringList selected;
-    for (const LocalItem &item : localPane.selectedItems())
-        selected.append(QDir::cleanPath(item.url));
-    const bool dragsSelection = std::any_of(urls.begin(), urls.end(), [&](const QString &url) {
-        return selected.contains(QDir::cleanPath(url));
-    });
-    importFiles(dragsSelection ? selected : urls, intoCluster);
-}
-
-void DiskPaneViewModel::copyToRight(const QStringList &urls)
-{
-    copyItemsToRight(urls, nullptr);
-}
-
-void DiskPaneViewModel::moveToRight(const QStringList &urls, LocalPaneViewModel &localPane)
-{
-    copyItemsToRight(urls, &localPane);
-}
-
-void DiskPaneViewModel::copyItemsToRight(const QStringList &urls, LocalPaneViewModel *movingFrom)
-{
-    post([this, urls, localPane = QPointer<LocalPaneViewModel>(movingFrom),
-          moving = movingFrom != nullptr] {
-        setLoading(true);
-        for (const QString &url : urls) {
-            try {
-                const bool complete = importFile(url, m_currentCluster);
-                if (complete && moving) {
-                    try {
-                        host::remove(toStdPath(url));
-                    } catch (const std::exception &) {
-                        // The copy is in the image; the item simply stays on the host too.
-                    }
-                }
-            } catch (const std::exception &error) {
-                setErrorMessage(describe(error));
-            }
-        }
-        refresh();
-        if (localPane)
-            localPane->refresh();
-        setLoading(false);
-    });
-}
-
-bool DiskPaneViewModel::extract(const GEMDOSEntry &entry, const QString &folder,
-                                const ProblemReport &report)
-{
-    const auto fs = filesystem();
-    if (!fs)
-        return false;
-    const hosttransfer::Report extracted =
-        hosttransfer::extractEntry(*fs, entry, toStdPath(folder), overwriteQuestion());
-    for (const std::string &problem : extracted.problems)
-        report(QString::fromStdString(problem));
-    extracted.rethrowFailure();
-    return extracted.complete;
-}
-
-bool DiskPaneViewModel::extractEntry(const GEMDOSEntry &entry, const QString &folder)
-{
-    return extract(entry, folder, [this](const QString &problem) { setErrorMessage(problem); });
-}
-
-std::optional<QString> DiskPaneViewModel::prepareDragURL(const GEMDOSEntry &entry)
-{
-    const auto fs = filesystem();
-    if (!fs)
-        return std::nullopt;
-    try {
-        const QString folder =
-            QDir(QDir::tempPath()).filePath(QString::fromStdString(entry.id.toString()));
-        if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink()) {
-            try {
-                host::remove(toStdPath(folder));
-            } catch (const std::exception &) {
-                // A stale copy that cannot be removed is overwritten below where possible.
-            }
-        }
-        host::createDirectories(toStdPath(folder));
-        if (!m_dragFolders.contains(folder))
-            m_dragFolders.append(folder);
-        // A drag never asks: the folder starts empty, and twins inside a damaged folder
-        // simply replace each other.
-        const hosttransfer::Report report = hosttransfer::extractEntry(
-            *fs, entry, toStdPath(folder), [](const std::string &) { return true; });
-        for (const std::string &problem : report.problems)
-            printDragFailure(QString::fromStdString(problem));
-        report.rethrowFailure();
-        if (!hosttransfer::isSafeHostName(entry.displayName()))
-            return std::nullopt;
-        return QDir(folder).filePath(displayName(entry));
-    } catch (const std::exception &error) {
-        printDragFailure(describe(error));
-        return std::nullopt;
-    }
-}
-
-void DiskPaneViewModel::exportDirectory(const GEMDOSEntry &directory, const QString &folder)
-{
-    const auto fs = filesystem();
-    if (!fs)
-        return;
-    const hosttransfer::Report report =
-        hosttransfer::exportDirectory(*fs, directory, toStdPath(folder));
-    for (const std::string &problem : report.problems)
-        printDragFailure(QString::fromStdString(problem));
-    report.rethrowFailure();
-}
-
-void DiskPaneViewModel::copyToLeft(const QList<GEMDOSEntry> &entries,
-                                   LocalPaneViewModel &localPane)
-{
-    copyEntriesToLeft(entries, localPane, false);
-}
-
-void DiskPaneViewModel::moveToLeft(const QList<GEMDOSEntry> &entries,
-                                   LocalPaneViewModel &localPane)
-{
-    copyEntriesToLeft(entries, localPane, true);
-}
-
-void DiskPaneViewModel::copyEntriesToLeft(const QList<GEMDOSEntry> &entries,
-                                          LocalPaneViewModel &localPane, bool removeCopied)
-{
-    post([this, entries, destination = localPane.currentURL(),
-          localPane = QPointer<LocalPaneViewModel>(&localPane), removeCopied] {
-        setLoading(true);
-        for (const GEMDOSEntry &entry : entries) {
-            try {
-                const bool complete = extractEntry(entry, destination);
-                const auto fs = filesystem();
-                if (complete && removeCopied && fs) {
-                    gemdostree::deleteTree(*fs, entry);
-                    markDirty();
-                }
-            } catch (const std::exception &error) {
-                setErrorMessage(describe(error));
-            }
-        }
-        if (removeCopied)
-            refresh();
-        if (localPane)
-            localPane->refresh();
-        setLoading(false);
-    });
-}
-
-bool DiskPaneViewModel::isDragOfSelection(const QString &droppedPath) const
-{
-    if (!droppedPath.contains(QDir::tempPath()))
-        return false;
-    const QString name = lastPathComponent(droppedPath);
-    return std::any_of(m_selection.begin(), m_selection.end(),
-                       [&](const GEMDOSEntry &entry) { return displayName(entry) == name; });
-}
-
-void DiskPaneViewModel::exportSelectionTo(const QString &folder)
-{
-    const auto report = [app = m_app](const QString &problem) {
-        if (app)
-            app->reportError(problem);
-    };
-    setLoading(true);
-    for (const GEMDOSEntry &entry : std::as_const(m_selection)) {
-        try {
-            extract(entry, folder, report);
-        } catch (const std::exception &error) {
-            report(describe(error));
-        }
-    }
-    setLoading(false);
-}
-
 void DiskPaneViewModel::postEdit(std::function<void(GEMDOSFilesystem &)> work)
 {
     const auto fs = filesystem();
@@ -569,10 +290,4 @@ void DiskPaneViewModel::moveEntryWithId(const EntryId &id, quint16 intoCluster)
 {
     if (const auto entry = entryWithId(id))
         moveEntry(*entry, intoCluster);
-}
-
-void DiskPaneViewModel::moveDirectoryContents(quint16 fromCluster, quint16 toCluster)
-{
-    if (const auto fs = filesystem())
-        gemdostree::moveDirectoryContents(*fs, fromCluster, toCluster);
 }

@@ -15,7 +15,6 @@
 
 class AppViewModel;
 class GEMDOSFilesystem;
-class LocalPaneViewModel;
 
 // One step of the way from the root to the directory shown.
 struct DiskBreadcrumb
@@ -26,8 +25,8 @@ struct DiskBreadcrumb
 };
 
 // The right-hand pane: one directory of the open image, the way to it, its sort order and
-// selection, and every operation that copies into, out of, or within the image. It holds no
-// image data: each operation takes the application model's file system afresh.
+// selection, and the edits within the image. It holds no image data: each operation takes the
+// application model's file system afresh. Copies to and from the host belong to PaneTransfer.
 // Operations marked "later" return at once and do their work in a later turn of the event
 // loop; code right after them still sees the old state.
 class DiskPaneViewModel : public DeferredWorkModel
@@ -54,10 +53,6 @@ public:
 
     // Lists nothing yet. Returns to the root whenever the application model loads a disk.
     explicit DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent = nullptr);
-    // Removes the folders that drags exported into the temporary folder.
-    ~DiskPaneViewModel() override;
-
-    AppViewModel *appViewModel() const;
 
     // The directory shown, in display order, without ".", "..", labels and deleted entries.
     const QList<GEMDOSEntry> &entries() const { return m_entries; }
@@ -75,7 +70,7 @@ public:
     const QList<DiskBreadcrumb> &breadcrumbs() const { return m_breadcrumbs; }
     bool canGoUp() const { return m_breadcrumbs.size() > 1; }
 
-    // True while a listing or a batch copy is under way.
+    // True while a listing is under way.
     bool isLoading() const { return m_loading; }
     // Empty while there is none; the pane's alert sets it back to empty.
     const QString &errorMessage() const { return m_errorMessage; }
@@ -99,46 +94,6 @@ public:
     // Directories first, then by the sort column; stable.
     QList<GEMDOSEntry> sort(QList<GEMDOSEntry> entries) const;
 
-    // Copies a host file or folder into a directory of the image under its 8.3 name, asking
-    // before it replaces an entry. Links to folders are skipped, each noted in errorMessage.
-    // False when it or something inside it was skipped. Marks the document unsaved when it
-    // wrote anything. Throws on failure; does not list again.
-    bool importFile(const QString &url, quint16 intoCluster);
-    // Later: imports the items in order and lists again; stops at the first failure.
-    void importFiles(const QStringList &urls, quint16 intoCluster);
-    // Host files dropped on the list or on a directory row: when one of them is selected in
-    // the local pane, the whole local selection is imported instead.
-    void importDrop(const QStringList &urls, quint16 intoCluster,
-                    const LocalPaneViewModel &localPane);
-    // The local pane's "Copy to Right", later: imports each item into the directory shown,
-    // going on after a failure.
-    void copyToRight(const QStringList &urls);
-    // "Move to Right", later: as copyToRight, then removes each item copied completely from
-    // the host and lists the local pane again.
-    void moveToRight(const QStringList &urls, LocalPaneViewModel &localPane);
-
-    // Copies an entry (a directory with its tree) into a host folder under its display name,
-    // asking before it replaces a host item. Entries whose names could leave the folder are
-    // refused into errorMessage while the rest goes on. False when something was skipped or
-    // refused. Throws on failure.
-    bool extractEntry(const GEMDOSEntry &entry, const QString &folder);
-    // Exports a fresh copy of the entry into <temporary folder>/<entry id>/ for a drag; the
-    // copy's path, or nothing (with one line on standard output) when it cannot be made.
-    std::optional<QString> prepareDragURL(const GEMDOSEntry &entry);
-    // Writes a directory's tree into an existing host folder without asking. Throws.
-    void exportDirectory(const GEMDOSEntry &directory, const QString &folder);
-    // The image pane's "Copy to Left", later: extracts each entry into the local pane's folder
-    // as it is now, going on after a failure, then lists the local pane again.
-    void copyToLeft(const QList<GEMDOSEntry> &entries, LocalPaneViewModel &localPane);
-    // "Move to Left", later: as copyToLeft, then removes each entry copied completely from the
-    // image with everything inside it.
-    void moveToLeft(const QList<GEMDOSEntry> &entries, LocalPaneViewModel &localPane);
-    // True when a path dropped on the local pane is the exported copy of a selected entry.
-    bool isDragOfSelection(const QString &droppedPath) const;
-    // Extracts every selected entry into the folder now; failures go to the application's
-    // error alert.
-    void exportSelectionTo(const QString &folder);
-
     // Later: removes every selected entry with everything inside it.
     void deleteSelected();
     // Later: renames an entry; a name already used in the directory shown is refused.
@@ -150,8 +105,9 @@ public:
     void moveEntry(const GEMDOSEntry &entry, quint16 intoCluster);
     // A dragged row dropped on a directory row: moves the listed entry with that id, if any.
     void moveEntryWithId(const EntryId &id, quint16 intoCluster);
-    // Moves every child of one directory into another. Throws.
-    void moveDirectoryContents(quint16 fromCluster, quint16 toCluster);
+
+    // Marks the document unsaved after a write to the image; the free space changed with it.
+    void markDirty();
 
 signals:
     void entriesChanged();
@@ -164,23 +120,13 @@ signals:
     void diskInfoStringChanged();
 
 private:
-    using ProblemReport = std::function<void(const QString &)>;
-
     std::shared_ptr<GEMDOSFilesystem> filesystem() const;
-    // Asks the overwrite prompt with the clashing name.
-    std::function<bool(const std::string &)> overwriteQuestion() const;
-    void removeDragFolders();
     // Runs the work later with the file system of now; nothing when there is none.
     void postEdit(std::function<void(GEMDOSFilesystem &)> work);
-    void markDirty();
     void setEntries(QList<GEMDOSEntry> entries);
     void setLoading(bool loading);
     void setCurrentCluster(quint16 cluster);
     void setBreadcrumbs(QList<DiskBreadcrumb> breadcrumbs);
-    bool extract(const GEMDOSEntry &entry, const QString &folder, const ProblemReport &report);
-    void copyEntriesToLeft(const QList<GEMDOSEntry> &entries, LocalPaneViewModel &localPane,
-                           bool removeCopied);
-    void copyItemsToRight(const QStringList &urls, LocalPaneViewModel *localPane);
 
     QPointer<AppViewModel> m_app;
     QList<GEMDOSEntry> m_entries;
@@ -191,5 +137,4 @@ private:
     QString m_errorMessage;
     SortColumn m_sortColumn = SortColumn::name;
     bool m_sortAscending = true;
-    QStringList m_dragFolders;
 };

@@ -2,10 +2,7 @@
 
 #include "app/appviewmodel.h"
 #include "app/hostpath.h"
-#include "app/prompts.h"
-#include "gemdos/hosttransfer.h"
 #include "host/hostfilesystem.h"
-#include "panes/diskpaneviewmodel.h"
 #include "panes/listingorder.h"
 
 #include <QCollator>
@@ -272,35 +269,4 @@ void LocalPaneViewModel::createFolder(const QString &name)
         return;
     }
     refresh();
-}
-
-void LocalPaneViewModel::dropURLs(const QStringList &urls, DiskPaneViewModel *diskPane)
-{
-    post([this, urls, folder = m_currentURL, diskPane = QPointer<DiskPaneViewModel>(diskPane)] {
-        const bool imageDrag =
-            diskPane && std::any_of(urls.begin(), urls.end(), [&](const QString &url) {
-                return diskPane->isDragOfSelection(url);
-            });
-        if (imageDrag) {
-            diskPane->exportSelectionTo(folder);
-        } else {
-            for (const QString &url : urls)
-                copyDroppedItem(url, folder);
-        }
-        refresh();
-    });
-}
-
-void LocalPaneViewModel::copyDroppedItem(const QString &url, const QString &folder)
-{
-    try {
-        hosttransfer::copyHostItem(toStdPath(cleanAbsolutePath(url)), toStdPath(folder),
-                                   [app = m_app](const std::string &clash) {
-                                       return app && app->prompts().askOverwrite(
-                                                         QString::fromStdString(clash));
-                                   })
-            .rethrowFailure();
-    } catch (const std::exception &error) {
-        reportError(describe(error));
-    }
 }

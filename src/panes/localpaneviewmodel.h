@@ -10,7 +10,6 @@
 #include <QStringList>
 
 class AppViewModel;
-class DiskPaneViewModel;
 
 // A sidebar entry; the folder need not exist.
 struct Favourite
@@ -95,10 +94,6 @@ public:
     void deleteItems(const QList<LocalItem> &items);
     // Creates the folder in currentURL; an existing folder is no error. Empty does nothing.
     void createFolder(const QString &name);
-    // Later: host paths dropped on the list. The exported copy of a selected image entry
-    // brings the whole image selection out; anything else is copied into the folder shown,
-    // asking before it replaces an item.
-    void dropURLs(const QStringList &urls, DiskPaneViewModel *diskPane);
 
 signals:
     void currentURLChanged();
@@ -116,7 +111,6 @@ private:
     void setItems(QList<LocalItem> items);
     QList<LocalItem> listFolder(const QString &folder) const;
     void reportError(const QString &message);
-    void copyDroppedItem(const QString &url, const QString &folder);
 
     QPointer<AppViewModel> m_app;
     QString m_currentURL;

@@ -4,6 +4,7 @@
 #include "app/hostpath.h"
 #include "panes/diskentrydisplay.h"
 #include "panes/diskpaneviewmodel.h"
+#include "panes/panetransfer.h"
 #include "ui/dragpayload.h"
 
 #include <QMimeData>
@@ -27,8 +28,8 @@ DiskDropTarget DiskDropTarget::forRow(const GEMDOSEntry &entry)
     return {Kind::fileRow, 0};
 }
 
-DiskPaneDrops::DiskPaneDrops(AppViewModel &app, DiskPaneViewModel &vm, LocalPaneViewModel &local)
-    : m_app(app), m_vm(vm), m_local(local)
+DiskPaneDrops::DiskPaneDrops(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfer &transfer)
+    : m_app(app), m_vm(vm), m_transfer(transfer)
 {
 }
 
@@ -55,7 +56,7 @@ bool DiskPaneDrops::drop(const QMimeData &data, const DiskDropTarget &target)
     case DiskDropTarget::Kind::list:
         if (paths.isEmpty())
             return false;
-        m_vm.importDrop(paths, m_vm.currentCluster(), m_local);
+        m_transfer.dropOnDiskPane(paths, m_vm.currentCluster());
         return true;
     case DiskDropTarget::Kind::folderRow:
         // A row of this pane moves inside the image; its exported copy is only for others.
@@ -66,7 +67,7 @@ bool DiskPaneDrops::drop(const QMimeData &data, const DiskDropTarget &target)
         }
         if (paths.isEmpty())
             return false;
-        m_vm.importDrop(paths, target.cluster, m_local);
+        m_transfer.dropOnDiskPane(paths, target.cluster);
         return true;
     case DiskDropTarget::Kind::fileRow:
         return false;

@@ -4,7 +4,7 @@
 
 class AppViewModel;
 class DiskPaneViewModel;
-class LocalPaneViewModel;
+class PaneTransfer;
 class QMimeData;
 struct GEMDOSEntry;
 
@@ -32,7 +32,7 @@ struct DiskDropTarget
 class DiskPaneDrops
 {
 public:
-    DiskPaneDrops(AppViewModel &app, DiskPaneViewModel &vm, LocalPaneViewModel &local);
+    DiskPaneDrops(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfer &transfer);
 
     bool canDrop(const QMimeData &data, const DiskDropTarget &target) const;
     // True when the drop was taken.
@@ -41,5 +41,5 @@ public:
 private:
     AppViewModel &m_app;
     DiskPaneViewModel &m_vm;
-    LocalPaneViewModel &m_local;
+    PaneTransfer &m_transfer;
 };

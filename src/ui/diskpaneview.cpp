@@ -4,7 +4,7 @@
 #include "app/prompts.h"
 #include "panes/diskentrydisplay.h"
 #include "panes/diskpaneviewmodel.h"
-#include "panes/localpaneviewmodel.h"
+#include "panes/panetransfer.h"
 #include "ui/alert.h"
 #include "ui/breadcrumbbar.h"
 #include "ui/diskfilelistmodel.h"
@@ -22,9 +22,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, LocalPaneViewModel &local,
+DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfer &transfer,
                            QWidget *parent)
-    : QWidget(parent), m_app(app), m_vm(vm), m_local(local), m_drops(app, vm, local),
+    : QWidget(parent), m_app(app), m_vm(vm), m_transfer(transfer), m_drops(app, vm, transfer),
       m_bar(new BreadcrumbBar(app, vm)), m_pages(new QStackedWidget), m_list(new PaneListView),
       m_model(new DiskFileListModel(vm, this)), m_emptyState(nullptr)
 {
@@ -91,6 +91,7 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, LocalPaneVi
 
     connect(&m_app, &AppViewModel::diskChanged, this, &DiskPaneView::updateContent);
     connect(&m_vm, &DiskPaneViewModel::isLoadingChanged, this, &DiskPaneView::updateContent);
+    connect(&m_transfer, &PaneTransfer::isBusyChanged, this, &DiskPaneView::updateContent);
     connect(&m_vm, &DiskPaneViewModel::entriesChanged, this, [this] {
         updateContent();
         syncSelectionToView();
@@ -146,7 +147,7 @@ bool DiskPaneView::showsEmptyState() const
 void DiskPaneView::updateContent()
 {
     m_pages->setCurrentWidget(m_app.hasDisk() ? static_cast<QWidget *>(m_list) : m_emptyState);
-    if (m_vm.isLoading())
+    if (m_vm.isLoading() || m_transfer.isBusy())
         m_list->setContent(PaneListView::Content::loading);
     else if (m_vm.entries().isEmpty())
         m_list->setContent(PaneListView::Content::placeholder);
@@ -192,7 +193,7 @@ void DiskPaneView::startDrag(int row)
         return;
     const GEMDOSEntry entry = m_model->at(row);
     auto *drag = new QDrag(this);
-    drag->setMimeData(DragPayload::forDiskEntry(entry.id, m_vm.prepareDragURL(entry)));
+    drag->setMimeData(DragPayload::forDiskEntry(entry.id, m_transfer.prepareDragCopy(entry)));
     const int size = UiStyle::scaled(32);
     drag->setPixmap(IconProvider::icon(diskentrydisplay::iconName(entry)).pixmap(size, size));
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
@@ -207,9 +208,9 @@ void DiskPaneView::fillRowMenu(QMenu &menu, int row)
         return selectionrules::commandTargets(m_vm.selectedEntries(), entry);
     };
     menu.addAction(IconProvider::icon("arrow.left.doc.on.doc"), "Copy to Left", this,
-                   [this, targets] { m_vm.copyToLeft(targets(), m_local); });
+                   [this, targets] { m_transfer.copyToLeft(targets()); });
     menu.addAction(IconProvider::icon("arrow.left"), "Move to Left", this,
-                   [this, targets] { m_vm.moveToLeft(targets(), m_local); });
+                   [this, targets] { m_transfer.moveToLeft(targets()); });
     menu.addSeparator();
     menu.addAction(IconProvider::icon("pencil"), "Rename", this,
                    [this, entry] { renameEntry(entry); });

@@ -10,8 +10,8 @@ class BreadcrumbBar;
 class DiskFileListModel;
 class DiskPaneViewModel;
 class DropZone;
-class LocalPaneViewModel;
 class PaneListView;
+class PaneTransfer;
 class QMenu;
 class QStackedWidget;
 struct GEMDOSEntry;
@@ -23,7 +23,7 @@ class DiskPaneView : public QWidget
     Q_OBJECT
 
 public:
-    DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, LocalPaneViewModel &local,
+    DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfer &transfer,
                  QWidget *parent = nullptr);
 
     BreadcrumbBar *breadcrumbBar() const { return m_bar; }
@@ -60,7 +60,7 @@ private:
 
     AppViewModel &m_app;
     DiskPaneViewModel &m_vm;
-    LocalPaneViewModel &m_local;
+    PaneTransfer &m_transfer;
     DiskPaneDrops m_drops;
     BreadcrumbBar *m_bar;
     QStackedWidget *m_pages;

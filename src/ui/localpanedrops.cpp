@@ -1,14 +1,11 @@
 #include "ui/localpanedrops.h"
 
-#include "panes/localpaneviewmodel.h"
+#include "panes/panetransfer.h"
 #include "ui/dragpayload.h"
 
 #include <QMimeData>
 
-LocalPaneDrops::LocalPaneDrops(LocalPaneViewModel &vm, DiskPaneViewModel &disk)
-    : m_vm(vm), m_disk(disk)
-{
-}
+LocalPaneDrops::LocalPaneDrops(PaneTransfer &transfer) : m_transfer(transfer) {}
 
 bool LocalPaneDrops::canDrop(const QMimeData &data) const
 {
@@ -17,6 +14,6 @@ bool LocalPaneDrops::canDrop(const QMimeData &data) const
 
 bool LocalPaneDrops::drop(const QMimeData &data)
 {
-    m_vm.dropURLs(DragPayload::filePaths(data), &m_disk);
+    m_transfer.dropOnLocalPane(DragPayload::filePaths(data));
     return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-class DiskPaneViewModel;
-class LocalPaneViewModel;
+class PaneTransfer;
 class QMimeData;
 
 // What the local pane's list does with a drop: files are copied into the folder shown (asking
@@ -10,13 +9,12 @@ class QMimeData;
 class LocalPaneDrops
 {
 public:
-    LocalPaneDrops(LocalPaneViewModel &vm, DiskPaneViewModel &disk);
+    explicit LocalPaneDrops(PaneTransfer &transfer);
 
     bool canDrop(const QMimeData &data) const;
     // Always taken; the copying follows later.
     bool drop(const QMimeData &data);
 
 private:
-    LocalPaneViewModel &m_vm;
-    DiskPaneViewModel &m_disk;
+    PaneTransfer &m_transfer;
 };

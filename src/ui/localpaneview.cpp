@@ -2,8 +2,8 @@
 
 #include "app/appviewmodel.h"
 #include "app/prompts.h"
-#include "panes/diskpaneviewmodel.h"
 #include "panes/localpaneviewmodel.h"
+#include "panes/panetransfer.h"
 #include "ui/dragpayload.h"
 #include "ui/elidedlabel.h"
 #include "ui/iconprovider.h"
@@ -52,9 +52,9 @@ QPixmap dragImage(const QIcon &icon, const QString &text)
 
 } // namespace
 
-LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, DiskPaneViewModel &disk,
+LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTransfer &transfer,
                              QWidget *parent)
-    : QWidget(parent), m_app(app), m_vm(vm), m_disk(disk), m_drops(vm, disk),
+    : QWidget(parent), m_app(app), m_vm(vm), m_transfer(transfer), m_drops(transfer),
       m_back(new ToolbarIconButton("chevron.left", QString())),
       m_forward(new ToolbarIconButton("chevron.right", QString())),
       m_up(new ToolbarIconButton("arrow.up", QString())),
@@ -281,10 +281,10 @@ void LocalPaneView::fillRowMenu(QMenu &menu, int row)
     };
     QAction *copy =
         menu.addAction(IconProvider::icon("arrow.right.doc.on.doc"), "Copy to Right", this,
-                       [this, targets] { m_disk.copyToRight(pathsOf(targets())); });
+                       [this, targets] { m_transfer.copyToRight(pathsOf(targets())); });
     QAction *move =
         menu.addAction(IconProvider::icon("arrow.right"), "Move to Right", this,
-                       [this, targets] { m_disk.moveToRight(pathsOf(targets()), m_vm); });
+                       [this, targets] { m_transfer.moveToRight(pathsOf(targets())); });
     copy->setEnabled(m_app.hasDisk());
     move->setEnabled(m_app.hasDisk());
     menu.addSeparator();

@@ -6,11 +6,11 @@
 #include <QWidget>
 
 class AppViewModel;
-class DiskPaneViewModel;
 class ElidedLabel;
 class LocalFileListModel;
 class LocalPaneViewModel;
 class PaneListView;
+class PaneTransfer;
 class QMenu;
 class QToolButton;
 class SidebarSection;
@@ -23,7 +23,7 @@ class LocalPaneView : public QWidget
     Q_OBJECT
 
 public:
-    LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, DiskPaneViewModel &disk,
+    LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTransfer &transfer,
                   QWidget *parent = nullptr);
 
     QToolButton *backButton() const { return m_back; }
@@ -66,7 +66,7 @@ private:
 
     AppViewModel &m_app;
     LocalPaneViewModel &m_vm;
-    DiskPaneViewModel &m_disk;
+    PaneTransfer &m_transfer;
     LocalPaneDrops m_drops;
     QToolButton *m_back;
     QToolButton *m_forward;

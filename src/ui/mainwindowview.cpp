@@ -4,6 +4,7 @@
 #include "app/hostpath.h"
 #include "panes/diskpaneviewmodel.h"
 #include "panes/localpaneviewmodel.h"
+#include "panes/panetransfer.h"
 #include "ui/alert.h"
 #include "ui/appcommands.h"
 #include "ui/diskpaneview.h"
@@ -44,11 +45,12 @@ QWidget *headerHalf(const QString &icon, QLabel *text)
 
 MainWindowView::MainWindowView(AppViewModel &app, QWidget *parent)
     : QMainWindow(parent), m_app(app), m_localVM(new LocalPaneViewModel(&app, this)),
-      m_diskVM(new DiskPaneViewModel(&app, this)), m_toolbar(new MainToolbar(app)),
-      m_commands(new AppCommands(app, *menuBar(), this)),
+      m_diskVM(new DiskPaneViewModel(&app, this)),
+      m_transfer(new PaneTransfer(app, *m_localVM, *m_diskVM, this)),
+      m_toolbar(new MainToolbar(app)), m_commands(new AppCommands(app, *menuBar(), this)),
       m_localHeader(new QLabel(localHeaderTitle())), m_diskHeader(new QLabel),
-      m_splitter(new PaneSplitter), m_localPane(new LocalPaneView(app, *m_localVM, *m_diskVM)),
-      m_diskPane(new DiskPaneView(app, *m_diskVM, *m_localVM)),
+      m_splitter(new PaneSplitter), m_localPane(new LocalPaneView(app, *m_localVM, *m_transfer)),
+      m_diskPane(new DiskPaneView(app, *m_diskVM, *m_transfer)),
       m_statusBar(new StatusBarView(*m_localVM, *m_diskVM))
 {
     setMinimumSize(900, 550);

@@ -10,12 +10,13 @@ class LocalPaneView;
 class LocalPaneViewModel;
 class MainToolbar;
 class PaneSplitter;
+class PaneTransfer;
 class QLabel;
 class StatusBarView;
 
 // The program's only window: toolbar, pane headers, the local pane and the image pane side by
-// side, and the status bar. It owns the two pane models and answers the application's
-// notifications.
+// side, and the status bar. It owns the two pane models and the transfers between
+// them, and answers the application's notifications.
 class MainWindowView : public QMainWindow
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
 
     LocalPaneViewModel &localVM() const { return *m_localVM; }
     DiskPaneViewModel &diskVM() const { return *m_diskVM; }
+    PaneTransfer &transfer() const { return *m_transfer; }
     MainToolbar *toolbar() const { return m_toolbar; }
     AppCommands *commands() const { return m_commands; }
     LocalPaneView *localPane() const { return m_localPane; }
@@ -61,6 +63,7 @@ private:
     AppViewModel &m_app;
     LocalPaneViewModel *m_localVM;
     DiskPaneViewModel *m_diskVM;
+    PaneTransfer *m_transfer;
     MainToolbar *m_toolbar;
     AppCommands *m_commands;
     QLabel *m_localHeader;

@@ -4,6 +4,7 @@
 #include "gemdos/filename83.h"
 #include "panes/diskpaneviewmodel.h"
 #include "panes/localpaneviewmodel.h"
+#include "panes/panetransfer.h"
 
 #include <QFile>
 
@@ -28,7 +29,7 @@ inline GEMDOSEntry syntheticEntry(const std::string &name, const std::string &ex
     return entry;
 }
 
-// Both pane models over a 720 KB image file holding
+// Both pane models and the transfers between them over a 720 KB image file holding
 //   DOCS/ (A.TXT, B.TXT, SUB/ (C.TXT)), GAME.PRG, README.TXT, EMPTY.DAT
 // and a host folder "host" to copy to and from.
 class PaneTest : public ModelTest
@@ -44,12 +45,14 @@ protected:
         QDir().mkpath(hostPath());
         disk = std::make_unique<DiskPaneViewModel>(app.get());
         local = std::make_unique<LocalPaneViewModel>(app.get());
+        transfer = std::make_unique<PaneTransfer>(*app, *local, *disk);
         openDisk(imageFile);
         settleAll();
     }
 
     void TearDown() override
     {
+        transfer.reset();
         disk.reset();
         local.reset();
         ModelTest::TearDown();
@@ -67,7 +70,7 @@ protected:
         fs.writeFile("EMPTY.DAT", {}, 0);
     }
 
-    void settleAll() { settle({app.get(), disk.get(), local.get()}); }
+    void settleAll() { settle({app.get(), disk.get(), local.get(), transfer.get()}); }
 
     QString hostPath(const QString &relative = QString()) const
     {
@@ -116,4 +119,5 @@ protected:
     Bytes imageBytes;
     std::unique_ptr<DiskPaneViewModel> disk;
     std::unique_ptr<LocalPaneViewModel> local;
+    std::unique_ptr<PaneTransfer> transfer;
 };

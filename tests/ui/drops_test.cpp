@@ -52,7 +52,7 @@ protected:
     std::unique_ptr<QMimeData> imageRowDrag(const QString &name)
     {
         const GEMDOSEntry entry = diskEntry(name);
-        const auto copy = window->diskVM().prepareDragURL(entry);
+        const auto copy = window->transfer().prepareDragCopy(entry);
         EXPECT_TRUE(copy.has_value());
         return std::unique_ptr<QMimeData>(DragPayload::forDiskEntry(entry.id, copy));
     }

@@ -12,6 +12,7 @@
 #include "image/stdiskimage.h"
 #include "panes/diskpaneviewmodel.h"
 #include "panes/localpaneviewmodel.h"
+#include "panes/panetransfer.h"
 #include "ui/mainwindowview.h"
 
 #include <QAbstractButton>
@@ -214,7 +215,7 @@ protected:
     {
         for (int round = 0; round < 3; ++round) {
             QCoreApplication::processEvents();
-            settle({app.get(), &window->diskVM(), &window->localVM()});
+            settle({app.get(), &window->diskVM(), &window->localVM(), &window->transfer()});
         }
     }
 

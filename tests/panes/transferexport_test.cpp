@@ -11,7 +11,7 @@ QStringList hostNames(const QString &folder)
     return names;
 }
 
-class DiskExportTest : public PaneTest
+class TransferExportTest : public PaneTest
 {
 protected:
     void TearDown() override
@@ -28,10 +28,12 @@ protected:
     }
 };
 
-TEST_F(DiskExportTest, ExtractsFilesAndWholeTrees)
+TEST_F(TransferExportTest, ExtractsFilesAndWholeTrees)
 {
-    EXPECT_TRUE(disk->extractEntry(listed("GAME.PRG"), hostPath()));
-    EXPECT_TRUE(disk->extractEntry(listed("DOCS"), hostPath()));
+    const TransferReport report =
+        transfer->extractEntries({listed("GAME.PRG"), listed("DOCS")}, hostPath());
+    EXPECT_EQ(report.completed, QStringList({"GAME.PRG", "DOCS"}));
+    EXPECT_TRUE(report.problems.isEmpty());
     EXPECT_EQ(readHostFile(hostPath("GAME.PRG")), gameBytes);
     EXPECT_EQ(hostNames(hostPath("DOCS")), QStringList({"A.TXT", "B.TXT", "SUB"}));
     EXPECT_EQ(hostNames(hostPath("DOCS/SUB")), QStringList{"C.TXT"});
@@ -41,7 +43,7 @@ TEST_F(DiskExportTest, ExtractsFilesAndWholeTrees)
     EXPECT_FALSE(app->isDirty());
 }
 
-TEST_F(DiskExportTest, AnExistingHostItemIsReplacedWhole)
+TEST_F(TransferExportTest, AnExistingHostItemIsReplacedWhole)
 {
     writeHostFile(hostPath("GAME.PRG"), aBytes);
     writeHostFile(hostPath("DOCS/OLD.TXT"), aBytes);
@@ -49,8 +51,10 @@ TEST_F(DiskExportTest, AnExistingHostItemIsReplacedWhole)
         SCOPED_TRACE(overwrite);
         prompts.answer(overwrite);
         prompts.answer(overwrite);
-        EXPECT_EQ(disk->extractEntry(listed("GAME.PRG"), hostPath()), overwrite);
-        EXPECT_EQ(disk->extractEntry(listed("DOCS"), hostPath()), overwrite);
+        const TransferReport report =
+            transfer->extractEntries({listed("GAME.PRG"), listed("DOCS")}, hostPath());
+        EXPECT_EQ(report.completed, overwrite ? QStringList({"GAME.PRG", "DOCS"}) : QStringList());
+        EXPECT_TRUE(report.problems.isEmpty());
         EXPECT_EQ(prompts.takeAsked(), QStringList({"overwrite:GAME.PRG", "overwrite:DOCS"}));
         EXPECT_EQ(readHostFile(hostPath("GAME.PRG")), overwrite ? gameBytes : aBytes);
         EXPECT_EQ(hostNames(hostPath("DOCS")),
@@ -58,30 +62,31 @@ TEST_F(DiskExportTest, AnExistingHostItemIsReplacedWhole)
     }
 }
 
-TEST_F(DiskExportTest, CopyToLeftGoesIntoTheLocalFolderAndListsIt)
+TEST_F(TransferExportTest, CopyToLeftGoesIntoTheLocalFolderAndListsIt)
 {
-    disk->copyToLeft({listed("GAME.PRG"), listed("DOCS")}, *local);
+    transfer->copyToLeft({listed("GAME.PRG"), listed("DOCS")});
     local->navigateTo(path("home"));
     settleAll();
     EXPECT_EQ(hostNames(hostPath()), QStringList({"DOCS", "GAME.PRG"}));
     EXPECT_FALSE(disk->isLoading());
+    EXPECT_FALSE(transfer->isBusy());
     EXPECT_FALSE(app->isDirty());
     local->goBack();
     settleAll();
     EXPECT_EQ(local->items().size(), 2);
 }
 
-TEST_F(DiskExportTest, MoveToLeftRemovesCompleteCopiesFromTheImage)
+TEST_F(TransferExportTest, MoveToLeftRemovesCompleteCopiesFromTheImage)
 {
     const std::int64_t blank = freeClusters() + 9;
     writeHostFile(hostPath("README.TXT"), aBytes);
     prompts.answer(false);
-    disk->moveToLeft({listed("README.TXT")}, *local);
+    transfer->moveToLeft({listed("README.TXT")});
     settleAll();
     EXPECT_TRUE(namesOf(disk->entries()).contains("README.TXT"));
     EXPECT_FALSE(app->isDirty());
 
-    disk->moveToLeft({listed("GAME.PRG"), listed("DOCS")}, *local);
+    transfer->moveToLeft({listed("GAME.PRG"), listed("DOCS")});
     settleAll();
     EXPECT_EQ(namesOf(disk->entries()), QStringList({"EMPTY.DAT", "README.TXT"}));
     EXPECT_EQ(hostNames(hostPath()), QStringList({"DOCS", "GAME.PRG", "README.TXT"}));
@@ -92,56 +97,56 @@ TEST_F(DiskExportTest, MoveToLeftRemovesCompleteCopiesFromTheImage)
     expectImageFileUntouched();
 }
 
-TEST_F(DiskExportTest, DragCopiesGoIntoAFreshFolderPerEntry)
+TEST_F(TransferExportTest, DragCopiesGoIntoAFreshFolderPerEntry)
 {
     const GEMDOSEntry game = listed("GAME.PRG");
-    const auto dragged = disk->prepareDragURL(game);
+    const auto dragged = transfer->prepareDragCopy(game);
     ASSERT_TRUE(dragged);
     const QString folder = path("tmp/" + QString::fromStdString(game.id.toString()));
     EXPECT_EQ(*dragged, folder + "/GAME.PRG");
     EXPECT_EQ(readHostFile(*dragged), gameBytes);
 
     writeHostFile(folder + "/STRAY.TXT", aBytes);
-    EXPECT_EQ(disk->prepareDragURL(game), dragged);
+    EXPECT_EQ(transfer->prepareDragCopy(game), dragged);
     EXPECT_EQ(hostNames(folder), QStringList{"GAME.PRG"});
 
-    const auto tree = disk->prepareDragURL(listed("DOCS"));
+    const auto tree = transfer->prepareDragCopy(listed("DOCS"));
     ASSERT_TRUE(tree);
     EXPECT_EQ(readHostFile(*tree + "/SUB/C.TXT"), cBytes);
     EXPECT_TRUE(prompts.takeAsked().isEmpty());
 
-    disk.reset();
+    transfer.reset();
     EXPECT_TRUE(hostNames(path("tmp")).isEmpty());
 }
 
-TEST_F(DiskExportTest, WithoutADiskNothingIsPrepared)
+TEST_F(TransferExportTest, WithoutADiskNothingIsPrepared)
 {
     const GEMDOSEntry game = listed("GAME.PRG");
     app->closeDisk();
     settleAll();
-    EXPECT_FALSE(disk->prepareDragURL(game));
-    EXPECT_FALSE(disk->extractEntry(game, hostPath()));
+    EXPECT_FALSE(transfer->prepareDragCopy(game));
+    EXPECT_TRUE(transfer->extractEntries({game}, hostPath()).completed.isEmpty());
     EXPECT_TRUE(hostNames(hostPath()).isEmpty());
 }
 
-TEST_F(DiskExportTest, AnImageDragDroppedOnTheLocalPaneBringsTheWholeSelection)
+TEST_F(TransferExportTest, AnImageDragDroppedOnTheLocalPaneBringsTheWholeSelection)
 {
     disk->setSelectedEntries({listed("GAME.PRG"), listed("README.TXT"), listed("DOCS")});
-    const auto dragged = disk->prepareDragURL(listed("README.TXT"));
+    const auto dragged = transfer->prepareDragCopy(listed("README.TXT"));
     ASSERT_TRUE(dragged);
-    local->dropURLs({*dragged}, disk.get());
+    transfer->dropOnLocalPane({*dragged});
     settleAll();
     EXPECT_EQ(hostNames(hostPath()), QStringList({"DOCS", "GAME.PRG", "README.TXT"}));
     EXPECT_FALSE(app->showError());
     EXPECT_EQ(local->items().size(), 3);
 }
 
-TEST_F(DiskExportTest, ADragOfAnUnselectedRowIsCopiedAsAHostFile)
+TEST_F(TransferExportTest, ADragOfAnUnselectedRowIsCopiedAsAHostFile)
 {
     disk->setSelectedEntries({listed("GAME.PRG")});
-    const auto dragged = disk->prepareDragURL(listed("README.TXT"));
+    const auto dragged = transfer->prepareDragCopy(listed("README.TXT"));
     ASSERT_TRUE(dragged);
-    local->dropURLs({*dragged}, disk.get());
+    transfer->dropOnLocalPane({*dragged});
     settleAll();
     EXPECT_EQ(hostNames(hostPath()), QStringList{"README.TXT"});
     EXPECT_EQ(readHostFile(hostPath("README.TXT")), readmeBytes);
@@ -149,7 +154,7 @@ TEST_F(DiskExportTest, ADragOfAnUnselectedRowIsCopiedAsAHostFile)
 
 // Entries whose names could leave the chosen folder: "A/B.TXT", "C\D.TXT", and one inside a
 // folder next to a harmless file.
-class UnsafeNamesTest : public DiskExportTest
+class UnsafeNamesTest : public TransferExportTest
 {
 protected:
     void fillDisk(GEMDOSFilesystem &fs) override
@@ -189,8 +194,8 @@ TEST_F(UnsafeNamesTest, AreRefusedOneByOneWhileTheRestIsCopied)
     ASSERT_TRUE(namesOf(disk->entries()).contains("A/B.TXT"));
     ASSERT_TRUE(namesOf(disk->entries()).contains("C\\D.TXT"));
     QDir().mkpath(hostPath("A"));
-    disk->copyToLeft({listed("A/B.TXT"), listed("GAME.PRG"), listed("C\\D.TXT"), listed("MIXED")},
-                     *local);
+    transfer->copyToLeft(
+        {listed("A/B.TXT"), listed("GAME.PRG"), listed("C\\D.TXT"), listed("MIXED")});
     settleAll();
     EXPECT_EQ(hostNames(hostPath()), QStringList({"A", "GAME.PRG", "MIXED"}));
     EXPECT_TRUE(hostNames(hostPath("A")).isEmpty());
@@ -202,7 +207,7 @@ TEST_F(UnsafeNamesTest, AreRefusedOneByOneWhileTheRestIsCopied)
 
 TEST_F(UnsafeNamesTest, StayInTheImageWhenMovedLeft)
 {
-    disk->moveToLeft({listed("A/B.TXT"), listed("MIXED")}, *local);
+    transfer->moveToLeft({listed("A/B.TXT"), listed("MIXED")});
     settleAll();
     EXPECT_TRUE(namesOf(disk->entries()).contains("A/B.TXT"));
     EXPECT_TRUE(namesOf(disk->entries()).contains("MIXED"));
@@ -212,7 +217,7 @@ TEST_F(UnsafeNamesTest, StayInTheImageWhenMovedLeft)
 TEST_F(UnsafeNamesTest, CannotBeDragged)
 {
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(disk->prepareDragURL(listed("A/B.TXT")));
+    EXPECT_FALSE(transfer->prepareDragCopy(listed("A/B.TXT")));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Failed to prepare drag URL: Invalid filename: A/B.TXT\n");
     expectNothingOutsideTheHostFolder();
@@ -221,9 +226,9 @@ TEST_F(UnsafeNamesTest, CannotBeDragged)
 TEST_F(UnsafeNamesTest, FromADropOnTheLocalPaneGoToTheApplicationAlert)
 {
     disk->setSelectedEntries({listed("GAME.PRG"), listed("C\\D.TXT")});
-    const auto dragged = disk->prepareDragURL(listed("GAME.PRG"));
+    const auto dragged = transfer->prepareDragCopy(listed("GAME.PRG"));
     ASSERT_TRUE(dragged);
-    local->dropURLs({*dragged}, disk.get());
+    transfer->dropOnLocalPane({*dragged});
     settleAll();
     EXPECT_TRUE(app->showError());
     EXPECT_EQ(app->errorMessage(), "Invalid filename: C\\D.TXT");

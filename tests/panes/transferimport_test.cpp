@@ -2,7 +2,7 @@
 
 namespace {
 
-class DiskImportTest : public PaneTest
+class TransferImportTest : public PaneTest
 {
 protected:
     void TearDown() override
@@ -24,14 +24,14 @@ protected:
         return entry ? fs().readFile(*entry) : Bytes{};
     }
 
-    void import(const QStringList &urls, quint16 cluster = 0)
+    void import(const QStringList &paths, quint16 cluster = 0)
     {
-        disk->importFiles(urls, cluster);
+        transfer->importFiles(paths, cluster);
         settleAll();
     }
 };
 
-TEST_F(DiskImportTest, AFileIsStoredUnderItsSanitisedName)
+TEST_F(TransferImportTest, AFileIsStoredUnderItsSanitisedName)
 {
     const Bytes data = patternBytes(3000, 9);
     const QString file = hostFile("Quarterly report.txt", data);
@@ -47,7 +47,7 @@ TEST_F(DiskImportTest, AFileIsStoredUnderItsSanitisedName)
     expectImageFileUntouched();
 }
 
-TEST_F(DiskImportTest, ANameClashAsksRegardlessOfCase)
+TEST_F(TransferImportTest, ANameClashAsksRegardlessOfCase)
 {
     const Bytes data = patternBytes(900, 10);
     const QString file = hostFile("readme.txt", data);
@@ -69,7 +69,7 @@ TEST_F(DiskImportTest, ANameClashAsksRegardlessOfCase)
     expectImageFileUntouched();
 }
 
-TEST_F(DiskImportTest, AgreedClashesReplaceFilesByFoldersAndFoldersByFiles)
+TEST_F(TransferImportTest, AgreedClashesReplaceFilesByFoldersAndFoldersByFiles)
 {
     hostFile("GAME.PRG/INSIDE.TXT", cBytes);
     const QString file = hostFile("DOCS", aBytes);
@@ -85,7 +85,7 @@ TEST_F(DiskImportTest, AgreedClashesReplaceFilesByFoldersAndFoldersByFiles)
     expectConsistentVolume();
 }
 
-TEST_F(DiskImportTest, FoldersComeWithoutHiddenItemsAndWithoutFollowingLinks)
+TEST_F(TransferImportTest, FoldersComeWithoutHiddenItemsAndWithoutFollowingLinks)
 {
     hostFile("TREE/FILE.TXT", aBytes);
     hostFile("TREE/.hidden", bBytes);
@@ -103,7 +103,7 @@ TEST_F(DiskImportTest, FoldersComeWithoutHiddenItemsAndWithoutFollowingLinks)
     expectConsistentVolume();
 }
 
-TEST_F(DiskImportTest, AHiddenFileDroppedByItselfIsCopied)
+TEST_F(TransferImportTest, AHiddenFileDroppedByItselfIsCopied)
 {
     const QString file = hostFile(".profile", aBytes);
     import({file});
@@ -111,7 +111,7 @@ TEST_F(DiskImportTest, AHiddenFileDroppedByItselfIsCopied)
     EXPECT_EQ(rootFile(stored), aBytes);
 }
 
-TEST_F(DiskImportTest, ADeclinedItemIsSkippedSilently)
+TEST_F(TransferImportTest, ADeclinedItemIsSkippedSilently)
 {
     const QString first = hostFile("ONE.TXT", aBytes);
     const QString clash = hostFile("GAME.PRG", bBytes);
@@ -125,7 +125,7 @@ TEST_F(DiskImportTest, ADeclinedItemIsSkippedSilently)
     EXPECT_TRUE(app->isDirty());
 }
 
-TEST_F(DiskImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
+TEST_F(TransferImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
 {
     const QString first = hostFile("FIRST.DAT", patternBytes(100 * 1024));
     const QString tooBig = hostFile("TOOBIG.DAT", patternBytes(650 * 1024));
@@ -134,6 +134,7 @@ TEST_F(DiskImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
     import({first, tooBig, third});
     EXPECT_EQ(disk->errorMessage(), "Disk is full");
     EXPECT_FALSE(disk->isLoading());
+    EXPECT_FALSE(transfer->isBusy());
     EXPECT_EQ(disk->entries(), before);
     const QStringList stored = namesOf(fs().listRootDirectory());
     EXPECT_TRUE(stored.contains("FIRST.DAT"));
@@ -142,7 +143,7 @@ TEST_F(DiskImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
     expectConsistentVolume();
 }
 
-TEST_F(DiskImportTest, IntoAFolderRow)
+TEST_F(TransferImportTest, IntoAFolderRow)
 {
     const QString file = hostFile("NOTE.TXT", cBytes);
     import({file}, listed("DOCS").startCluster);
@@ -150,7 +151,7 @@ TEST_F(DiskImportTest, IntoAFolderRow)
     EXPECT_FALSE(namesOf(disk->entries()).contains("NOTE.TXT"));
 }
 
-TEST_F(DiskImportTest, ADropOfALocallySelectedItemBringsTheWholeSelection)
+TEST_F(TransferImportTest, ADropOfALocallySelectedItemBringsTheWholeSelection)
 {
     const QString one = hostFile("ONE.TXT", aBytes);
     const QString two = hostFile("TWO.TXT", bBytes);
@@ -164,26 +165,34 @@ TEST_F(DiskImportTest, ADropOfALocallySelectedItemBringsTheWholeSelection)
     }
     local->setSelectedItems(selection);
 
-    disk->importDrop({other}, 0, *local);
+    transfer->dropOnDiskPane({other}, 0);
     settleAll();
     EXPECT_EQ(rootFile("OTHER.TXT"), cBytes);
     EXPECT_TRUE(rootFile("ONE.TXT").empty());
 
-    disk->importDrop({one}, 0, *local);
+    transfer->dropOnDiskPane({one}, 0);
     settleAll();
     EXPECT_EQ(rootFile("ONE.TXT"), aBytes);
     EXPECT_EQ(rootFile("TWO.TXT"), bBytes);
 }
 
-TEST_F(DiskImportTest, CopyToRightGoesOnAfterAFailure)
+TEST_F(TransferImportTest, CopyToRightGoesOnAfterAFailure)
 {
     const QString first = hostFile("ONE.TXT", aBytes);
     const QString third = hostFile("THREE.TXT", cBytes);
     disk->openDirectory(listed("DOCS"));
     settleAll();
-    disk->copyToRight({first, hostPath("MISSING.TXT"), third});
+    std::vector<TransferReport> reports;
+    QObject::connect(transfer.get(), &PaneTransfer::finished,
+                     [&](const TransferReport &report) { reports.push_back(report); });
+    transfer->copyToRight({first, hostPath("MISSING.TXT"), third});
     settleAll();
-    EXPECT_FALSE(disk->errorMessage().isEmpty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].completed, QStringList({first, third}));
+    ASSERT_EQ(reports[0].problems.size(), 1);
+    EXPECT_EQ(disk->errorMessage(), reports[0].problems[0]);
+    EXPECT_FALSE(reports[0].stopped);
+    EXPECT_FALSE(transfer->isBusy());
     EXPECT_TRUE(namesOf(disk->entries()).contains("ONE.TXT"));
     EXPECT_TRUE(namesOf(disk->entries()).contains("THREE.TXT"));
     EXPECT_FALSE(disk->isLoading());
@@ -191,7 +200,7 @@ TEST_F(DiskImportTest, CopyToRightGoesOnAfterAFailure)
     EXPECT_TRUE(QFile::exists(first));
 }
 
-TEST_F(DiskImportTest, MoveToRightRemovesOnlyWhatWasCopiedCompletely)
+TEST_F(TransferImportTest, MoveToRightRemovesOnlyWhatWasCopiedCompletely)
 {
     const QString copied = hostFile("ONE.TXT", aBytes);
     const QString declined = hostFile("README.TXT", bBytes);
@@ -202,7 +211,7 @@ TEST_F(DiskImportTest, MoveToRightRemovesOnlyWhatWasCopiedCompletely)
     settleAll();
 
     prompts.answer(false);
-    disk->moveToRight({copied, declined, hostPath("LINKED"), missing}, *local);
+    transfer->moveToRight({copied, declined, hostPath("LINKED"), missing});
     settleAll();
     EXPECT_FALSE(QFile::exists(copied));
     EXPECT_TRUE(QFile::exists(declined));
@@ -217,19 +226,19 @@ TEST_F(DiskImportTest, MoveToRightRemovesOnlyWhatWasCopiedCompletely)
     EXPECT_TRUE(hostNames.contains("README.TXT"));
 }
 
-TEST_F(DiskImportTest, ADeclinedMoveLeavesTheImageUnchanged)
+TEST_F(TransferImportTest, ADeclinedMoveLeavesTheImageUnchanged)
 {
     const QString declined = hostFile("GAME.PRG", bBytes);
     const Bytes before = fs().image().rawData();
     prompts.answer(false);
-    disk->moveToRight({declined}, *local);
+    transfer->moveToRight({declined});
     settleAll();
     EXPECT_TRUE(QFile::exists(declined));
     EXPECT_EQ(fs().image().rawData(), before);
     EXPECT_FALSE(app->isDirty());
 }
 
-TEST_F(DiskImportTest, WithoutADiskADropChangesNothing)
+TEST_F(TransferImportTest, WithoutADiskADropChangesNothing)
 {
     const QString file = hostFile("ONE.TXT", aBytes);
     app->closeDisk();

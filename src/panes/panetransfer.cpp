@@ -1,0 +1,378 @@
+#include "panes/panetransfer.h"
+
+#include "app/appviewmodel.h"
+#include "app/hostpath.h"
+#include "app/prompts.h"
+#include "gemdos/gemdosfilesystem.h"
+#include "gemdos/gemdostree.h"
+#include "host/hostfilesystem.h"
+#include "panes/diskentrydisplay.h"
+#include "panes/diskpaneviewmodel.h"
+#include "panes/localpaneviewmodel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+using diskentrydisplay::displayName;
+
+namespace {
+
+// Tells whether anything was written to the image while it lived, without changing what the
+// image's own flag says afterwards.
+class ImageWriteWatch
+{
+public:
+    explicit ImageWriteWatch(DiskImage &image) : m_image(image), m_wasModified(image.isModified())
+    {
+        m_image.setModified(false);
+    }
+    ~ImageWriteWatch() { m_image.setModified(m_wasModified || m_image.isModified()); }
+    ImageWriteWatch(const ImageWriteWatch &) = delete;
+    ImageWriteWatch &operator=(const ImageWriteWatch &) = delete;
+
+    bool wroteAnything() const { return m_image.isModified(); }
+
+private:
+    DiskImage &m_image;
+    bool m_wasModified;
+};
+
+hosttransfer::Report nothingCopied()
+{
+    hosttransfer::Report report;
+    report.complete = false;
+    return report;
+}
+
+void printDragFailure(const std::string &description)
+{
+    QTextStream(stdout) << "Failed to prepare drag URL: " << QString::fromStdString(description)
+                        << Qt::endl;
+}
+
+QString cleanAbsolutePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+PaneTransfer::PaneTransfer(AppViewModel &app, LocalPaneViewModel &local, DiskPaneViewModel &disk,
+                           QObject *parent)
+    : DeferredWorkModel(parent), m_app(&app), m_local(&local), m_disk(&disk)
+{
+    // The drag copies are of no use once the program ends.
+    if (auto *application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                &PaneTransfer::removeDragFolders);
+    }
+}
+
+PaneTransfer::~PaneTransfer()
+{
+    removeDragFolders();
+}
+
+TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFailure)
+{
+    TransferReport report;
+    for (const Item &item : items) {
+        hosttransfer::Report copied;
+        try {
+            copied = item.copy();
+        } catch (...) {
+            copied = nothingCopied();
+            copied.failure = std::current_exception();
+        }
+        for (const std::string &problem : copied.problems)
+            report.problems.append(QString::fromStdString(problem));
+        if (copied.failure)
+            report.problems.append(QString::fromStdString(copied.failureText()));
+        if (copied.complete)
+            report.completed.append(item.name);
+        if (copied.failure && onFailure == OnFailure::stop) {
+            report.stopped = true;
+            break;
+        }
+    }
+    return report;
+}
+
+void PaneTransfer::finish(const TransferReport &report, Alert alert)
+{
+    // One alert per batch; it shows the last problem met.
+    if (!report.problems.isEmpty()) {
+        const QString &last = report.problems.constLast();
+        if (alert == Alert::diskPane && m_disk)
+            m_disk->setErrorMessage(last);
+        else if (alert == Alert::application && m_app)
+            m_app->reportError(last);
+    }
+    emit finished(report);
+}
+
+void PaneTransfer::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit isBusyChanged();
+}
+
+std::shared_ptr<GEMDOSFilesystem> PaneTransfer::filesystem() const
+{
+    return m_app ? m_app->filesystem() : nullptr;
+}
+
+std::function<bool(const std::string &)> PaneTransfer::overwriteQuestion() const
+{
+    return [app = m_app](const std::string &name) {
+        return app && app->prompts().askOverwrite(QString::fromStdString(name));
+    };
+}
+
+hosttransfer::Report PaneTransfer::importItem(const QString &path, quint16 intoCluster)
+{
+    const auto fs = filesystem();
+    if (!fs)
+        return nothingCopied();
+    ImageWriteWatch watch(fs->image());
+    hosttransfer::Report report =
+        hosttransfer::importItem(*fs, toStdPath(path), intoCluster, overwriteQuestion());
+    // An item declined at its own overwrite question leaves the image as it was.
+    if (watch.wroteAnything() && m_disk)
+        m_disk->markDirty();
+    return report;
+}
+
+hosttransfer::Report PaneTransfer::extractEntry(const GEMDOSEntry &entry, const QString &folder)
+{
+    const auto fs = filesystem();
+    if (!fs)
+        return nothingCopied();
+    return hosttransfer::extractEntry(*fs, entry, toStdPath(folder), overwriteQuestion());
+}
+
+QList<PaneTransfer::Item> PaneTransfer::imports(const QStringList &paths,
+                                                std::function<quint16()> intoCluster,
+                                                bool removeCopied)
+{
+    QList<Item> items;
+    for (const QString &path : paths) {
+        items.append({path, [this, path, intoCluster, removeCopied] {
+                          hosttransfer::Report report = importItem(path, intoCluster());
+                          if (report.complete && removeCopied) {
+                              try {
+                                  host::remove(toStdPath(path));
+                              } catch (const std::exception &) {
+                                  // The copy is in the image; the item simply stays on the
+                                  // host too.
+                              }
+                          }
+                          return report;
+                      }});
+    }
+    return items;
+}
+
+QList<PaneTransfer::Item> PaneTransfer::extractions(const QList<GEMDOSEntry> &entries,
+                                                    const QString &folder, bool removeCopied)
+{
+    QList<Item> items;
+    for (const GEMDOSEntry &entry : entries) {
+        items.append({displayName(entry), [this, entry, folder, removeCopied] {
+                          hosttransfer::Report report = extractEntry(entry, folder);
+                          const auto fs = filesystem();
+                          if (report.complete && removeCopied && fs) {
+                              gemdostree::deleteTree(*fs, entry);
+                              if (m_disk)
+                                  m_disk->markDirty();
+                          }
+                          return report;
+                      }});
+    }
+    return items;
+}
+
+QList<PaneTransfer::Item> PaneTransfer::hostCopies(const QStringList &paths, const QString &folder)
+{
+    QList<Item> items;
+    for (const QString &path : paths) {
+        items.append({path, [this, path, folder] {
+                          return hosttransfer::copyHostItem(toStdPath(cleanAbsolutePath(path)),
+                                                            toStdPath(folder),
+                                                            overwriteQuestion());
+                      }});
+    }
+    return items;
+}
+
+void PaneTransfer::importFiles(const QStringList &paths, quint16 intoCluster)
+{
+    post([this, paths, intoCluster] {
+        setBusy(true);
+        const TransferReport report =
+            runBatch(imports(
+                         paths, [intoCluster] { return intoCluster; }, false),
+                     OnFailure::stop);
+        if (!report.stopped && m_disk)
+            m_disk->refresh();
+        setBusy(false);
+        finish(report, Alert::diskPane);
+    });
+}
+
+void PaneTransfer::dropOnDiskPane(const QStringList &paths, quint16 intoCluster)
+{
+    QStringList selected;
+    if (m_local) {
+        for (const LocalItem &item : m_local->selectedItems())
+            selected.append(QDir::cleanPath(item.url));
+    }
+    const bool dragsSelection = std::any_of(paths.begin(), paths.end(), [&](const QString &path) {
+        return selected.contains(QDir::cleanPath(path));
+    });
+    importFiles(dragsSelection ? selected : paths, intoCluster);
+}
+
+void PaneTransfer::copyToRight(const QStringList &paths)
+{
+    copyItemsToRight(paths, false);
+}
+
+void PaneTransfer::moveToRight(const QStringList &paths)
+{
+    copyItemsToRight(paths, true);
+}
+
+void PaneTransfer::copyItemsToRight(const QStringList &paths, bool removeCopied)
+{
+    post([this, paths, removeCopied] {
+        setBusy(true);
+        // Each item goes where the image pane is when its turn comes.
+        const auto shown = [disk = m_disk] { return disk ? disk->currentCluster() : quint16(0); };
+        const TransferReport report =
+            runBatch(imports(paths, shown, removeCopied), OnFailure::goOn);
+        if (m_disk)
+            m_disk->refresh();
+        if (removeCopied && m_local)
+            m_local->refresh();
+        setBusy(false);
+        finish(report, Alert::diskPane);
+    });
+}
+
+TransferReport PaneTransfer::extractEntries(const QList<GEMDOSEntry> &entries,
+                                            const QString &folder)
+{
+    return runBatch(extractions(entries, folder, false), OnFailure::goOn);
+}
+
+void PaneTransfer::copyToLeft(const QList<GEMDOSEntry> &entries)
+{
+    copyEntriesToLeft(entries, false);
+}
+
+void PaneTransfer::moveToLeft(const QList<GEMDOSEntry> &entries)
+{
+    copyEntriesToLeft(entries, true);
+}
+
+void PaneTransfer::copyEntriesToLeft(const QList<GEMDOSEntry> &entries, bool removeCopied)
+{
+    if (!m_local)
+        return;
+    post([this, entries, folder = m_local->currentURL(), removeCopied] {
+        setBusy(true);
+        const TransferReport report =
+            runBatch(extractions(entries, folder, removeCopied), OnFailure::goOn);
+        if (removeCopied && m_disk)
+            m_disk->refresh();
+        if (m_local)
+            m_local->refresh();
+        setBusy(false);
+        finish(report, Alert::diskPane);
+    });
+}
+
+std::optional<QString> PaneTransfer::prepareDragCopy(const GEMDOSEntry &entry)
+{
+    const auto fs = filesystem();
+    if (!fs)
+        return std::nullopt;
+    try {
+        const QString folder =
+            QDir(QDir::tempPath()).filePath(QString::fromStdString(entry.id.toString()));
+        if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink()) {
+            try {
+                host::remove(toStdPath(folder));
+            } catch (const std::exception &) {
+                // A stale copy that cannot be removed is overwritten below where possible.
+            }
+        }
+        host::createDirectories(toStdPath(folder));
+        if (!m_dragFolders.contains(folder))
+            m_dragFolders.append(folder);
+        // A drag never asks: the folder starts empty, and twins inside a damaged folder
+        // simply replace each other.
+        const hosttransfer::Report report = hosttransfer::extractEntry(
+            *fs, entry, toStdPath(folder), [](const std::string &) { return true; });
+        for (const std::string &problem : report.problems)
+            printDragFailure(problem);
+        if (report.failure) {
+            printDragFailure(report.failureText());
+            return std::nullopt;
+        }
+        if (!hosttransfer::isSafeHostName(entry.displayName()))
+            return std::nullopt;
+        return QDir(folder).filePath(displayName(entry));
+    } catch (const std::exception &error) {
+        printDragFailure(error.what());
+        return std::nullopt;
+    }
+}
+
+void PaneTransfer::removeDragFolders()
+{
+    for (const QString &folder : std::as_const(m_dragFolders)) {
+        try {
+            host::remove(toStdPath(folder));
+        } catch (const std::exception &) {
+            // Nothing more can be done about a copy the system will not let go.
+        }
+    }
+    m_dragFolders.clear();
+}
+
+bool PaneTransfer::isDragOfSelection(const QString &droppedPath) const
+{
+    if (!m_disk || !droppedPath.contains(QDir::tempPath()))
+        return false;
+    const QString name = lastPathComponent(droppedPath);
+    const QList<GEMDOSEntry> &selection = m_disk->selectedEntries();
+    return std::any_of(selection.begin(), selection.end(),
+                       [&](const GEMDOSEntry &entry) { return displayName(entry) == name; });
+}
+
+void PaneTransfer::dropOnLocalPane(const QStringList &paths)
+{
+    if (!m_local)
+        return;
+    post([this, paths, folder = m_local->currentURL()] {
+        const bool imageDrag = std::any_of(paths.begin(), paths.end(), [&](const QString &path) {
+            return isDragOfSelection(path);
+        });
+        if (imageDrag) {
+            setBusy(true);
+            const TransferReport report = extractEntries(m_disk->selectedEntries(), folder);
+            setBusy(false);
+            finish(report, Alert::application);
+        } else {
+            finish(runBatch(hostCopies(paths, folder), OnFailure::goOn), Alert::application);
+        }
+        if (m_local)
+            m_local->refresh();
+    });
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "app/deferredworkmodel.h"
+#include "gemdos/gemdosentry.h"
+#include "gemdos/hosttransfer.h"
+#include "panes/transferreport.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class AppViewModel;
+class DiskPaneViewModel;
+class GEMDOSFilesystem;
+class LocalPaneViewModel;
+
+// Everything that crosses from one pane to the other, or arrives from outside by a drop:
+// host items copied or moved into the image, image entries copied or moved out to the local
+// folder, drops on either pane, and the copies a drag of an image row carries. Each batch runs
+// its items one by one in runBatch() and ends with one report; problems then go to the alert
+// of the pane they concern, and the panes are listed again.
+// Operations marked "later" return at once and do their work in a later turn of the event loop.
+class PaneTransfer : public DeferredWorkModel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+
+public:
+    PaneTransfer(AppViewModel &app, LocalPaneViewModel &local, DiskPaneViewModel &disk,
+                 QObject *parent = nullptr);
+    // Removes the folders that drags exported into the temporary folder.
+    ~PaneTransfer() override;
+
+    // True while a batch that reads or writes the image is under way.
+    bool isBusy() const { return m_busy; }
+
+    // Later: imports host items in order into a directory of the image, under their 8.3 names,
+    // asking before an entry is replaced, and lists the image again. Stops at the first
+    // failure, which leaves the listing as it was.
+    void importFiles(const QStringList &paths, quint16 intoCluster);
+    // Host items dropped on the image pane's list or on a directory row: when one of them is
+    // selected in the local pane, the whole local selection is imported instead.
+    void dropOnDiskPane(const QStringList &paths, quint16 intoCluster);
+    // "Copy to Right", later: imports each item into the directory shown, going on after a
+    // failure.
+    void copyToRight(const QStringList &paths);
+    // "Move to Right", later: as copyToRight, then removes each item copied completely from
+    // the host and lists the local folder again.
+    void moveToRight(const QStringList &paths);
+
+    // Copies entries (directories with their trees) into a host folder now, under their
+    // display names, asking before a host item is replaced and going on after a failure.
+    // Entries whose names could leave the folder are refused.
+    TransferReport extractEntries(const QList<GEMDOSEntry> &entries, const QString &folder);
+    // "Copy to Left", later: extracts each entry into the local folder as it is now, then
+    // lists that folder again.
+    void copyToLeft(const QList<GEMDOSEntry> &entries);
+    // "Move to Left", later: as copyToLeft, then removes each entry copied completely from the
+    // image with everything inside it.
+    void moveToLeft(const QList<GEMDOSEntry> &entries);
+
+    // Exports a fresh copy of the entry into <temporary folder>/<entry id>/ for a drag; the
+    // copy's path, or nothing (with one line on standard output) when it cannot be made.
+    std::optional<QString> prepareDragCopy(const GEMDOSEntry &entry);
+    // Later: host paths dropped on the local pane. The exported copy of a selected image entry
+    // brings the whole image selection out; anything else is copied into the folder shown,
+    // asking before it replaces an item.
+    void dropOnLocalPane(const QStringList &paths);
+
+signals:
+    void isBusyChanged();
+    // A batch is over; its problems have gone to an alert.
+    void finished(const TransferReport &report);
+
+private:
+    // One item of a batch: its name in the report, and the work that copies it.
+    struct Item
+    {
+        QString name;
+        std::function<hosttransfer::Report()> copy;
+    };
+    enum class OnFailure
+    {
+        stop,
+        goOn
+    };
+    // Where the problems of a batch are shown.
+    enum class Alert
+    {
+        diskPane,
+        application
+    };
+
+    // The one place where a batch runs: each item in order, its problems and failure gathered.
+    static TransferReport runBatch(const QList<Item> &items, OnFailure onFailure);
+    // Shows the report's last problem, if any, and announces the end of the batch.
+    void finish(const TransferReport &report, Alert alert);
+    void setBusy(bool busy);
+
+    std::shared_ptr<GEMDOSFilesystem> filesystem() const;
+    std::function<bool(const std::string &)> overwriteQuestion() const;
+    // Copies one host item into the image now, marking the document unsaved when it wrote.
+    hosttransfer::Report importItem(const QString &path, quint16 intoCluster);
+    hosttransfer::Report extractEntry(const GEMDOSEntry &entry, const QString &folder);
+    // removeCopied turns a copy into a move: what arrived whole is removed at its source.
+    QList<Item> imports(const QStringList &paths, std::function<quint16()> intoCluster,
+                        bool removeCopied);
+    QList<Item> extractions(const QList<GEMDOSEntry> &entries, const QString &folder,
+                            bool removeCopied);
+    QList<Item> hostCopies(const QStringList &paths, const QString &folder);
+    void copyItemsToRight(const QStringList &paths, bool removeCopied);
+    void copyEntriesToLeft(const QList<GEMDOSEntry> &entries, bool removeCopied);
+    // True when a path dropped on the local pane is the exported copy of a selected entry.
+    bool isDragOfSelection(const QString &droppedPath) const;
+    void removeDragFolders();
+
+    QPointer<AppViewModel> m_app;
+    QPointer<LocalPaneViewModel> m_local;
+    QPointer<DiskPaneViewModel> m_disk;
+    bool m_busy = false;
+    QStringList m_dragFolders;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+// What one batch of copies did, once it is over.
+struct TransferReport
+{
+    // The items that arrived whole, named as they were given: host paths or entry names.
+    QStringList completed;
+    // One line for each part left out or failed, naming it, in the order met. Declining an
+    // overwrite question is no problem.
+    QStringList problems;
+    // A failure ended the batch; the items after it were left alone.
+    bool stopped = false;
+};
