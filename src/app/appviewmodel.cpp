@@ -56,7 +56,7 @@ QString AppViewModel::formatName() const
 
 bool AppViewModel::isReadOnlySource() const
 {
-    const QString extension = lowerExtension(m_sourceURL);
+    const QString extension = lowerExtension(m_sourcePath);
     return extension == QLatin1String("dim") || extension == QLatin1String("ahd");
 }
 
@@ -100,14 +100,14 @@ void AppViewModel::setLoading(bool loading)
 
 void AppViewModel::setDocument(std::shared_ptr<DiskImage> image,
                                std::shared_ptr<GEMDOSFilesystem> filesystem,
-                               const QString &sourceURL)
+                               const QString &sourcePath)
 {
     m_image = std::move(image);
     m_filesystem = std::move(filesystem);
     emit diskChanged();
-    if (m_sourceURL != sourceURL) {
-        m_sourceURL = sourceURL;
-        emit diskSourceURLChanged();
+    if (m_sourcePath != sourcePath) {
+        m_sourcePath = sourcePath;
+        emit diskSourcePathChanged();
     }
 }
 
@@ -191,15 +191,15 @@ void AppViewModel::save()
     if (!m_image)
         return;
     // A disk that was never saved, or came from a format that cannot be written, needs a name.
-    if (m_sourceURL.isEmpty() || isReadOnlySource()) {
+    if (m_sourcePath.isEmpty() || isReadOnlySource()) {
         emit m_notifications.showSaveAs();
         return;
     }
     post([this] {
-        if (!m_image || m_sourceURL.isEmpty())
+        if (!m_image || m_sourcePath.isEmpty())
             return;
         try {
-            m_image->save(toStdPath(m_sourceURL));
+            m_image->save(toStdPath(m_sourcePath));
             setDirty(false);
         } catch (const std::exception &error) {
             reportError(QString::fromUtf8(error.what()));
@@ -268,7 +268,7 @@ void AppViewModel::saveAsWithPanel()
     if (!m_image)
         return;
     const QString suggested =
-        m_sourceURL.isEmpty() ? QStringLiteral("NewDisk.st") : lastPathComponent(m_sourceURL);
+        m_sourcePath.isEmpty() ? QStringLiteral("NewDisk.st") : lastPathComponent(m_sourcePath);
     if (const auto path = m_prompts.chooseFileToSave(suggested))
         saveAs(*path);
 }

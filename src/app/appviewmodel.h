@@ -22,7 +22,7 @@ class AppViewModel : public DeferredWorkModel
     Q_OBJECT
     Q_PROPERTY(bool hasDisk READ hasDisk NOTIFY diskChanged)
     Q_PROPERTY(QString formatName READ formatName NOTIFY diskChanged)
-    Q_PROPERTY(QString diskSourceURL READ diskSourceURL NOTIFY diskSourceURLChanged)
+    Q_PROPERTY(QString diskSourcePath READ diskSourcePath NOTIFY diskSourcePathChanged)
     Q_PROPERTY(bool isDirty READ isDirty WRITE setDirty NOTIFY isDirtyChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY showErrorChanged)
@@ -45,7 +45,7 @@ public:
     // "ST (raw)", "MSA (Magic Shadow Archiver)", ...; empty without a disk.
     QString formatName() const;
     // Absolute path; empty for a new disk that was never saved.
-    const QString &diskSourceURL() const { return m_sourceURL; }
+    const QString &diskSourcePath() const { return m_sourcePath; }
     // True when the source is a .dim or .ahd file, which is never written back.
     bool isReadOnlySource() const;
 
@@ -94,7 +94,7 @@ public:
 signals:
     // openDiskImage and filesystem (and with them formatName) were replaced or cleared.
     void diskChanged();
-    void diskSourceURLChanged();
+    void diskSourcePathChanged();
     void isDirtyChanged();
     void errorMessageChanged();
     void showErrorChanged();
@@ -103,7 +103,7 @@ signals:
 
 private:
     void setDocument(std::shared_ptr<DiskImage> image,
-                     std::shared_ptr<GEMDOSFilesystem> filesystem, const QString &sourceURL);
+                     std::shared_ptr<GEMDOSFilesystem> filesystem, const QString &sourcePath);
     void setErrorMessage(const QString &message);
     void setLoading(bool loading);
     void loadDocument(const QString &path);
@@ -117,7 +117,7 @@ private:
     RecentFiles m_recentFiles;
     std::shared_ptr<DiskImage> m_image;
     std::shared_ptr<GEMDOSFilesystem> m_filesystem;
-    QString m_sourceURL;
+    QString m_sourcePath;
     bool m_dirty = false;
     QString m_errorMessage;
     bool m_showError = false;

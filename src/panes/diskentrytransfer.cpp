@@ -8,7 +8,7 @@ QByteArray DiskEntryTransfer::toJson() const
 {
     const QJsonObject object{
         {"entryID", QString::fromStdString(entryID.toString())},
-        {"tempURL", QUrl::fromLocalFile(tempURL).toString()},
+        {"tempURL", QUrl::fromLocalFile(tempPath).toString()},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -17,12 +17,12 @@ std::optional<DiskEntryTransfer> DiskEntryTransfer::fromJson(const QByteArray &j
 {
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     const QJsonValue id = object.value("entryID");
-    const QJsonValue url = object.value("tempURL");
-    if (!id.isString() || !url.isString())
+    const QJsonValue copy = object.value("tempURL");
+    if (!id.isString() || !copy.isString())
         return std::nullopt;
     const auto entryID = EntryId::fromString(id.toString().toStdString());
-    const QUrl tempURL(url.toString());
-    if (!entryID || !tempURL.isLocalFile())
+    const QUrl copyUrl(copy.toString());
+    if (!entryID || !copyUrl.isLocalFile())
         return std::nullopt;
-    return DiskEntryTransfer{*entryID, tempURL.toLocalFile()};
+    return DiskEntryTransfer{*entryID, copyUrl.toLocalFile()};
 }

@@ -14,7 +14,7 @@ struct DiskEntryTransfer
         QStringLiteral("application/x-floppywright-disk-entry+json");
 
     EntryId entryID;
-    QString tempURL; // absolute path of the exported copy
+    QString tempPath; // absolute path of the exported copy
 
     // {"entryID": "<UUID>", "tempURL": "file:///..."}
     QByteArray toJson() const;

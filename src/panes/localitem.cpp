@@ -20,7 +20,7 @@ QString LocalItem::dateString() const
 
 QString LocalItem::iconName() const
 {
-    return isDirectory ? QStringLiteral("folder.fill") : sfSymbol(pathExtension(url));
+    return isDirectory ? QStringLiteral("folder.fill") : sfSymbol(pathExtension(path));
 }
 
 QString LocalItem::sfSymbol(const QString &extension)

@@ -9,7 +9,7 @@
 struct LocalItem
 {
     QUuid id = QUuid::createUuid();
-    QString url;  // absolute path
+    QString path; // absolute
     QString name; // the host's display name
     bool isDirectory = false;
     qint64 fileSize = 0;

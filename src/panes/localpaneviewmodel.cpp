@@ -25,8 +25,8 @@ QString cleanAbsolutePath(const QString &path)
 LocalItem itemFor(const QFileInfo &info)
 {
     LocalItem item;
-    item.url = info.absoluteFilePath();
-    item.name = info.fileName().isEmpty() ? lastPathComponent(item.url) : info.fileName();
+    item.path = info.absoluteFilePath();
+    item.name = info.fileName().isEmpty() ? lastPathComponent(item.path) : info.fileName();
     item.isDirectory = info.isDir();
     item.fileSize = item.isDirectory ? 0 : info.size();
     const QDateTime modified = info.lastModified();
@@ -68,15 +68,15 @@ void LocalPaneViewModel::clickItem(const LocalItem &item, selectionrules::ClickM
 
 bool LocalPaneViewModel::canGoUp() const
 {
-    return m_currentURL != QLatin1String("/");
+    return m_currentPath != QLatin1String("/");
 }
 
-void LocalPaneViewModel::setCurrentURL(const QString &url)
+void LocalPaneViewModel::setCurrentPath(const QString &path)
 {
-    if (m_currentURL == url)
+    if (m_currentPath == path)
         return;
-    m_currentURL = url;
-    emit currentURLChanged();
+    m_currentPath = path;
+    emit currentPathChanged();
 }
 
 void LocalPaneViewModel::setLoading(bool loading)
@@ -107,10 +107,10 @@ void LocalPaneViewModel::reportError(const QString &message)
         m_app->reportError(message);
 }
 
-void LocalPaneViewModel::navigateTo(const QString &url, bool addToHistory)
+void LocalPaneViewModel::navigateTo(const QString &path, bool addToHistory)
 {
-    const QString folder = cleanAbsolutePath(url);
-    setCurrentURL(folder);
+    const QString folder = cleanAbsolutePath(path);
+    setCurrentPath(folder);
     if (addToHistory) {
         if (m_historyIndex < m_history.size() - 1)
             m_history = m_history.mid(0, m_historyIndex + 1);
@@ -127,7 +127,7 @@ void LocalPaneViewModel::goBack()
         return;
     --m_historyIndex;
     emit historyChanged();
-    setCurrentURL(m_history.at(m_historyIndex));
+    setCurrentPath(m_history.at(m_historyIndex));
     refresh();
 }
 
@@ -137,14 +137,14 @@ void LocalPaneViewModel::goForward()
         return;
     ++m_historyIndex;
     emit historyChanged();
-    setCurrentURL(m_history.at(m_historyIndex));
+    setCurrentPath(m_history.at(m_historyIndex));
     refresh();
 }
 
 void LocalPaneViewModel::goUp()
 {
-    const QString parent = cleanAbsolutePath(QFileInfo(m_currentURL).path());
-    if (parent != m_currentURL)
+    const QString parent = cleanAbsolutePath(QFileInfo(m_currentPath).path());
+    if (parent != m_currentPath)
         navigateTo(parent);
 }
 
@@ -153,7 +153,7 @@ void LocalPaneViewModel::refresh()
     setLoading(true);
     post([this] {
         try {
-            setItems(sort(listFolder(m_currentURL)));
+            setItems(sort(listFolder(m_currentPath)));
         } catch (const std::exception &error) {
             setErrorMessage(describe(error));
             setItems({});
@@ -217,8 +217,8 @@ QList<LocalItem> LocalPaneViewModel::sidebarVolumes() const
     QList<LocalItem> volumes;
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
         LocalItem item;
-        item.url = volume.rootPath();
-        item.name = lastPathComponent(item.url);
+        item.path = volume.rootPath();
+        item.name = lastPathComponent(item.path);
         item.isDirectory = true;
         item.modifiedDate = QDateTime::currentDateTime();
         volumes.append(item);
@@ -236,9 +236,9 @@ void LocalPaneViewModel::renameItem(const LocalItem &item, const QString &newNam
         reportError(QStringLiteral("Invalid filename: ") + newName);
         return;
     }
-    const QString target = QFileInfo(item.url).dir().filePath(newName);
+    const QString target = QFileInfo(item.path).dir().filePath(newName);
     try {
-        host::move(toStdPath(item.url), toStdPath(target));
+        host::move(toStdPath(item.path), toStdPath(target));
     } catch (const std::exception &error) {
         reportError(describe(error));
         return;
@@ -250,7 +250,7 @@ void LocalPaneViewModel::deleteItems(const QList<LocalItem> &items)
 {
     for (const LocalItem &item : items) {
         try {
-            host::remove(toStdPath(item.url));
+            host::remove(toStdPath(item.path));
         } catch (const std::exception &error) {
             reportError(describe(error));
         }
@@ -263,7 +263,7 @@ void LocalPaneViewModel::createFolder(const QString &name)
     if (name.isEmpty())
         return;
     try {
-        host::createDirectories(toStdPath(QDir(m_currentURL).filePath(name)));
+        host::createDirectories(toStdPath(QDir(m_currentPath).filePath(name)));
     } catch (const std::exception &error) {
         reportError(describe(error));
         return;

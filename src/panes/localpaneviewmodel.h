@@ -15,7 +15,7 @@ class AppViewModel;
 struct Favourite
 {
     QString name;
-    QString url;
+    QString path;
 };
 
 // The left-hand pane: one folder of the host with its sorted listing, the selection, a back
@@ -24,11 +24,11 @@ struct Favourite
 class LocalPaneViewModel : public DeferredWorkModel
 {
     Q_OBJECT
-    Q_PROPERTY(QString currentURL READ currentURL NOTIFY currentURLChanged)
+    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
     Q_PROPERTY(int historyIndex READ historyIndex NOTIFY historyChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY historyChanged)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY historyChanged)
-    Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY currentURLChanged)
+    Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY currentPathChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(SortColumn sortColumn READ sortColumn NOTIFY sortChanged)
@@ -49,7 +49,7 @@ public:
     explicit LocalPaneViewModel(AppViewModel *appViewModel, QObject *parent = nullptr);
 
     // Absolute path of the folder shown.
-    const QString &currentURL() const { return m_currentURL; }
+    const QString &currentPath() const { return m_currentPath; }
     // The folder's listing in display order, hidden items left out.
     const QList<LocalItem> &items() const { return m_items; }
 
@@ -60,7 +60,7 @@ public:
     bool isSelected(const QUuid &id) const;
     void clickItem(const LocalItem &item, selectionrules::ClickModifier modifier);
 
-    // Folders visited, oldest first; historyIndex is the position of currentURL (-1 if none).
+    // Folders visited, oldest first; historyIndex is the position of currentPath (-1 if none).
     const QStringList &history() const { return m_history; }
     int historyIndex() const { return m_historyIndex; }
     bool canGoBack() const { return m_historyIndex >= 1; }
@@ -74,11 +74,11 @@ public:
     bool sortAscending() const { return m_sortAscending; }
 
     // Shows a folder; with addToHistory the forward part of the history is dropped first.
-    void navigateTo(const QString &url, bool addToHistory = true);
+    void navigateTo(const QString &path, bool addToHistory = true);
     void goBack();
     void goForward();
     void goUp();
-    // Later: lists currentURL as it is when the work runs.
+    // Later: lists currentPath as it is when the work runs.
     void refresh();
     void setSort(SortColumn column);
     QList<LocalItem> sort(QList<LocalItem> items) const;
@@ -92,11 +92,11 @@ public:
     void renameItem(const LocalItem &item, const QString &newName);
     // Removes each item for good, going on after a failure.
     void deleteItems(const QList<LocalItem> &items);
-    // Creates the folder in currentURL; an existing folder is no error. Empty does nothing.
+    // Creates the folder in currentPath; an existing folder is no error. Empty does nothing.
     void createFolder(const QString &name);
 
 signals:
-    void currentURLChanged();
+    void currentPathChanged();
     void itemsChanged();
     void selectedItemsChanged();
     void historyChanged();
@@ -105,7 +105,7 @@ signals:
     void sortChanged();
 
 private:
-    void setCurrentURL(const QString &url);
+    void setCurrentPath(const QString &path);
     void setLoading(bool loading);
     void setErrorMessage(const QString &message);
     void setItems(QList<LocalItem> items);
@@ -113,7 +113,7 @@ private:
     void reportError(const QString &message);
 
     QPointer<AppViewModel> m_app;
-    QString m_currentURL;
+    QString m_currentPath;
     QList<LocalItem> m_items;
     QList<LocalItem> m_selection;
     QStringList m_history;

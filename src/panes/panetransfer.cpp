@@ -229,7 +229,7 @@ void PaneTransfer::dropOnDiskPane(const QStringList &paths, quint16 intoCluster)
     QStringList selected;
     if (m_local) {
         for (const LocalItem &item : m_local->selectedItems())
-            selected.append(QDir::cleanPath(item.url));
+            selected.append(QDir::cleanPath(item.path));
     }
     const bool dragsSelection = std::any_of(paths.begin(), paths.end(), [&](const QString &path) {
         return selected.contains(QDir::cleanPath(path));
@@ -284,7 +284,7 @@ void PaneTransfer::copyEntriesToLeft(const QList<GEMDOSEntry> &entries, bool rem
 {
     if (!m_local)
         return;
-    post([this, entries, folder = m_local->currentURL(), removeCopied] {
+    post([this, entries, folder = m_local->currentPath(), removeCopied] {
         setBusy(true);
         const TransferReport report =
             runBatch(extractions(entries, folder, removeCopied), OnFailure::goOn);
@@ -360,7 +360,7 @@ void PaneTransfer::dropOnLocalPane(const QStringList &paths)
 {
     if (!m_local)
         return;
-    post([this, paths, folder = m_local->currentURL()] {
+    post([this, paths, folder = m_local->currentPath()] {
         const bool imageDrag = std::any_of(paths.begin(), paths.end(), [&](const QString &path) {
             return isDragOfSelection(path);
         });

@@ -38,6 +38,6 @@ QMimeData *DragPayload::forDiskEntry(const EntryId &id, const std::optional<QStr
 QMimeData *DragPayload::forLocalItem(const LocalItem &item)
 {
     auto *data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(item.url)});
+    data->setUrls({QUrl::fromLocalFile(item.path)});
     return data;
 }

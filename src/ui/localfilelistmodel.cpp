@@ -26,7 +26,7 @@ QVariant LocalFileListModel::data(const QModelIndex &index, int role) const
             return shown.sizeString();
         return shown.dateString();
     case Qt::ToolTipRole:
-        return column == name ? shown.url : QVariant();
+        return column == name ? shown.path : QVariant();
     case Qt::DecorationRole:
         if (column == name)
             return IconProvider::icon(shown.iconName());

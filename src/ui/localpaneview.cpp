@@ -28,7 +28,7 @@ QStringList pathsOf(const QList<LocalItem> &items)
 {
     QStringList paths;
     for (const LocalItem &item : items)
-        paths << item.url;
+        paths << item.path;
     return paths;
 }
 
@@ -113,7 +113,7 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &LocalPaneView::syncSelectionFromView);
 
-    connect(&m_vm, &LocalPaneViewModel::currentURLChanged, this, [this] {
+    connect(&m_vm, &LocalPaneViewModel::currentPathChanged, this, [this] {
         updateNavigation();
         rebuildSidebar();
     });
@@ -186,22 +186,22 @@ QWidget *LocalPaneView::buildSidebar()
 
 void LocalPaneView::rebuildSidebar()
 {
-    const QString current = m_vm.currentURL();
+    const QString current = m_vm.currentPath();
     m_favourites->clearRows();
     for (const Favourite &favourite : m_vm.favourites()) {
         auto *row = new SidebarRow(sidebarIcon(favourite.name), favourite.name);
-        row->setSelected(current == favourite.url);
-        const QString url = favourite.url;
-        connect(row, &QToolButton::clicked, this, [this, url] { m_vm.navigateTo(url, true); });
+        row->setSelected(current == favourite.path);
+        const QString path = favourite.path;
+        connect(row, &QToolButton::clicked, this, [this, path] { m_vm.navigateTo(path, true); });
         m_favourites->addRow(row);
     }
     m_volumes->clearRows();
     for (const LocalItem &volume : m_vm.sidebarVolumes()) {
         auto *row = new SidebarRow("externaldrive.fill", volumeLabel(volume));
-        row->setToolTip(volume.url);
-        row->setSelected(current.startsWith(volume.url));
-        const QString url = volume.url;
-        connect(row, &QToolButton::clicked, this, [this, url] { m_vm.navigateTo(url, true); });
+        row->setToolTip(volume.path);
+        row->setSelected(current.startsWith(volume.path));
+        const QString path = volume.path;
+        connect(row, &QToolButton::clicked, this, [this, path] { m_vm.navigateTo(path, true); });
         m_volumes->addRow(row);
     }
 }
@@ -211,7 +211,7 @@ void LocalPaneView::updateNavigation()
     m_back->setEnabled(m_vm.canGoBack());
     m_forward->setEnabled(m_vm.canGoForward());
     m_up->setEnabled(m_vm.canGoUp());
-    m_path->setText(m_vm.currentURL());
+    m_path->setText(m_vm.currentPath());
 }
 
 void LocalPaneView::updateContent()
@@ -256,7 +256,7 @@ void LocalPaneView::activateRow(int row)
         return;
     const LocalItem item = m_model->at(row);
     if (item.isDirectory)
-        m_vm.navigateTo(item.url, true);
+        m_vm.navigateTo(item.path, true);
 }
 
 void LocalPaneView::startDrag(int row)
@@ -322,7 +322,7 @@ QString LocalPaneView::dragLabel(const LocalItem &item, const QList<LocalItem> &
 
 QString LocalPaneView::volumeLabel(const LocalItem &volume)
 {
-    return volume.name.isEmpty() ? volume.url : volume.name;
+    return volume.name.isEmpty() ? volume.path : volume.name;
 }
 
 QString LocalPaneView::sidebarIcon(const QString &favouriteName)

@@ -92,7 +92,7 @@ MainWindowView::MainWindowView(AppViewModel &app, QWidget *parent)
     connect(&m_app, &AppViewModel::showErrorChanged, this, &MainWindowView::showErrorIfAsked,
             Qt::QueuedConnection);
 
-    connect(&m_app, &AppViewModel::diskSourceURLChanged, this, &MainWindowView::updateTitles);
+    connect(&m_app, &AppViewModel::diskSourcePathChanged, this, &MainWindowView::updateTitles);
     connect(&m_app, &AppViewModel::isDirtyChanged, this, &MainWindowView::updateTitles);
     connect(&m_app, &AppViewModel::diskChanged, this, &MainWindowView::updateTitles);
     updateTitles();
@@ -113,11 +113,11 @@ QWidget *MainWindowView::buildPaneHeaders()
     return strip;
 }
 
-QString MainWindowView::headerTitle(const QString &diskSourceURL, bool isDirty)
+QString MainWindowView::headerTitle(const QString &diskSourcePath, bool isDirty)
 {
-    if (diskSourceURL.isEmpty())
+    if (diskSourcePath.isEmpty())
         return "Atari ST Disk Image";
-    return lastPathComponent(diskSourceURL) + (isDirty ? " \u25CF" : "");
+    return lastPathComponent(diskSourcePath) + (isDirty ? " \u25CF" : "");
 }
 
 QString MainWindowView::localHeaderTitle()
@@ -136,13 +136,13 @@ QString MainWindowView::localHeaderTitle()
 
 void MainWindowView::updateTitles()
 {
-    m_diskHeader->setText(headerTitle(m_app.diskSourceURL(), m_app.isDirty()));
+    m_diskHeader->setText(headerTitle(m_app.diskSourcePath(), m_app.isDirty()));
     if (!m_app.hasDisk()) {
         setWindowTitle("Floppywright");
     } else {
-        const QString name = m_app.diskSourceURL().isEmpty()
+        const QString name = m_app.diskSourcePath().isEmpty()
                                  ? QStringLiteral("Atari ST Disk Image")
-                                 : lastPathComponent(m_app.diskSourceURL());
+                                 : lastPathComponent(m_app.diskSourcePath());
         // Qt replaces [*] by its own modified mark while the window is modified.
         setWindowTitle(name + "[*] \u2014 Floppywright");
     }

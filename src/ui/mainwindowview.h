@@ -39,7 +39,7 @@ public:
 
     // The image pane's title: the file name, with " ●" while there are unsaved changes, or
     // "Atari ST Disk Image" for a disk that was never saved.
-    static QString headerTitle(const QString &diskSourceURL, bool isDirty);
+    static QString headerTitle(const QString &diskSourcePath, bool isDirty);
     // "Local Linux Filesystem" on this host.
     static QString localHeaderTitle();
 

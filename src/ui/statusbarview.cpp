@@ -33,9 +33,9 @@ StatusBarView::StatusBarView(LocalPaneViewModel &local, DiskPaneViewModel &disk,
     row->addWidget(UiStyle::separator(Qt::Vertical, 12));
     row->addWidget(m_version);
 
-    auto showPath = [this, &local] { m_localPath->setText(local.currentURL()); };
+    auto showPath = [this, &local] { m_localPath->setText(local.currentPath()); };
     auto showInfo = [this, &disk] { m_diskInfo->setText(disk.diskInfoString()); };
-    connect(&local, &LocalPaneViewModel::currentURLChanged, this, showPath);
+    connect(&local, &LocalPaneViewModel::currentPathChanged, this, showPath);
     connect(&disk, &DiskPaneViewModel::diskInfoStringChanged, this, showInfo);
     connect(&disk, &DiskPaneViewModel::entriesChanged, this, showInfo);
     showPath();

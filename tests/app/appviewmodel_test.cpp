@@ -62,7 +62,7 @@ TEST_F(AppViewModelTest, OpensEveryContainer)
         EXPECT_EQ(prompts.takeAsked(), c.questions);
         EXPECT_EQ(loaded.count(), 1);
         EXPECT_EQ(app->formatName(), c.formatName);
-        EXPECT_EQ(app->diskSourceURL(), file);
+        EXPECT_EQ(app->diskSourcePath(), file);
         EXPECT_FALSE(app->isDirty());
         EXPECT_FALSE(app->isLoading());
         EXPECT_TRUE(app->errorMessage().isEmpty());
@@ -122,7 +122,7 @@ TEST_F(AppViewModelTest, FailedOpenKeepsTheOpenDocument)
         EXPECT_FALSE(app->isLoading());
         EXPECT_EQ(loaded.count(), 0);
         EXPECT_EQ(app->openDiskImage(), image);
-        EXPECT_EQ(app->diskSourceURL(), good);
+        EXPECT_EQ(app->diskSourcePath(), good);
         EXPECT_EQ(app->recentFiles(), QStringList{good});
     }
     EXPECT_TRUE(prompts.takeAsked().isEmpty());
@@ -138,7 +138,7 @@ TEST_F(AppViewModelTest, OpenWhileDirtyAsksBeforeReplacing)
     prompts.answer(false);
     openDisk(second);
     EXPECT_EQ(prompts.takeAsked(), QStringList{"discard"});
-    EXPECT_EQ(app->diskSourceURL(), first);
+    EXPECT_EQ(app->diskSourcePath(), first);
     EXPECT_TRUE(app->isDirty());
     EXPECT_FALSE(app->isLoading());
     EXPECT_TRUE(rootNames(*app->filesystem()).contains("NEW.TXT"));
@@ -146,7 +146,7 @@ TEST_F(AppViewModelTest, OpenWhileDirtyAsksBeforeReplacing)
     prompts.answer(true);
     openDisk(second);
     EXPECT_EQ(prompts.takeAsked(), QStringList{"discard"});
-    EXPECT_EQ(app->diskSourceURL(), second);
+    EXPECT_EQ(app->diskSourcePath(), second);
     EXPECT_FALSE(app->isDirty());
 }
 
@@ -161,7 +161,7 @@ TEST_F(AppViewModelTest, NewDiskIsUnsavedAndSaveLeadsToSaveAs)
 
     ASSERT_TRUE(app->hasDisk());
     EXPECT_TRUE(app->isDirty());
-    EXPECT_TRUE(app->diskSourceURL().isEmpty());
+    EXPECT_TRUE(app->diskSourcePath().isEmpty());
     EXPECT_EQ(app->formatName(), "ST (raw)");
     EXPECT_EQ(app->openDiskImage()->geometry(), geometry(DiskFormat::ds_dd_9));
     EXPECT_TRUE(app->filesystem()->listRootDirectory().empty());
@@ -196,7 +196,7 @@ TEST_F(AppViewModelTest, RefusedNewDiskKeepsTheOpenDocument)
         app->newDisk(g, "BAD");
         settle({app.get()});
         EXPECT_TRUE(app->showError());
-        EXPECT_EQ(app->diskSourceURL(), file);
+        EXPECT_EQ(app->diskSourcePath(), file);
         EXPECT_FALSE(app->isDirty());
     }
 }
@@ -288,7 +288,7 @@ TEST_F(AppViewModelTest, SaveAsConvertsTheContainerAndLaterEditsReachTheCopy)
         settle({app.get()});
         EXPECT_TRUE(app->errorMessage().isEmpty()) << app->errorMessage().toStdString();
         EXPECT_EQ(app->formatName(), c.formatName);
-        EXPECT_EQ(app->diskSourceURL(), copy);
+        EXPECT_EQ(app->diskSourcePath(), copy);
         EXPECT_FALSE(app->isDirty());
         EXPECT_EQ(app->recentFiles().value(0), copy);
         const Bytes copyBytes = readHostFile(copy);
@@ -320,7 +320,7 @@ TEST_F(AppViewModelTest, FailedSaveAsKeepsTheDocument)
         EXPECT_TRUE(app->showError());
         EXPECT_EQ(app->openDiskImage(), image);
         EXPECT_EQ(app->filesystem(), filesystem);
-        EXPECT_EQ(app->diskSourceURL(), file);
+        EXPECT_EQ(app->diskSourcePath(), file);
         EXPECT_TRUE(app->isDirty());
         EXPECT_EQ(app->recentFiles(), QStringList{file});
     }
@@ -336,7 +336,7 @@ TEST_F(AppViewModelTest, CloseAsksOnlyWithUnsavedChanges)
     EXPECT_TRUE(prompts.takeAsked().isEmpty());
     EXPECT_FALSE(app->hasDisk());
     EXPECT_FALSE(app->filesystem());
-    EXPECT_TRUE(app->diskSourceURL().isEmpty());
+    EXPECT_TRUE(app->diskSourcePath().isEmpty());
 
     openDisk(file);
     addFile("NEW.TXT");
@@ -368,21 +368,21 @@ TEST_F(AppViewModelTest, OpenFlowAsksBeforeThePanelAndAgainAfterIt)
     app->openDiskWithPanel();
     settle({app.get()});
     EXPECT_EQ(prompts.takeAsked(), QStringList({"discard", "open", "discard"}));
-    EXPECT_EQ(app->diskSourceURL(), first);
+    EXPECT_EQ(app->diskSourcePath(), first);
 
     prompts.answer(true);
     prompts.answer(std::optional<QString>());
     app->openDiskWithPanel();
     settle({app.get()});
     EXPECT_EQ(prompts.takeAsked(), QStringList({"discard", "open"}));
-    EXPECT_EQ(app->diskSourceURL(), first);
+    EXPECT_EQ(app->diskSourcePath(), first);
 
     app->setDirty(false);
     prompts.answer(std::optional<QString>(second));
     app->openDiskWithPanel();
     settle({app.get()});
     EXPECT_EQ(prompts.takeAsked(), QStringList{"open"});
-    EXPECT_EQ(app->diskSourceURL(), second);
+    EXPECT_EQ(app->diskSourcePath(), second);
 }
 
 TEST_F(AppViewModelTest, SaveAsFlowSuggestsTheSourceName)
@@ -405,7 +405,7 @@ TEST_F(AppViewModelTest, SaveAsFlowSuggestsTheSourceName)
     app->saveAsWithPanel();
     settle({app.get()});
     EXPECT_EQ(prompts.takeAsked(), QStringList{"save:GAMES.MSA"});
-    EXPECT_EQ(app->diskSourceURL(), path("copy.st"));
+    EXPECT_EQ(app->diskSourcePath(), path("copy.st"));
 }
 
 class RecentFilesTest : public AppViewModelTest

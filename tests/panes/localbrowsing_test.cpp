@@ -47,7 +47,7 @@ protected:
 TEST_F(LocalBrowsingTest, StartsAtHomeWithOneStepOfHistory)
 {
     writeHostFile(home + "/notes.txt", aBytes);
-    EXPECT_EQ(local->currentURL(), home);
+    EXPECT_EQ(local->currentPath(), home);
     EXPECT_EQ(local->history(), QStringList{home});
     EXPECT_EQ(local->historyIndex(), 0);
     EXPECT_TRUE(local->isLoading());
@@ -58,7 +58,7 @@ TEST_F(LocalBrowsingTest, StartsAtHomeWithOneStepOfHistory)
     local->goBack();
     local->goForward();
     EXPECT_FALSE(local->hasPendingWork());
-    EXPECT_EQ(local->currentURL(), home);
+    EXPECT_EQ(local->currentPath(), home);
 }
 
 TEST_F(LocalBrowsingTest, VisitingAfterGoingBackDropsTheForwardPart)
@@ -70,11 +70,11 @@ TEST_F(LocalBrowsingTest, VisitingAfterGoingBackDropsTheForwardPart)
     local->goBack();
     local->goBack();
     settle({local.get()});
-    EXPECT_EQ(local->currentURL(), a);
+    EXPECT_EQ(local->currentPath(), a);
     EXPECT_TRUE(local->canGoForward());
     local->goForward();
     settle({local.get()});
-    EXPECT_EQ(local->currentURL(), b);
+    EXPECT_EQ(local->currentPath(), b);
     local->goBack();
     go(d);
     EXPECT_EQ(local->history(), QStringList({home, a, d}));
@@ -90,7 +90,7 @@ TEST_F(LocalBrowsingTest, UpStopsAtTheTop)
     go(inner);
     local->goUp();
     settle({local.get()});
-    EXPECT_EQ(local->currentURL(), path("outer"));
+    EXPECT_EQ(local->currentPath(), path("outer"));
     EXPECT_EQ(local->history().last(), path("outer"));
     go("/");
     EXPECT_FALSE(local->canGoUp());
@@ -112,7 +112,7 @@ TEST_F(LocalBrowsingTest, ListsWithoutHiddenItemsInTheChosenOrder)
     const LocalItem dir = local->items().first();
     EXPECT_TRUE(dir.isDirectory);
     EXPECT_EQ(dir.fileSize, 0);
-    EXPECT_EQ(dir.url, shown + "/zdir");
+    EXPECT_EQ(dir.path, shown + "/zdir");
 
     struct Case
     {
@@ -162,12 +162,12 @@ TEST_F(LocalBrowsingTest, SidebarLists)
     const QStringList paths{home, home + "/Desktop", home + "/Documents", home + "/Downloads"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(favourites[i].name, names[i]);
-        EXPECT_EQ(favourites[i].url, paths[i]);
+        EXPECT_EQ(favourites[i].path, paths[i]);
     }
     const QList<LocalItem> volumes = local->sidebarVolumes();
     ASSERT_FALSE(volumes.isEmpty());
     const auto root = std::find_if(volumes.begin(), volumes.end(),
-                                   [](const LocalItem &item) { return item.url == "/"; });
+                                   [](const LocalItem &item) { return item.path == "/"; });
     ASSERT_NE(root, volumes.end());
     EXPECT_TRUE(root->name.isEmpty());
     EXPECT_TRUE(root->isDirectory);
@@ -198,13 +198,13 @@ TEST(LocalItemTest, Icons)
         {"/x/disk.msa", "opticaldisc"}, {"/x/README", "doc"},        {"/x/notes.Md", "doc.text"},
         {"/x/a.tar.gz", "doc"},
     };
-    for (const auto &[url, icon] : cases) {
+    for (const auto &[file, icon] : cases) {
         LocalItem item;
-        item.url = url;
-        EXPECT_EQ(item.iconName(), icon) << url.toStdString();
+        item.path = file;
+        EXPECT_EQ(item.iconName(), icon) << file.toStdString();
     }
     LocalItem folder;
-    folder.url = "/x/DISK.ST";
+    folder.path = "/x/DISK.ST";
     folder.isDirectory = true;
     EXPECT_EQ(folder.iconName(), "folder.fill");
 }

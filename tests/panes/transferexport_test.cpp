@@ -241,7 +241,7 @@ TEST(DiskEntryTransferTest, TravelsAsJsonWithBothMembers)
     const auto decoded = DiskEntryTransfer::fromJson(transfer.toJson());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->entryID, transfer.entryID);
-    EXPECT_EQ(decoded->tempURL, transfer.tempURL);
+    EXPECT_EQ(decoded->tempPath, transfer.tempPath);
 
     const QByteArray id = QByteArray::fromStdString(transfer.entryID.toString());
     const QByteArray refused[] = {

@@ -154,7 +154,7 @@ TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFiles)
         EXPECT_EQ(diskDrops().canDrop(*data, empty), c.opens) << c.file;
         EXPECT_EQ(diskDrops().drop(*data, empty), c.opens) << c.file;
         settleAll();
-        EXPECT_EQ(app->diskSourceURL(), c.opens ? file : QString()) << c.file;
+        EXPECT_EQ(app->diskSourcePath(), c.opens ? file : QString()) << c.file;
         app->closeDisk();
         settleAll();
     }

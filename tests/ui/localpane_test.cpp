@@ -81,7 +81,7 @@ TEST_F(LocalPaneTest, NavigationButtonsFollowTheHistory)
         pane->list()->visualRect(pane->list()->model()->index(localRow("Folder"), 0));
     QTest::mouseDClick(pane->list()->viewport(), Qt::LeftButton, {}, folder.center());
     settleAll();
-    EXPECT_EQ(window->localVM().currentURL(), path("home/Folder"));
+    EXPECT_EQ(window->localVM().currentPath(), path("home/Folder"));
     EXPECT_EQ(enabled(), (QList<bool>{true, false, true}));
     EXPECT_EQ(pane->list()->content(), PaneListView::Content::placeholder);
     EXPECT_EQ(pane->list()->placeholderText(), "Empty folder");
@@ -105,7 +105,7 @@ TEST_F(LocalPaneTest, SidebarMarksTheFolderShown)
     QDir().mkpath(path("home/Documents"));
     pane->favouritesSection()->rows().at(2)->click();
     settleAll();
-    EXPECT_EQ(window->localVM().currentURL(), path("home/Documents"));
+    EXPECT_EQ(window->localVM().currentPath(), path("home/Documents"));
     EXPECT_TRUE(pane->favouritesSection()->rows().at(2)->isSelected());
     EXPECT_FALSE(pane->favouritesSection()->rows().at(0)->isSelected());
 
@@ -121,9 +121,9 @@ TEST_F(LocalPaneTest, SidebarMarksTheFolderShown)
 TEST_F(LocalPaneTest, SidebarNamesAndIcons)
 {
     LocalItem unnamed;
-    unnamed.url = "/";
+    unnamed.path = "/";
     LocalItem named;
-    named.url = "/media/usb";
+    named.path = "/media/usb";
     named.name = "usb";
     EXPECT_EQ(LocalPaneView::volumeLabel(unnamed), "/");
     EXPECT_EQ(LocalPaneView::volumeLabel(named), "usb");
