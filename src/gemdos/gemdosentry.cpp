@@ -1,6 +1,7 @@
 #include "gemdos/gemdosentry.h"
 
-#include <charconv>
+#include "base/sizetext.h"
+
 #include <random>
 
 namespace {
@@ -13,15 +14,6 @@ std::mt19937_64 &generator()
         return std::mt19937_64(seed);
     }();
     return engine;
-}
-
-// One decimal and a full stop whatever the C locale says.
-std::string oneDecimal(double value, const char *unit)
-{
-    char buffer[32];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 1);
-    return std::string(buffer, result.ptr) + unit;
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -101,13 +93,5 @@ std::string GEMDOSEntry::displayName() const
 
 std::string GEMDOSEntry::sizeString() const
 {
-    constexpr std::uint32_t kKiB = 1024;
-    constexpr std::uint32_t kMiB = 1024 * 1024;
-    if (attributes.isDirectory())
-        return "<DIR>";
-    if (fileSize >= kMiB)
-        return oneDecimal(double(fileSize) / kMiB, " MB");
-    if (fileSize >= kKiB)
-        return oneDecimal(double(fileSize) / kKiB, " KB");
-    return std::to_string(fileSize) + " B";
+    return attributes.isDirectory() ? "<DIR>" : sizeText(fileSize);
 }

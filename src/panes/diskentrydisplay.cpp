@@ -1,8 +1,7 @@
 #include "panes/diskentrydisplay.h"
 
 #include "gemdos/dateconverter.h"
-
-#include <QStringList>
+#include "panes/fileicon.h"
 
 namespace diskentrydisplay {
 
@@ -37,22 +36,8 @@ QString attrString(const GEMDOSEntry &entry)
 
 QString iconName(const GEMDOSEntry &entry)
 {
-    if (entry.isDirectory())
-        return QStringLiteral("folder.fill");
-    static const QList<std::pair<QStringList, QString>> icons = {
-        {{"prg", "tos", "ttp", "acc"}, "cpu"},
-        {{"txt", "nfo", "doc"}, "doc.text"},
-        {{"neo", "pi1", "pi2", "pi3", "pc1", "pc2", "pc3"}, "photo"},
-        {{"mod", "snd", "ym"}, "waveform"},
-        {{"arc", "zip", "lzh"}, "archivebox"},
-        {{"bas"}, "terminal"},
-    };
-    const QString extension = QString::fromStdString(entry.name83.ext).toLower();
-    for (const auto &[extensions, icon] : icons) {
-        if (extensions.contains(extension))
-            return icon;
-    }
-    return QStringLiteral("doc");
+    return entry.isDirectory() ? fileicon::folder
+                               : fileicon::forExtension(QString::fromStdString(entry.name83.ext));
 }
 
 } // namespace diskentrydisplay

@@ -15,7 +15,7 @@ QString sizeString(const GEMDOSEntry &entry);
 QString dateString(const GEMDOSEntry &entry);
 // Four letters R, H, S, A, each "-" when its bit is clear: 0x21 gives "R--A".
 QString attrString(const GEMDOSEntry &entry);
-// "folder.fill" for directories, otherwise an icon name for the extension.
+// The freedesktop icon name of the row.
 QString iconName(const GEMDOSEntry &entry);
 
 } // namespace diskentrydisplay

@@ -19,10 +19,8 @@ struct LocalItem
     QString sizeString() const;
     // "dd.MM.yy HH:mm" in local time.
     QString dateString() const;
-    // "folder.fill" for folders, otherwise sfSymbol() of the name's extension.
+    // The freedesktop icon name of the row.
     QString iconName() const;
-    // The icon name for a file extension, compared case-insensitively.
-    static QString sfSymbol(const QString &extension);
 
     bool operator==(const LocalItem &other) const { return id == other.id; }
 };

@@ -24,15 +24,15 @@ AppCommands::AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent)
     AppNotifications &notifications = app.notifications();
 
     QMenu *file = menuBar.addMenu("&File");
-    m_newDisk = file->addAction(IconProvider::icon("plus.square"), "New Disk Image\u2026",
+    m_newDisk = file->addAction(IconProvider::icon("document-new"), "New Disk Image\u2026",
                                 &notifications, &AppNotifications::showNewDisk);
     m_newDisk->setShortcuts(shortcut(QKeySequence::New, Qt::CTRL | Qt::Key_N));
     file->addSeparator();
-    m_save = file->addAction(IconProvider::icon("square.and.arrow.down"), "Save", &m_app,
-                             &AppViewModel::save);
+    m_save =
+        file->addAction(IconProvider::icon("document-save"), "Save", &m_app, &AppViewModel::save);
     m_save->setShortcuts(shortcut(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
-    m_saveAs = file->addAction(IconProvider::icon("square.and.arrow.down.on.square"),
-                               "Save As\u2026", &notifications, &AppNotifications::showSaveAs);
+    m_saveAs = file->addAction(IconProvider::icon("document-save-as"), "Save As\u2026",
+                               &notifications, &AppNotifications::showSaveAs);
     m_saveAs->setShortcuts(shortcut(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
     m_quit = file->addAction("Quit", this, &AppCommands::quitRequested);
@@ -40,7 +40,7 @@ AppCommands::AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent)
     m_quit->setMenuRole(QAction::QuitRole);
 
     QMenu *disk = menuBar.addMenu("&Disk");
-    m_openDisk = disk->addAction(IconProvider::icon("folder"), "Open Disk Image\u2026",
+    m_openDisk = disk->addAction(IconProvider::icon("document-open"), "Open Disk Image\u2026",
                                  &notifications, &AppNotifications::showOpenDisk);
     m_openDisk->setShortcuts(shortcut(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
     disk->addSeparator();

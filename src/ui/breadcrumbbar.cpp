@@ -13,12 +13,12 @@
 #include <QTimer>
 
 BreadcrumbBar::BreadcrumbBar(AppViewModel &app, DiskPaneViewModel &vm, QWidget *parent)
-    : QWidget(parent), m_app(app), m_vm(vm), m_up(new ToolbarIconButton("arrow.up", QString())),
+    : QWidget(parent), m_app(app), m_vm(vm), m_up(new ToolbarIconButton("go-up", QString())),
       m_trailArea(new QScrollArea), m_trail(nullptr), m_trailLayout(nullptr),
-      m_newFolder(new ToolbarIconButton("folder.badge.plus", "New Folder (F7)")),
-      m_delete(new ToolbarIconButton("trash", "Delete (F8)")),
-      m_rename(new ToolbarIconButton("pencil", "Rename (F9)")),
-      m_refresh(new ToolbarIconButton("arrow.clockwise", "Refresh"))
+      m_newFolder(new ToolbarIconButton("folder-new", "New Folder (F7)")),
+      m_delete(new ToolbarIconButton("edit-delete", "Delete (F8)")),
+      m_rename(new ToolbarIconButton("edit-rename", "Rename (F9)")),
+      m_refresh(new ToolbarIconButton("view-refresh", "Refresh"))
 {
     UiStyle::setBackground(this, UiStyle::Role::barBackground);
     m_up->setAccessibleName("Up");
@@ -75,8 +75,7 @@ void BreadcrumbBar::rebuildTrail()
     for (int i = 0; i < crumbs.size(); ++i) {
         if (i > 0) {
             auto *chevron = new QLabel;
-            chevron->setPixmap(
-                IconProvider::icon("chevron.right").pixmap(chevronSize, QIcon::Disabled));
+            chevron->setPixmap(IconProvider::icon("go-next").pixmap(chevronSize, QIcon::Disabled));
             m_trailLayout->addWidget(chevron);
         }
         auto *crumb = new QToolButton;

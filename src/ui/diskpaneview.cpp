@@ -119,7 +119,7 @@ QWidget *DiskPaneView::buildEmptyState()
     auto *icon = new QLabel;
     const int size = UiStyle::scaled(52);
     // Drawn as a disabled icon: the faded look stands for the tertiary colour.
-    icon->setPixmap(IconProvider::icon("opticaldisc").pixmap(size, QIcon::Disabled));
+    icon->setPixmap(IconProvider::icon("media-floppy").pixmap(size, QIcon::Disabled));
     auto *title = new QLabel("No disk image open");
     title->setFont(UiStyle::font(UiStyle::Text::title3));
     UiStyle::setTextRole(title, UiStyle::Role::secondary);
@@ -207,14 +207,14 @@ void DiskPaneView::fillRowMenu(QMenu &menu, int row)
     auto targets = [this, entry] {
         return selectionrules::commandTargets(m_vm.selectedEntries(), entry);
     };
-    menu.addAction(IconProvider::icon("arrow.left.doc.on.doc"), "Copy to Left", this,
+    menu.addAction(IconProvider::icon("edit-copy"), "Copy to Left", this,
                    [this, targets] { m_transfer.copyToLeft(targets()); });
-    menu.addAction(IconProvider::icon("arrow.left"), "Move to Left", this,
+    menu.addAction(IconProvider::icon("go-previous"), "Move to Left", this,
                    [this, targets] { m_transfer.moveToLeft(targets()); });
     menu.addSeparator();
-    menu.addAction(IconProvider::icon("pencil"), "Rename", this,
+    menu.addAction(IconProvider::icon("edit-rename"), "Rename", this,
                    [this, entry] { renameEntry(entry); });
-    menu.addAction(IconProvider::icon("trash"), "Delete", this, [this, entry] {
+    menu.addAction(IconProvider::icon("edit-delete"), "Delete", this, [this, entry] {
         if (!m_vm.isSelected(entry.id))
             m_vm.setSelectedEntries({entry});
         confirmDelete();
@@ -225,7 +225,7 @@ void DiskPaneView::fillBackgroundMenu(QMenu &menu)
 {
     if (!m_app.hasDisk())
         return;
-    menu.addAction(IconProvider::icon("folder.badge.plus"), "New Folder", this,
+    menu.addAction(IconProvider::icon("folder-new"), "New Folder", this,
                    [this] { newFolder(false); });
 }
 

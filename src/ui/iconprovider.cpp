@@ -7,49 +7,30 @@
 
 namespace {
 
-struct IconMapping
+// Qt's own icons, for names the icon theme lacks or when there is no theme at all.
+const QHash<QString, QStyle::StandardPixmap> &standardIcons()
 {
-    QStringList themeNames;
-    QStyle::StandardPixmap standard;
-};
-
-const QHash<QString, IconMapping> &mappings()
-{
-    static const QHash<QString, IconMapping> table = {
-        {"opticaldisc.fill", {{"media-floppy", "media-optical"}, QStyle::SP_DriveFDIcon}},
-        {"opticaldisc", {{"media-floppy", "media-optical"}, QStyle::SP_DriveFDIcon}},
-        {"plus.square", {{"document-new", "list-add"}, QStyle::SP_FileIcon}},
-        {"folder", {{"document-open", "folder"}, QStyle::SP_DialogOpenButton}},
-        {"folder.fill", {{"folder"}, QStyle::SP_DirIcon}},
-        {"square.and.arrow.down", {{"document-save"}, QStyle::SP_DialogSaveButton}},
-        {"square.and.arrow.down.on.square",
-         {{"document-save-as", "document-save"}, QStyle::SP_DialogSaveButton}},
-        {"clock", {{"document-open-recent"}, QStyle::SP_FileDialogInfoView}},
-        {"desktopcomputer", {{"computer", "user-desktop"}, QStyle::SP_ComputerIcon}},
-        {"arrow.up", {{"go-up"}, QStyle::SP_FileDialogToParent}},
-        {"chevron.left", {{"go-previous"}, QStyle::SP_ArrowBack}},
-        {"chevron.right", {{"go-next"}, QStyle::SP_ArrowForward}},
-        {"chevron.up", {{"arrow-up", "go-up"}, QStyle::SP_ArrowUp}},
-        {"chevron.down", {{"arrow-down", "go-down"}, QStyle::SP_ArrowDown}},
-        {"folder.badge.plus", {{"folder-new"}, QStyle::SP_FileDialogNewFolder}},
-        {"trash", {{"edit-delete", "user-trash"}, QStyle::SP_TrashIcon}},
-        {"pencil", {{"edit-rename", "document-edit"}, QStyle::SP_FileDialogDetailedView}},
-        {"arrow.clockwise", {{"view-refresh"}, QStyle::SP_BrowserReload}},
-        {"arrow.left.doc.on.doc", {{"edit-copy"}, QStyle::SP_ArrowLeft}},
-        {"arrow.right.doc.on.doc", {{"edit-copy"}, QStyle::SP_ArrowRight}},
-        {"arrow.left", {{"go-previous"}, QStyle::SP_ArrowLeft}},
-        {"arrow.right", {{"go-next"}, QStyle::SP_ArrowRight}},
-        {"cpu", {{"application-x-executable"}, QStyle::SP_FileIcon}},
-        {"doc.text", {{"text-x-generic"}, QStyle::SP_FileIcon}},
-        {"doc", {{"application-octet-stream", "unknown", "text-x-generic"}, QStyle::SP_FileIcon}},
-        {"doc.fill", {{"folder-documents", "x-office-document"}, QStyle::SP_DirIcon}},
-        {"photo", {{"image-x-generic"}, QStyle::SP_FileIcon}},
-        {"waveform", {{"audio-x-generic"}, QStyle::SP_MediaVolume}},
-        {"archivebox", {{"package-x-generic"}, QStyle::SP_FileIcon}},
-        {"terminal", {{"utilities-terminal", "text-x-script"}, QStyle::SP_FileIcon}},
-        {"house.fill", {{"user-home"}, QStyle::SP_DirHomeIcon}},
-        {"arrow.down.circle.fill", {{"folder-download", "download"}, QStyle::SP_ArrowDown}},
-        {"externaldrive.fill", {{"drive-harddisk"}, QStyle::SP_DriveHDIcon}},
+    static const QHash<QString, QStyle::StandardPixmap> table = {
+        {"media-floppy", QStyle::SP_DriveFDIcon},
+        {"document-new", QStyle::SP_FileIcon},
+        {"document-open", QStyle::SP_DialogOpenButton},
+        {"document-save", QStyle::SP_DialogSaveButton},
+        {"document-save-as", QStyle::SP_DialogSaveButton},
+        {"document-open-recent", QStyle::SP_FileDialogInfoView},
+        {"folder", QStyle::SP_DirIcon},
+        {"folder-new", QStyle::SP_FileDialogNewFolder},
+        {"folder-documents", QStyle::SP_DirIcon},
+        {"folder-download", QStyle::SP_ArrowDown},
+        {"user-home", QStyle::SP_DirHomeIcon},
+        {"computer", QStyle::SP_ComputerIcon},
+        {"drive-harddisk", QStyle::SP_DriveHDIcon},
+        {"go-up", QStyle::SP_FileDialogToParent},
+        {"go-previous", QStyle::SP_ArrowBack},
+        {"go-next", QStyle::SP_ArrowForward},
+        {"view-refresh", QStyle::SP_BrowserReload},
+        {"edit-delete", QStyle::SP_TrashIcon},
+        {"edit-rename", QStyle::SP_FileDialogDetailedView},
+        {"audio-x-generic", QStyle::SP_MediaVolume},
     };
     return table;
 }
@@ -84,20 +65,9 @@ QIcon IconProvider::icon(const QString &name)
 
 QIcon IconProvider::resolve(const QString &name)
 {
-    const auto found = mappings().constFind(name);
-    if (found != mappings().constEnd()) {
-        for (const QString &themeName : found->themeNames) {
-            if (QIcon::hasThemeIcon(themeName))
-                return QIcon::fromTheme(themeName);
-        }
-    }
-    const auto standard = found != mappings().constEnd() ? found->standard : QStyle::SP_FileIcon;
-    return QApplication::style()->standardIcon(standard);
-}
-
-QStringList IconProvider::themeNames(const QString &name)
-{
-    return mappings().value(name).themeNames;
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    return QApplication::style()->standardIcon(standardIcons().value(name, QStyle::SP_FileIcon));
 }
 
 QStringList IconProvider::xdgIconDirectories()

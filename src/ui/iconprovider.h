@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// Icons are asked for by the names the interface uses ("folder.fill", "trash", ...) and
-// resolved to freedesktop theme icons, with Qt's standard icons as the last resort.
+// Icons by their freedesktop names ("folder", "edit-delete", ...), from the icon theme, with
+// Qt's standard icons as the last resort.
 class IconProvider
 {
 public:
@@ -16,12 +16,10 @@ public:
     // Never a null icon: an unknown name or a missing theme icon gives a standard icon.
     static QIcon icon(const QString &name);
 
-    // The theme names tried for an interface icon name, best first; empty when unmapped.
-    static QStringList themeNames(const QString &name);
-
     // The icon directories of the XDG data folders, user folder first.
     static QStringList xdgIconDirectories();
 
-    // What icon() finds and keeps: the first theme icon present, else a standard icon.
+    // What icon() finds and keeps: the theme's icon, else the standard icon that stands in
+    // for the name, else a plain file icon.
     static QIcon resolve(const QString &name);
 };

@@ -55,10 +55,10 @@ QPixmap dragImage(const QIcon &icon, const QString &text)
 LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTransfer &transfer,
                              QWidget *parent)
     : QWidget(parent), m_app(app), m_vm(vm), m_transfer(transfer), m_drops(transfer),
-      m_back(new ToolbarIconButton("chevron.left", QString())),
-      m_forward(new ToolbarIconButton("chevron.right", QString())),
-      m_up(new ToolbarIconButton("arrow.up", QString())),
-      m_refresh(new ToolbarIconButton("arrow.clockwise", QString())),
+      m_back(new ToolbarIconButton("go-previous", QString())),
+      m_forward(new ToolbarIconButton("go-next", QString())),
+      m_up(new ToolbarIconButton("go-up", QString())),
+      m_refresh(new ToolbarIconButton("view-refresh", QString())),
       m_path(new ElidedLabel(Qt::ElideMiddle)), m_favourites(new SidebarSection("FAVORITES")),
       m_volumes(new SidebarSection("VOLUMES")), m_list(new PaneListView),
       m_model(new LocalFileListModel(vm, this))
@@ -197,7 +197,7 @@ void LocalPaneView::rebuildSidebar()
     }
     m_volumes->clearRows();
     for (const LocalItem &volume : m_vm.sidebarVolumes()) {
-        auto *row = new SidebarRow("externaldrive.fill", volumeLabel(volume));
+        auto *row = new SidebarRow("drive-harddisk", volumeLabel(volume));
         row->setToolTip(volume.path);
         row->setSelected(current.startsWith(volume.path));
         const QString path = volume.path;
@@ -280,23 +280,23 @@ void LocalPaneView::fillRowMenu(QMenu &menu, int row)
         return selectionrules::commandTargets(m_vm.selectedItems(), item);
     };
     QAction *copy =
-        menu.addAction(IconProvider::icon("arrow.right.doc.on.doc"), "Copy to Right", this,
+        menu.addAction(IconProvider::icon("edit-copy"), "Copy to Right", this,
                        [this, targets] { m_transfer.copyToRight(pathsOf(targets())); });
     QAction *move =
-        menu.addAction(IconProvider::icon("arrow.right"), "Move to Right", this,
+        menu.addAction(IconProvider::icon("go-next"), "Move to Right", this,
                        [this, targets] { m_transfer.moveToRight(pathsOf(targets())); });
     copy->setEnabled(m_app.hasDisk());
     move->setEnabled(m_app.hasDisk());
     menu.addSeparator();
-    menu.addAction(IconProvider::icon("pencil"), "Rename", this,
+    menu.addAction(IconProvider::icon("edit-rename"), "Rename", this,
                    [this, item] { renameItem(item); });
-    menu.addAction(IconProvider::icon("trash"), "Delete", this,
+    menu.addAction(IconProvider::icon("edit-delete"), "Delete", this,
                    [this, targets] { m_vm.deleteItems(targets()); });
 }
 
 void LocalPaneView::fillBackgroundMenu(QMenu &menu)
 {
-    menu.addAction(IconProvider::icon("folder.badge.plus"), "New Folder", this,
+    menu.addAction(IconProvider::icon("folder-new"), "New Folder", this,
                    &LocalPaneView::newFolder);
 }
 
@@ -329,12 +329,12 @@ QString LocalPaneView::sidebarIcon(const QString &favouriteName)
 {
     const QString name = favouriteName.toLower();
     if (name == "home")
-        return "house.fill";
+        return "user-home";
     if (name == "desktop")
-        return "desktopcomputer";
+        return "computer";
     if (name == "documents")
-        return "doc.fill";
+        return "folder-documents";
     if (name == "downloads")
-        return "arrow.down.circle.fill";
-    return "folder.fill";
+        return "folder-download";
+    return "folder";
 }

@@ -42,11 +42,11 @@ QWidget *spacer(int width)
 } // namespace
 
 MainToolbar::MainToolbar(AppViewModel &app, QWidget *parent)
-    : QToolBar("Toolbar", parent), m_app(app), m_new(new ToolbarButton("plus.square", "New")),
-      m_open(new ToolbarButton("folder", "Open")),
-      m_save(new ToolbarButton("square.and.arrow.down", "Save")),
-      m_saveAs(new ToolbarButton("square.and.arrow.down.on.square", "Save As")),
-      m_recent(new QToolButton), m_unsaved(new QLabel)
+    : QToolBar("Toolbar", parent), m_app(app), m_new(new ToolbarButton("document-new", "New")),
+      m_open(new ToolbarButton("document-open", "Open")),
+      m_save(new ToolbarButton("document-save", "Save")),
+      m_saveAs(new ToolbarButton("document-save-as", "Save As")), m_recent(new QToolButton),
+      m_unsaved(new QLabel)
 {
     setObjectName("mainToolbar");
     setMovable(false);
@@ -62,7 +62,7 @@ MainToolbar::MainToolbar(AppViewModel &app, QWidget *parent)
         addWidget(button);
 
     m_recent->setText("Recent");
-    m_recent->setIcon(IconProvider::icon("clock"));
+    m_recent->setIcon(IconProvider::icon("document-open-recent"));
     m_recent->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_recent->setAutoRaise(true);
     m_recent->setPopupMode(QToolButton::InstantPopup);
@@ -98,7 +98,7 @@ QWidget *MainToolbar::buildTitleGroup()
     row->setSpacing(6);
     auto *icon = new QLabel;
     const int size = UiStyle::scaled(22);
-    icon->setPixmap(IconProvider::icon("opticaldisc.fill").pixmap(size, size));
+    icon->setPixmap(IconProvider::icon("media-floppy").pixmap(size, size));
     auto *name = new QLabel("Floppywright");
     name->setFont(UiStyle::font(14, QFont::DemiBold));
     row->addWidget(icon);

@@ -107,9 +107,9 @@ QWidget *MainWindowView::buildPaneHeaders()
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(0);
-    row->addWidget(headerHalf("desktopcomputer", m_localHeader), 1);
+    row->addWidget(headerHalf("computer", m_localHeader), 1);
     row->addWidget(UiStyle::separator(Qt::Vertical, 16));
-    row->addWidget(headerHalf("opticaldisc", m_diskHeader), 1);
+    row->addWidget(headerHalf("media-floppy", m_diskHeader), 1);
     return strip;
 }
 

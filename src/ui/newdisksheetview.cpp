@@ -93,7 +93,7 @@ QWidget *NewDiskSheetView::buildHeader()
 
     auto *icon = new QLabel;
     const int iconSize = UiStyle::scaled(34);
-    icon->setPixmap(IconProvider::icon("opticaldisc.fill").pixmap(iconSize, iconSize));
+    icon->setPixmap(IconProvider::icon("media-floppy").pixmap(iconSize, iconSize));
     row->addWidget(icon);
 
     auto *titles = new QVBoxLayout;

@@ -27,9 +27,9 @@ StatusBarView::StatusBarView(LocalPaneViewModel &local, DiskPaneViewModel &disk,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(16);
-    row->addWidget(labelled("desktopcomputer", m_localPath), 1);
+    row->addWidget(labelled("computer", m_localPath), 1);
     row->addWidget(UiStyle::separator(Qt::Vertical, 12));
-    row->addWidget(labelled("opticaldisc", m_diskInfo), 1);
+    row->addWidget(labelled("media-floppy", m_diskInfo), 1);
     row->addWidget(UiStyle::separator(Qt::Vertical, 12));
     row->addWidget(m_version);
 

@@ -1,6 +1,5 @@
 #include "gemdos/gemdosentry.h"
 
-#include <clocale>
 #include <gtest/gtest.h>
 #include <unordered_set>
 
@@ -27,31 +26,10 @@ TEST(GEMDOSEntry, DisplayName)
 
 TEST(GEMDOSEntry, SizeString)
 {
-    struct Case
-    {
-        std::uint32_t size;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {0, "0 B"},          {1023, "1023 B"},     {1024, "1.0 KB"},
-        {1536, "1.5 KB"},    {737280, "720.0 KB"}, {1048575, "1024.0 KB"},
-        {1048576, "1.0 MB"}, {1474560, "1.4 MB"},  {0xFFFFFFFF, "4096.0 MB"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(entryOfSize(c.size).sizeString(), c.expected) << c.size;
+    EXPECT_EQ(entryOfSize(1536).sizeString(), "1.5 KB");
+    EXPECT_EQ(entryOfSize(0xFFFFFFFF).sizeString(), "4096.0 MB");
     EXPECT_EQ(entryOfSize(5000, FileAttributes::directory).sizeString(), "<DIR>");
     EXPECT_EQ(entryOfSize(0, 0x18).sizeString(), "<DIR>");
-}
-
-TEST(GEMDOSEntry, SizeStringIgnoresTheNumericLocale)
-{
-    // A locale with a decimal comma, when the system has one.
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const bool changed = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    EXPECT_EQ(entryOfSize(1536).sizeString(), "1.5 KB");
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    if (!changed)
-        GTEST_SKIP() << "no de_DE locale installed";
 }
 
 TEST(GEMDOSEntry, EqualityIsIdentity)

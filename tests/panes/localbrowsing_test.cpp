@@ -191,22 +191,4 @@ TEST(LocalItemTest, SizeTexts)
     EXPECT_TRUE(folder.sizeString().isEmpty());
 }
 
-TEST(LocalItemTest, Icons)
-{
-    const std::pair<QString, QString> cases[] = {
-        {"/x/GAME.PRG", "cpu"},         {"/x/PICTURE.PI1", "photo"}, {"/x/DISK.ST", "opticaldisc"},
-        {"/x/disk.msa", "opticaldisc"}, {"/x/README", "doc"},        {"/x/notes.Md", "doc.text"},
-        {"/x/a.tar.gz", "doc"},
-    };
-    for (const auto &[file, icon] : cases) {
-        LocalItem item;
-        item.path = file;
-        EXPECT_EQ(item.iconName(), icon) << file.toStdString();
-    }
-    LocalItem folder;
-    folder.path = "/x/DISK.ST";
-    folder.isDirectory = true;
-    EXPECT_EQ(folder.iconName(), "folder.fill");
-}
-
 } // namespace

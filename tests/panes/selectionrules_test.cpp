@@ -64,26 +64,12 @@ TEST(SelectionRules, CommandsActOnTheSelectionOnlyFromOneOfItsRows)
     EXPECT_EQ(ids(selectionrules::commandTargets(selection, Row{5})), QList<int>{5});
 }
 
-TEST(DiskEntryDisplay, AttributeLettersAndIcons)
+TEST(DiskEntryDisplay, AttributeLetters)
 {
     const std::pair<std::uint8_t, QString> letters[] = {
         {0x00, "----"}, {0x21, "R--A"}, {0x27, "RHSA"}, {0x18, "----"}};
     for (const auto &[bits, text] : letters)
         EXPECT_EQ(diskentrydisplay::attrString(syntheticEntry("X", "", bits)), text);
-
-    const std::pair<GEMDOSEntry, QString> icons[] = {
-        {syntheticEntry("GAME", "PRG"), "cpu"},
-        {syntheticEntry("DESK", "ACC"), "cpu"},
-        {syntheticEntry("PIC", "pc1"), "photo"},
-        {syntheticEntry("SONG", "YM"), "waveform"},
-        {syntheticEntry("PACK", "LZH"), "archivebox"},
-        {syntheticEntry("PROG", "BAS"), "terminal"},
-        {syntheticEntry("INFO", "NFO"), "doc.text"},
-        {syntheticEntry("NOEXT", ""), "doc"},
-        {syntheticEntry("DIR", "PRG", FileAttributes::directory), "folder.fill"},
-    };
-    for (const auto &[entry, icon] : icons)
-        EXPECT_EQ(diskentrydisplay::iconName(entry), icon) << entry.displayName();
 }
 
 } // namespace

@@ -6,47 +6,38 @@
 namespace {
 
 // Every icon name the window, the panes, the sheet and the menus ask for.
-const char *const kUsedNames[] = {"opticaldisc.fill",
-                                  "opticaldisc",
-                                  "plus.square",
+const char *const kUsedNames[] = {"media-floppy",
+                                  "document-new",
+                                  "document-open",
+                                  "document-save",
+                                  "document-save-as",
+                                  "document-open-recent",
                                   "folder",
-                                  "folder.fill",
-                                  "square.and.arrow.down",
-                                  "square.and.arrow.down.on.square",
-                                  "clock",
-                                  "desktopcomputer",
-                                  "arrow.up",
-                                  "chevron.left",
-                                  "chevron.right",
-                                  "folder.badge.plus",
-                                  "trash",
-                                  "pencil",
-                                  "arrow.clockwise",
-                                  "arrow.left.doc.on.doc",
-                                  "arrow.right.doc.on.doc",
-                                  "arrow.left",
-                                  "arrow.right",
-                                  "cpu",
-                                  "doc.text",
-                                  "doc",
-                                  "doc.fill",
-                                  "photo",
-                                  "waveform",
-                                  "archivebox",
-                                  "terminal",
-                                  "house.fill",
-                                  "arrow.down.circle.fill",
-                                  "externaldrive.fill"};
+                                  "folder-new",
+                                  "folder-documents",
+                                  "folder-download",
+                                  "user-home",
+                                  "computer",
+                                  "drive-harddisk",
+                                  "go-up",
+                                  "go-previous",
+                                  "go-next",
+                                  "view-refresh",
+                                  "edit-copy",
+                                  "edit-delete",
+                                  "edit-rename",
+                                  "application-x-executable",
+                                  "text-x-generic",
+                                  "image-x-generic",
+                                  "audio-x-generic",
+                                  "package-x-generic",
+                                  "utilities-terminal",
+                                  "application-octet-stream"};
 
-TEST(IconProviderTest, EveryUsedNameHasAThemeIconInTheFallbackTheme)
+TEST(IconProviderTest, EveryUsedNameIsInTheFallbackTheme)
 {
     for (const char *name : kUsedNames) {
-        const QStringList candidates = IconProvider::themeNames(name);
-        ASSERT_FALSE(candidates.isEmpty()) << name << " has no theme mapping";
-        const bool found =
-            std::any_of(candidates.begin(), candidates.end(),
-                        [](const QString &theme) { return QIcon::hasThemeIcon(theme); });
-        EXPECT_TRUE(found) << name << " finds none of " << candidates.join(", ").toStdString();
+        EXPECT_TRUE(QIcon::hasThemeIcon(name)) << name;
         EXPECT_FALSE(IconProvider::icon(name).pixmap(16, 16).isNull()) << name;
     }
 }
@@ -59,7 +50,7 @@ TEST(IconProviderTest, UnknownNamesAndMissingThemesStillGiveAnIcon)
     const QStringList paths = QIcon::themeSearchPaths();
     QIcon::setThemeSearchPaths({});
     QIcon::setThemeName("no-such-theme");
-    const QIcon standard = IconProvider::resolve("trash");
+    const QIcon standard = IconProvider::resolve("edit-delete");
     QIcon::setThemeName(theme);
     QIcon::setThemeSearchPaths(paths);
     EXPECT_FALSE(standard.pixmap(16, 16).isNull());

@@ -132,11 +132,11 @@ TEST_F(LocalPaneTest, SidebarNamesAndIcons)
     {
         const char *name;
         const char *icon;
-    } icons[] = {{"Home", "house.fill"},
-                 {"desktop", "desktopcomputer"},
-                 {"Documents", "doc.fill"},
-                 {"DOWNLOADS", "arrow.down.circle.fill"},
-                 {"Music", "folder.fill"}};
+    } icons[] = {{"Home", "user-home"},
+                 {"desktop", "computer"},
+                 {"Documents", "folder-documents"},
+                 {"DOWNLOADS", "folder-download"},
+                 {"Music", "folder"}};
     for (const auto &c : icons)
         EXPECT_EQ(LocalPaneView::sidebarIcon(c.name), c.icon) << c.name;
 }
