@@ -2,14 +2,11 @@
 
 #include "cli/command.h"
 #include "cli/usageerror.h"
+#include "version.h"
 
 #include <algorithm>
 #include <new>
 #include <ostream>
-
-#ifndef FLOPPYWRIGHT_VERSION
-#define FLOPPYWRIGHT_VERSION "0.0.0"
-#endif
 
 namespace {
 
@@ -89,7 +86,7 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         return kExitSuccess;
     }
     if (first == "--version") {
-        out << kTool << ' ' << FLOPPYWRIGHT_VERSION << '\n';
+        out << kTool << ' ' << floppywrightVersion << '\n';
         return kExitSuccess;
     }
     const Command *command = findCommand(first);

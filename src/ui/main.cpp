@@ -2,6 +2,7 @@
 #include "ui/dialogprompts.h"
 #include "ui/iconprovider.h"
 #include "ui/mainwindowview.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,7 +13,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName("Floppywright");
     QApplication::setOrganizationName("Floppywright");
-    QApplication::setApplicationVersion("1.0");
+    QApplication::setApplicationVersion(floppywrightVersion);
     QApplication::setDesktopFileName("floppywright");
     IconProvider::setUpThemes();
 
