@@ -4,11 +4,19 @@
 #include "gemdos/gemdosfilesystem.h"
 #include "image/diskimage.h"
 
+#include <QCoreApplication>
+
 namespace {
+
+// The context the texts are translated in.
+struct DiskPropertiesTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(DiskProperties)
+};
 
 QString kilobytes(std::int64_t bytes)
 {
-    return QString::number(bytes / 1024) + QStringLiteral(" KB");
+    return DiskPropertiesTexts::tr("%1 KB").arg(bytes / 1024);
 }
 
 } // namespace
@@ -29,5 +37,5 @@ std::optional<DiskProperties> DiskProperties::of(const AppViewModel &app)
                           kilobytes(totalBytes),
                           kilobytes(freeBytes),
                           kilobytes(totalBytes - freeBytes),
-                          QString::number(clusterBytes) + QStringLiteral(" bytes")};
+                          DiskPropertiesTexts::tr("%1 bytes").arg(clusterBytes)};
 }

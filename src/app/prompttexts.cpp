@@ -1,31 +1,52 @@
 #include "app/prompttexts.h"
 
+#include <QCoreApplication>
+
 namespace prompttexts {
+
+namespace {
+
+// The context the texts are translated in.
+struct PromptTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(PromptTexts)
+};
+
+} // namespace
+
+QString cancelLabel()
+{
+    return PromptTexts::tr("Cancel");
+}
 
 AlertText unsavedChanges()
 {
-    return {"Unsaved Changes",
-            "You have unsaved changes in the current disk image. Do you want to discard them "
-            "and continue?",
-            {"Discard & Continue", "Cancel"}};
+    return {PromptTexts::tr("Unsaved Changes"),
+            PromptTexts::tr(
+                "You have unsaved changes in the current disk image. Do you want to discard them "
+                "and continue?"),
+            {PromptTexts::tr("Discard & Continue"), cancelLabel()}};
 }
 
 AlertText readOnlyNotice(const QString &formatName)
 {
-    return {"Read-Only Format (" + formatName + ")",
-            "The " + formatName +
-                " file format is supported for opening only. Saving directly back to this "
+    return {PromptTexts::tr("Read-Only Format (%1)").arg(formatName),
+            PromptTexts::tr(
+                "The %1 file format is supported for opening only. Saving directly back to this "
                 "format is not supported.\n\nTo save any changes, you will be required to "
-                "'Save As' a standard Atari ST (.st) or Magic Shadow Archiver (.msa) file.",
-            {"OK"}};
+                "'Save As' a standard Atari ST (.st) or Magic Shadow Archiver (.msa) file.")
+                .arg(formatName),
+            {PromptTexts::tr("OK")}};
 }
 
 AlertText overwrite(const QString &fileName)
 {
-    return {"Overwrite item?",
-            "An item named '" + fileName +
-                "' already exists in the destination folder. Do you want to overwrite it?",
-            {"Overwrite", "Cancel"}};
+    return {PromptTexts::tr("Overwrite item?"),
+            PromptTexts::tr(
+                "An item named '%1' already exists in the destination folder. Do you want to "
+                "overwrite it?")
+                .arg(fileName),
+            {PromptTexts::tr("Overwrite"), cancelLabel()}};
 }
 
 std::optional<QString> textInputResult(bool confirmed, const QString &text)

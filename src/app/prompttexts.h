@@ -16,6 +16,8 @@ struct AlertText
     QStringList buttons;
 };
 
+// The label of the button that cancels an alert.
+QString cancelLabel();
 AlertText unsavedChanges();
 AlertText readOnlyNotice(const QString &formatName);
 AlertText overwrite(const QString &fileName);

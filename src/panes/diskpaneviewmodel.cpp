@@ -15,7 +15,10 @@ using diskentrydisplay::displayName;
 
 namespace {
 
-const DiskBreadcrumb rootBreadcrumb{QStringLiteral("/ (root)"), 0};
+DiskBreadcrumb rootBreadcrumb()
+{
+    return {DiskPaneViewModel::tr("/ (root)"), 0};
+}
 
 QString describe(const std::exception &error)
 {
@@ -25,7 +28,7 @@ QString describe(const std::exception &error)
 } // namespace
 
 DiskPaneViewModel::DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent)
-    : DeferredWorkModel(parent), m_app(appViewModel), m_breadcrumbs{rootBreadcrumb}
+    : DeferredWorkModel(parent), m_app(appViewModel), m_breadcrumbs{rootBreadcrumb()}
 {
     if (m_app) {
         connect(m_app, &AppViewModel::diskChanged, this,
@@ -127,7 +130,7 @@ QString DiskPaneViewModel::diskInfoString() const
 {
     const auto fs = filesystem();
     if (!fs)
-        return QStringLiteral("No disk loaded");
+        return tr("No disk loaded");
     const BootSector &boot = fs->fat().bootSector();
     const std::int64_t freeBytes =
         fs->fat().freeClusterCount() * boot.sectorsPerCluster * boot.bytesPerSector;
@@ -138,12 +141,10 @@ QString DiskPaneViewModel::diskInfoString() const
     });
     const auto directories = std::count_if(m_entries.begin(), m_entries.end(),
                                            [](const auto &entry) { return entry.isDirectory(); });
-    return QStringLiteral("%1 KB free of %2 KB \u00B7 %3 files, %4 dirs \u00B7 %5")
-        .arg(freeBytes / 1024)
-        .arg(geometry.totalBytes() / 1024)
-        .arg(files)
-        .arg(directories)
-        .arg(QString::fromStdString(geometry.description()));
+    return tr("%1 KB free of %2 KB \u00B7 %3, %4 \u00B7 %5")
+        .arg(QString::number(freeBytes / 1024), QString::number(geometry.totalBytes() / 1024),
+             tr("%n files", nullptr, int(files)), tr("%n dirs", nullptr, int(directories)),
+             QString::fromStdString(geometry.description()));
 }
 
 void DiskPaneViewModel::refresh()

@@ -205,10 +205,10 @@ QList<Favourite> LocalPaneViewModel::favourites() const
 {
     const QDir home = QDir::home();
     return {
-        {QStringLiteral("Home"), home.absolutePath()},
-        {QStringLiteral("Desktop"), home.filePath(QStringLiteral("Desktop"))},
-        {QStringLiteral("Documents"), home.filePath(QStringLiteral("Documents"))},
-        {QStringLiteral("Downloads"), home.filePath(QStringLiteral("Downloads"))},
+        {tr("Home"), home.absolutePath()},
+        {tr("Desktop"), home.filePath(QStringLiteral("Desktop"))},
+        {tr("Documents"), home.filePath(QStringLiteral("Documents"))},
+        {tr("Downloads"), home.filePath(QStringLiteral("Downloads"))},
     };
 }
 
@@ -233,7 +233,7 @@ void LocalPaneViewModel::renameItem(const LocalItem &item, const QString &newNam
     // A name that is a path would move the item somewhere else.
     if (newName.contains(QLatin1Char('/')) || newName.contains(QChar(0)) ||
         newName == QLatin1String(".") || newName == QLatin1String("..")) {
-        reportError(QStringLiteral("Invalid filename: ") + newName);
+        reportError(tr("Invalid filename: %1").arg(newName));
         return;
     }
     const QString target = QFileInfo(item.path).dir().filePath(newName);

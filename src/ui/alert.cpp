@@ -26,7 +26,7 @@ QMessageBox *Alert::build(Style style, const QString &title, const QString &text
         button->setProperty(kIndexProperty, i);
         if (i == 0)
             box->setDefaultButton(button);
-        if (buttons[i].title == QLatin1String("Cancel"))
+        if (buttons[i].role == QMessageBox::RejectRole)
             box->setEscapeButton(button);
     }
     return box;
@@ -47,8 +47,8 @@ int Alert::run(Style style, const prompttexts::AlertText &alert)
 {
     QList<Button> buttons;
     for (const QString &title : alert.buttons)
-        buttons.append(
-            {title, title == "Cancel" ? QMessageBox::RejectRole : QMessageBox::AcceptRole});
+        buttons.append({title, title == prompttexts::cancelLabel() ? QMessageBox::RejectRole
+                                                                   : QMessageBox::AcceptRole});
     return run(style, alert.message, alert.informativeText, buttons);
 }
 

@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QString>
 
-// A modal question with ordered buttons. The first button is the default; a button titled
-// "Cancel" is also chosen by Escape.
+// A modal question with ordered buttons. The first button is the default; a button in the
+// reject role is also chosen by Escape.
 class Alert
 {
 public:
@@ -29,7 +29,8 @@ public:
     static int run(Style style, const QString &title, const QString &text,
                    const QList<Button> &buttons);
 
-    // The fixed alerts: a button titled "Cancel" cancels, the others accept.
+    // The fixed alerts: the button titled prompttexts::cancelLabel() cancels, the others
+    // accept.
     static int run(Style style, const prompttexts::AlertText &alert);
 
     // Where dialogs go: the active window, else the first visible main window, else none.

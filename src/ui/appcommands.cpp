@@ -23,30 +23,30 @@ AppCommands::AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent)
 {
     AppNotifications &notifications = app.notifications();
 
-    QMenu *file = menuBar.addMenu("&File");
-    m_newDisk = file->addAction(IconProvider::icon("document-new"), "New Disk Image\u2026",
+    QMenu *file = menuBar.addMenu(tr("&File"));
+    m_newDisk = file->addAction(IconProvider::icon("document-new"), tr("New Disk Image\u2026"),
                                 &notifications, &AppNotifications::showNewDisk);
     m_newDisk->setShortcuts(shortcut(QKeySequence::New, Qt::CTRL | Qt::Key_N));
     file->addSeparator();
-    m_save =
-        file->addAction(IconProvider::icon("document-save"), "Save", &m_app, &AppViewModel::save);
+    m_save = file->addAction(IconProvider::icon("document-save"), tr("Save"), &m_app,
+                             &AppViewModel::save);
     m_save->setShortcuts(shortcut(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
-    m_saveAs = file->addAction(IconProvider::icon("document-save-as"), "Save As\u2026",
+    m_saveAs = file->addAction(IconProvider::icon("document-save-as"), tr("Save As\u2026"),
                                &notifications, &AppNotifications::showSaveAs);
     m_saveAs->setShortcuts(shortcut(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
-    m_quit = file->addAction("Quit", this, &AppCommands::quitRequested);
+    m_quit = file->addAction(tr("Quit"), this, &AppCommands::quitRequested);
     m_quit->setShortcuts(shortcut(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
 
-    QMenu *disk = menuBar.addMenu("&Disk");
-    m_openDisk = disk->addAction(IconProvider::icon("document-open"), "Open Disk Image\u2026",
+    QMenu *disk = menuBar.addMenu(tr("&Disk"));
+    m_openDisk = disk->addAction(IconProvider::icon("document-open"), tr("Open Disk Image\u2026"),
                                  &notifications, &AppNotifications::showOpenDisk);
     m_openDisk->setShortcuts(shortcut(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
     disk->addSeparator();
-    m_closeDisk = disk->addAction("Close Disk", &m_app, &AppViewModel::closeDisk);
+    m_closeDisk = disk->addAction(tr("Close Disk"), &m_app, &AppViewModel::closeDisk);
     m_properties =
-        disk->addAction("Disk Properties\u2026", this, &AppCommands::propertiesRequested);
+        disk->addAction(tr("Disk Properties\u2026"), this, &AppCommands::propertiesRequested);
 
     connect(&m_app, &AppViewModel::isDirtyChanged, this, &AppCommands::updateEnabled);
     connect(&m_app, &AppViewModel::diskChanged, this, &AppCommands::updateEnabled);

@@ -15,13 +15,13 @@
 BreadcrumbBar::BreadcrumbBar(AppViewModel &app, DiskPaneViewModel &vm, QWidget *parent)
     : QWidget(parent), m_app(app), m_vm(vm), m_up(new ToolbarIconButton("go-up", QString())),
       m_trailArea(new QScrollArea), m_trail(nullptr), m_trailLayout(nullptr),
-      m_newFolder(new ToolbarIconButton("folder-new", "New Folder (F7)")),
-      m_delete(new ToolbarIconButton("edit-delete", "Delete (F8)")),
-      m_rename(new ToolbarIconButton("edit-rename", "Rename (F9)")),
-      m_refresh(new ToolbarIconButton("view-refresh", "Refresh"))
+      m_newFolder(new ToolbarIconButton("folder-new", tr("New Folder (F7)"))),
+      m_delete(new ToolbarIconButton("edit-delete", tr("Delete (F8)"))),
+      m_rename(new ToolbarIconButton("edit-rename", tr("Rename (F9)"))),
+      m_refresh(new ToolbarIconButton("view-refresh", tr("Refresh")))
 {
     UiStyle::setBackground(this, UiStyle::Role::barBackground);
-    m_up->setAccessibleName("Up");
+    m_up->setAccessibleName(tr("Up"));
 
     m_trailArea->setWidgetResizable(true);
     m_trailArea->setFrameShape(QFrame::NoFrame);

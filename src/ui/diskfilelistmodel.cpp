@@ -58,9 +58,10 @@ QVariant DiskFileListModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal)
         return {};
-    static const char *titles[] = {"Name", "Attr", "Size", "Date"};
+    static const char *const titles[] = {QT_TR_NOOP("Name"), QT_TR_NOOP("Attr"),
+                                         QT_TR_NOOP("Size"), QT_TR_NOOP("Date")};
     if (role == Qt::DisplayRole && section >= 0 && section < columnCount_)
-        return QString(titles[section]);
+        return tr(titles[section]);
     if (role == Qt::TextAlignmentRole) {
         const Qt::Alignment horizontal = section == attr   ? Qt::AlignHCenter
                                          : section == size ? Qt::AlignRight

@@ -37,8 +37,8 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfe
     layout->addWidget(m_pages, 1);
 
     m_list->setModel(m_model);
-    m_list->setAccessibleName("Disk image entries");
-    m_list->setPlaceholderText("Directory is empty");
+    m_list->setAccessibleName(tr("Disk image entries"));
+    m_list->setPlaceholderText(tr("Directory is empty"));
     QColor outline = UiStyle::color(UiStyle::Role::accent);
     outline.setAlphaF(0.5);
     m_list->setBackgroundOutline(outline, 0);
@@ -120,11 +120,11 @@ QWidget *DiskPaneView::buildEmptyState()
     const int size = UiStyle::scaled(52);
     // Drawn as a disabled icon: the faded look stands for the tertiary colour.
     icon->setPixmap(IconProvider::icon("media-floppy").pixmap(size, QIcon::Disabled));
-    auto *title = new QLabel("No disk image open");
+    auto *title = new QLabel(tr("No disk image open"));
     title->setFont(UiStyle::font(UiStyle::Text::title3));
     UiStyle::setTextRole(title, UiStyle::Role::secondary);
     auto *hint =
-        new QLabel("Use New or Open to load a disk image,\nor drag an .st / .msa file here.");
+        new QLabel(tr("Use New or Open to load a disk image,\nor drag an .st / .msa file here."));
     hint->setFont(UiStyle::font(UiStyle::Text::callout));
     hint->setAlignment(Qt::AlignCenter);
     UiStyle::setTextRole(hint, UiStyle::Role::tertiary);
@@ -207,14 +207,14 @@ void DiskPaneView::fillRowMenu(QMenu &menu, int row)
     auto targets = [this, entry] {
         return selectionrules::commandTargets(m_vm.selectedEntries(), entry);
     };
-    menu.addAction(IconProvider::icon("edit-copy"), "Copy to Left", this,
+    menu.addAction(IconProvider::icon("edit-copy"), tr("Copy to Left"), this,
                    [this, targets] { m_transfer.copyToLeft(targets()); });
-    menu.addAction(IconProvider::icon("go-previous"), "Move to Left", this,
+    menu.addAction(IconProvider::icon("go-previous"), tr("Move to Left"), this,
                    [this, targets] { m_transfer.moveToLeft(targets()); });
     menu.addSeparator();
-    menu.addAction(IconProvider::icon("edit-rename"), "Rename", this,
+    menu.addAction(IconProvider::icon("edit-rename"), tr("Rename"), this,
                    [this, entry] { renameEntry(entry); });
-    menu.addAction(IconProvider::icon("edit-delete"), "Delete", this, [this, entry] {
+    menu.addAction(IconProvider::icon("edit-delete"), tr("Delete"), this, [this, entry] {
         if (!m_vm.isSelected(entry.id))
             m_vm.setSelectedEntries({entry});
         confirmDelete();
@@ -225,15 +225,16 @@ void DiskPaneView::fillBackgroundMenu(QMenu &menu)
 {
     if (!m_app.hasDisk())
         return;
-    menu.addAction(IconProvider::icon("folder-new"), "New Folder", this,
+    menu.addAction(IconProvider::icon("folder-new"), tr("New Folder"), this,
                    [this] { newFolder(false); });
 }
 
 void DiskPaneView::newFolder(bool withHint)
 {
     const auto name = m_app.prompts().askText(
-        {"New Folder", withHint ? "Folder name (max. 8 characters, GEMDOS 8.3 format)" : "",
-         "NEWDIR", "", "Create"});
+        {tr("New Folder"),
+         withHint ? tr("Folder name (max. 8 characters, GEMDOS 8.3 format)") : "", "NEWDIR", "",
+         tr("Create")});
     if (name && m_app.filesystem())
         m_vm.createDirectory(*name);
 }
@@ -241,7 +242,7 @@ void DiskPaneView::newFolder(bool withHint)
 void DiskPaneView::renameEntry(const GEMDOSEntry &entry)
 {
     const QString current = diskentrydisplay::displayName(entry);
-    const auto name = m_app.prompts().askText({"Rename", "", current, current, "Rename"});
+    const auto name = m_app.prompts().askText({tr("Rename"), "", current, current, tr("Rename")});
     if (name && m_app.filesystem())
         m_vm.rename(entry, *name);
 }
@@ -254,10 +255,10 @@ void DiskPaneView::renameSelected()
 
 void DiskPaneView::confirmDelete()
 {
-    const QString title = QString("Delete %1 item(s)?").arg(m_vm.selectedEntries().size());
+    const QString title = tr("Delete %n item(s)?", nullptr, int(m_vm.selectedEntries().size()));
     const int answer = Alert::run(
         Alert::Style::warning, title, QString(),
-        {{"Delete", QMessageBox::DestructiveRole}, {"Cancel", QMessageBox::RejectRole}});
+        {{tr("Delete"), QMessageBox::DestructiveRole}, {tr("Cancel"), QMessageBox::RejectRole}});
     if (answer == 0)
         m_vm.deleteSelected();
 }
@@ -267,7 +268,7 @@ void DiskPaneView::showErrorIfAny()
     if (m_showingError || m_vm.errorMessage().isEmpty())
         return;
     m_showingError = true;
-    Alert::run(Alert::Style::warning, m_vm.errorMessage(), QString(), {{"OK"}});
+    Alert::run(Alert::Style::warning, m_vm.errorMessage(), QString(), {{tr("OK")}});
     m_showingError = false;
     m_vm.setErrorMessage(QString());
 }

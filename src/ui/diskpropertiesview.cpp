@@ -11,19 +11,19 @@
 DiskPropertiesView::DiskPropertiesView(const AppViewModel &app, QWidget *parent)
     : QDialog(parent), m_grid(new QGridLayout)
 {
-    setWindowTitle("Disk Properties");
+    setWindowTitle(tr("Disk Properties"));
     setFixedSize(UiStyle::scaled(320), UiStyle::scaled(280));
 
-    auto *title = new QLabel("Disk Properties");
+    auto *title = new QLabel(tr("Disk Properties"));
     title->setFont(UiStyle::font(UiStyle::Text::title2));
 
     m_grid->setHorizontalSpacing(16);
     m_grid->setVerticalSpacing(8);
     if (const auto properties = DiskProperties::of(app)) {
         const QPair<QString, QString> rows[] = {
-            {"Format:", properties->format}, {"Geometry:", properties->geometry},
-            {"Total:", properties->total},   {"Free:", properties->free},
-            {"Used:", properties->used},     {"Cluster:", properties->cluster}};
+            {tr("Format:"), properties->format}, {tr("Geometry:"), properties->geometry},
+            {tr("Total:"), properties->total},   {tr("Free:"), properties->free},
+            {tr("Used:"), properties->used},     {tr("Cluster:"), properties->cluster}};
         int row = 0;
         for (const auto &[name, value] : rows) {
             auto *label = new QLabel(name);
@@ -36,7 +36,7 @@ DiskPropertiesView::DiskPropertiesView(const AppViewModel &app, QWidget *parent)
         m_grid->setColumnStretch(1, 1);
     }
 
-    auto *close = new QPushButton("Close");
+    auto *close = new QPushButton(tr("Close"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 

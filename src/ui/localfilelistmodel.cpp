@@ -50,9 +50,10 @@ QVariant LocalFileListModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal)
         return {};
-    static const char *titles[] = {"Name", "Size", "Modified"};
+    static const char *const titles[] = {QT_TR_NOOP("Name"), QT_TR_NOOP("Size"),
+                                         QT_TR_NOOP("Modified")};
     if (role == Qt::DisplayRole && section >= 0 && section < columnCount_)
-        return QString(titles[section]);
+        return tr(titles[section]);
     if (role == Qt::TextAlignmentRole) {
         const Qt::Alignment horizontal = section == size ? Qt::AlignRight : Qt::AlignLeft;
         return QVariant::fromValue(horizontal | Qt::AlignVCenter);

@@ -59,8 +59,8 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
       m_forward(new ToolbarIconButton("go-next", QString())),
       m_up(new ToolbarIconButton("go-up", QString())),
       m_refresh(new ToolbarIconButton("view-refresh", QString())),
-      m_path(new ElidedLabel(Qt::ElideMiddle)), m_favourites(new SidebarSection("FAVORITES")),
-      m_volumes(new SidebarSection("VOLUMES")), m_list(new PaneListView),
+      m_path(new ElidedLabel(Qt::ElideMiddle)), m_favourites(new SidebarSection(tr("FAVORITES"))),
+      m_volumes(new SidebarSection(tr("VOLUMES"))), m_list(new PaneListView),
       m_model(new LocalFileListModel(vm, this))
 {
     UiStyle::setBackground(this, UiStyle::Role::windowBackground);
@@ -79,8 +79,8 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
     layout->addLayout(body, 1);
 
     m_list->setModel(m_model);
-    m_list->setAccessibleName("Local files");
-    m_list->setPlaceholderText("Empty folder");
+    m_list->setAccessibleName(tr("Local files"));
+    m_list->setPlaceholderText(tr("Empty folder"));
     m_list->setBackgroundOutline(QColor(10, 132, 255, 204), 4);
     QHeaderView *header = m_list->header();
     header->setStretchLastSection(false);
@@ -137,10 +137,10 @@ QWidget *LocalPaneView::buildNavigationBar()
 {
     auto *bar = new QWidget;
     UiStyle::setBackground(bar, UiStyle::Role::barBackground);
-    m_back->setAccessibleName("Back");
-    m_forward->setAccessibleName("Forward");
-    m_up->setAccessibleName("Up");
-    m_refresh->setAccessibleName("Refresh");
+    m_back->setAccessibleName(tr("Back"));
+    m_forward->setAccessibleName(tr("Forward"));
+    m_up->setAccessibleName(tr("Up"));
+    m_refresh->setAccessibleName(tr("Refresh"));
     m_path->setFont(UiStyle::monospaced(11));
     m_path->setTextColor(UiStyle::color(UiStyle::Role::secondary));
 
@@ -280,35 +280,37 @@ void LocalPaneView::fillRowMenu(QMenu &menu, int row)
         return selectionrules::commandTargets(m_vm.selectedItems(), item);
     };
     QAction *copy =
-        menu.addAction(IconProvider::icon("edit-copy"), "Copy to Right", this,
+        menu.addAction(IconProvider::icon("edit-copy"), tr("Copy to Right"), this,
                        [this, targets] { m_transfer.copyToRight(pathsOf(targets())); });
     QAction *move =
-        menu.addAction(IconProvider::icon("go-next"), "Move to Right", this,
+        menu.addAction(IconProvider::icon("go-next"), tr("Move to Right"), this,
                        [this, targets] { m_transfer.moveToRight(pathsOf(targets())); });
     copy->setEnabled(m_app.hasDisk());
     move->setEnabled(m_app.hasDisk());
     menu.addSeparator();
-    menu.addAction(IconProvider::icon("edit-rename"), "Rename", this,
+    menu.addAction(IconProvider::icon("edit-rename"), tr("Rename"), this,
                    [this, item] { renameItem(item); });
-    menu.addAction(IconProvider::icon("edit-delete"), "Delete", this,
+    menu.addAction(IconProvider::icon("edit-delete"), tr("Delete"), this,
                    [this, targets] { m_vm.deleteItems(targets()); });
 }
 
 void LocalPaneView::fillBackgroundMenu(QMenu &menu)
 {
-    menu.addAction(IconProvider::icon("folder-new"), "New Folder", this,
+    menu.addAction(IconProvider::icon("folder-new"), tr("New Folder"), this,
                    &LocalPaneView::newFolder);
 }
 
 void LocalPaneView::newFolder()
 {
-    if (const auto name = m_app.prompts().askText({"New Folder", "", "New Folder", "", "Create"}))
+    if (const auto name =
+            m_app.prompts().askText({tr("New Folder"), "", tr("New Folder"), "", tr("Create")}))
         m_vm.createFolder(*name);
 }
 
 void LocalPaneView::renameItem(const LocalItem &item)
 {
-    if (const auto name = m_app.prompts().askText({"Rename", "", item.name, item.name, "Rename"}))
+    if (const auto name =
+            m_app.prompts().askText({tr("Rename"), "", item.name, item.name, tr("Rename")}))
         m_vm.renameItem(item, *name);
 }
 
@@ -316,7 +318,7 @@ QString LocalPaneView::dragLabel(const LocalItem &item, const QList<LocalItem> &
 {
     const bool partOfSelection = selectionrules::indexOfId(selection, item) >= 0;
     if (partOfSelection && selection.size() > 1)
-        return QString::number(selection.size()) + " files";
+        return tr("%n files", nullptr, int(selection.size()));
     return item.name;
 }
 
@@ -327,14 +329,16 @@ QString LocalPaneView::volumeLabel(const LocalItem &volume)
 
 QString LocalPaneView::sidebarIcon(const QString &favouriteName)
 {
-    const QString name = favouriteName.toLower();
-    if (name == "home")
-        return "user-home";
-    if (name == "desktop")
-        return "computer";
-    if (name == "documents")
-        return "folder-documents";
-    if (name == "downloads")
-        return "folder-download";
+    const std::pair<const char *, const char *> icons[] = {
+        {"Home", "user-home"},
+        {"Desktop", "computer"},
+        {"Documents", "folder-documents"},
+        {"Downloads", "folder-download"},
+    };
+    for (const auto &[name, icon] : icons) {
+        // The names as the model gives them.
+        if (favouriteName.compare(LocalPaneViewModel::tr(name), Qt::CaseInsensitive) == 0)
+            return icon;
+    }
     return "folder";
 }

@@ -18,10 +18,13 @@ int main(int argc, char *argv[])
     IconProvider::setUpThemes();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("A file manager for Atari ST disk images.");
+    parser.setApplicationDescription(
+        QCoreApplication::translate("main", "A file manager for Atari ST disk images."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("image", "A disk image to open (.st, .msa, .dim, .ahd).");
+    parser.addPositionalArgument(
+        "image",
+        QCoreApplication::translate("main", "A disk image to open (.st, .msa, .dim, .ahd)."));
     parser.process(application);
 
     DialogPrompts prompts;

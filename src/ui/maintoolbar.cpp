@@ -42,10 +42,11 @@ QWidget *spacer(int width)
 } // namespace
 
 MainToolbar::MainToolbar(AppViewModel &app, QWidget *parent)
-    : QToolBar("Toolbar", parent), m_app(app), m_new(new ToolbarButton("document-new", "New")),
-      m_open(new ToolbarButton("document-open", "Open")),
-      m_save(new ToolbarButton("document-save", "Save")),
-      m_saveAs(new ToolbarButton("document-save-as", "Save As")), m_recent(new QToolButton),
+    : QToolBar(tr("Toolbar"), parent), m_app(app),
+      m_new(new ToolbarButton("document-new", tr("New"))),
+      m_open(new ToolbarButton("document-open", tr("Open"))),
+      m_save(new ToolbarButton("document-save", tr("Save"))),
+      m_saveAs(new ToolbarButton("document-save-as", tr("Save As"))), m_recent(new QToolButton),
       m_unsaved(new QLabel)
 {
     setObjectName("mainToolbar");
@@ -61,7 +62,7 @@ MainToolbar::MainToolbar(AppViewModel &app, QWidget *parent)
     for (QToolButton *button : {m_new, m_open, m_save, m_saveAs})
         addWidget(button);
 
-    m_recent->setText("Recent");
+    m_recent->setText(tr("Recent"));
     m_recent->setIcon(IconProvider::icon("document-open-recent"));
     m_recent->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_recent->setAutoRaise(true);
@@ -75,8 +76,8 @@ MainToolbar::MainToolbar(AppViewModel &app, QWidget *parent)
     addWidget(flexible);
 
     m_unsaved->setPixmap(dot(QColor(255, 149, 0), UiStyle::scaled(8)));
-    m_unsaved->setToolTip("Unsaved changes");
-    m_unsaved->setAccessibleName("Unsaved changes");
+    m_unsaved->setToolTip(tr("Unsaved changes"));
+    m_unsaved->setAccessibleName(tr("Unsaved changes"));
     m_unsavedAction = addWidget(m_unsaved);
 
     connect(m_new, &QToolButton::clicked, this, &MainToolbar::newRequested);

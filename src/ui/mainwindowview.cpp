@@ -116,7 +116,7 @@ QWidget *MainWindowView::buildPaneHeaders()
 QString MainWindowView::headerTitle(const QString &diskSourcePath, bool isDirty)
 {
     if (diskSourcePath.isEmpty())
-        return "Atari ST Disk Image";
+        return tr("Atari ST Disk Image");
     return lastPathComponent(diskSourcePath) + (isDirty ? " \u25CF" : "");
 }
 
@@ -131,7 +131,7 @@ QString MainWindowView::localHeaderTitle()
 #else
     const QString system = QSysInfo::productType();
 #endif
-    return "Local " + system + " Filesystem";
+    return tr("Local %1 Filesystem").arg(system);
 }
 
 void MainWindowView::updateTitles()
@@ -141,7 +141,7 @@ void MainWindowView::updateTitles()
         setWindowTitle("Floppywright");
     } else {
         const QString name = m_app.diskSourcePath().isEmpty()
-                                 ? QStringLiteral("Atari ST Disk Image")
+                                 ? tr("Atari ST Disk Image")
                                  : lastPathComponent(m_app.diskSourcePath());
         // Qt replaces [*] by its own modified mark while the window is modified.
         setWindowTitle(name + "[*] \u2014 Floppywright");
@@ -194,8 +194,8 @@ void MainWindowView::showErrorIfAsked()
         return;
     m_showingError = true;
     const QString message =
-        m_app.errorMessage().isEmpty() ? "An unknown error occurred." : m_app.errorMessage();
-    Alert::run(Alert::Style::warning, "Error", message, {{"OK"}});
+        m_app.errorMessage().isEmpty() ? tr("An unknown error occurred.") : m_app.errorMessage();
+    Alert::run(Alert::Style::warning, tr("Error"), message, {{tr("OK")}});
     m_showingError = false;
     m_app.setShowError(false);
 }

@@ -47,10 +47,10 @@ NewDiskSheetView::NewDiskSheetView(AppViewModel &appVM, QWidget *parent)
     : QDialog(parent), m_app(appVM), m_options(new QButtonGroup(this)),
       m_details(new QStackedWidget), m_tracks(new ClampedSpinBox(70, 90, 80)),
       m_sides(new ClampedSpinBox(1, 2, 2)), m_sectors(new ClampedSpinBox(8, 27, 9)),
-      m_customCapacity(new InfoBadge("Capacity", QString())), m_volume(new QLineEdit("ATARI")),
-      m_cancel(new QPushButton("Cancel")), m_create(new QPushButton("Create"))
+      m_customCapacity(new InfoBadge(tr("Capacity"), QString())), m_volume(new QLineEdit("ATARI")),
+      m_cancel(new QPushButton(tr("Cancel"))), m_create(new QPushButton(tr("Create")))
 {
-    setWindowTitle("New Disk Image");
+    setWindowTitle(tr("New Disk Image"));
     setModal(true);
     setFixedWidth(480);
 
@@ -99,8 +99,8 @@ QWidget *NewDiskSheetView::buildHeader()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(
-        label("New Disk Image", UiStyle::font(UiStyle::Text::title2), UiStyle::Role::primary));
-    titles->addWidget(label("Create a blank, formatted Atari ST floppy disk",
+        label(tr("New Disk Image"), UiStyle::font(UiStyle::Text::title2), UiStyle::Role::primary));
+    titles->addWidget(label(tr("Create a blank, formatted Atari ST floppy disk"),
                             UiStyle::font(UiStyle::Text::caption), UiStyle::Role::secondary));
     row->addLayout(titles);
     row->addStretch();
@@ -110,14 +110,14 @@ QWidget *NewDiskSheetView::buildHeader()
 QWidget *NewDiskSheetView::buildFormatSection()
 {
     auto *section = new QWidget;
-    auto *column = titledColumn(section, "Disk Format", 12);
+    auto *column = titledColumn(section, tr("Disk Format"), 12);
 
     auto *options = new QVBoxLayout;
     options->setSpacing(8);
     options->setContentsMargins(4, 0, 0, 0);
     for (int i = 0; i <= kCustomId; ++i) {
         const QString text =
-            i < kCustomId ? QString::fromStdString(rawValue(allDiskFormats[i])) : "Custom...";
+            i < kCustomId ? QString::fromStdString(rawValue(allDiskFormats[i])) : tr("Custom...");
         auto *option = new QRadioButton(text);
         m_options->addButton(option, i);
         options->addWidget(option);
@@ -141,7 +141,7 @@ QWidget *NewDiskSheetView::buildPresetDetails()
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(16);
-    for (const char *name : {"Tracks", "Sides", "Sectors", "Capacity"}) {
+    for (const QString &name : {tr("Tracks"), tr("Sides"), tr("Sectors"), tr("Capacity")}) {
         m_presetBadges.append(new InfoBadge(name, QString()));
         row->addWidget(m_presetBadges.last());
     }
@@ -155,9 +155,9 @@ QWidget *NewDiskSheetView::buildCustomDetails()
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(16);
-    row->addWidget(buildEditingCard("Tracks", m_tracks));
-    row->addWidget(buildEditingCard("Sides", m_sides));
-    row->addWidget(buildEditingCard("Sectors", m_sectors));
+    row->addWidget(buildEditingCard(tr("Tracks"), m_tracks));
+    row->addWidget(buildEditingCard(tr("Sides"), m_sides));
+    row->addWidget(buildEditingCard(tr("Sectors"), m_sectors));
     row->addWidget(m_customCapacity);
     row->addStretch();
     for (ClampedSpinBox *field : {m_tracks, m_sides, m_sectors})
@@ -183,12 +183,12 @@ QWidget *NewDiskSheetView::buildEditingCard(const QString &name, ClampedSpinBox 
 QWidget *NewDiskSheetView::buildVolumeSection()
 {
     auto *section = new QWidget;
-    auto *column = titledColumn(section, "Volume Name", 6);
+    auto *column = titledColumn(section, tr("Volume Name"), 6);
     m_volume->setPlaceholderText("ATARI");
-    m_volume->setAccessibleName("Volume Name");
+    m_volume->setAccessibleName(tr("Volume Name"));
     connect(m_volume, &QLineEdit::textChanged, this, &NewDiskSheetView::normaliseVolumeField);
     column->addWidget(m_volume);
-    column->addWidget(label("Up to 11 characters, displayed as disk label",
+    column->addWidget(label(tr("Up to 11 characters, displayed as disk label"),
                             UiStyle::font(UiStyle::Text::caption), UiStyle::Role::secondary));
     return section;
 }
@@ -243,7 +243,7 @@ QString NewDiskSheetView::normalisedVolumeName(const QString &text)
 
 QString NewDiskSheetView::capacityText(const DiskGeometry &geometry)
 {
-    return QString::number(geometry.totalBytes() / 1024) + " KB";
+    return tr("%1 KB").arg(geometry.totalBytes() / 1024);
 }
 
 void NewDiskSheetView::create()
@@ -267,7 +267,7 @@ void NewDiskSheetView::updateDetails()
     const DiskGeometry preset = ::geometry(*option.preset);
     m_presetBadges[0]->setValue(QString::number(preset.tracks));
     m_presetBadges[1]->setValue(QString::number(preset.sides));
-    m_presetBadges[2]->setValue(QString::number(preset.sectorsPerTrack) + "/track");
+    m_presetBadges[2]->setValue(tr("%1/track").arg(preset.sectorsPerTrack));
     m_presetBadges[3]->setValue(capacityText(preset));
 }
 

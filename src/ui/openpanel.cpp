@@ -3,6 +3,7 @@
 #include "app/prompttexts.h"
 #include "ui/alert.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 QFileDialog *OpenPanel::build(QWidget *parent)
@@ -14,7 +15,8 @@ QFileDialog *OpenPanel::build(QWidget *parent)
     QStringList patterns;
     for (const QString &extension : prompttexts::openPanelExtensions)
         patterns << "*." + extension << "*." + extension.toUpper();
-    panel->setNameFilter("Disk images (" + patterns.join(' ') + ")");
+    panel->setNameFilter(
+        QCoreApplication::translate("OpenPanel", "Disk images (%1)").arg(patterns.join(' ')));
     return panel;
 }
 

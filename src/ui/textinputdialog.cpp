@@ -15,7 +15,7 @@
 TextInputDialog::TextInputDialog(const TextInputRequest &request, QWidget *parent)
     : QDialog(parent), m_field(new QLineEdit(request.defaultValue)),
       m_confirm(new QPushButton(UiStyle::literal(request.confirmLabel))),
-      m_cancel(new QPushButton("Cancel"))
+      m_cancel(new QPushButton(tr("Cancel")))
 {
     setWindowTitle(request.title);
 
