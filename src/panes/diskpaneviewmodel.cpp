@@ -64,21 +64,11 @@ std::optional<GEMDOSEntry> DiskPaneViewModel::entryWithId(const EntryId &id) con
 
 void DiskPaneViewModel::setSelectedEntries(const QList<GEMDOSEntry> &entries)
 {
-    QList<GEMDOSEntry> unique;
-    for (const GEMDOSEntry &entry : entries) {
-        if (selectionrules::indexOfId(unique, entry) < 0)
-            unique.append(entry);
-    }
+    QList<GEMDOSEntry> unique = selectionrules::withoutRepeats(entries);
     if (unique == m_selection)
         return;
-    m_selection = unique;
+    m_selection = std::move(unique);
     emit selectedEntriesChanged();
-}
-
-bool DiskPaneViewModel::isSelected(const EntryId &id) const
-{
-    return std::any_of(m_selection.begin(), m_selection.end(),
-                       [&](const GEMDOSEntry &entry) { return entry.id == id; });
 }
 
 void DiskPaneViewModel::clickEntry(const GEMDOSEntry &entry,

@@ -61,7 +61,10 @@ public:
     // Members are matched by id and kept in the order they were added.
     const QList<GEMDOSEntry> &selectedEntries() const { return m_selection; }
     void setSelectedEntries(const QList<GEMDOSEntry> &entries);
-    bool isSelected(const EntryId &id) const;
+    bool isSelected(const EntryId &id) const
+    {
+        return selectionrules::containsId(m_selection, id);
+    }
     void clickEntry(const GEMDOSEntry &entry, selectionrules::ClickModifier modifier);
 
     // 0 is the root directory.

@@ -44,21 +44,11 @@ LocalPaneViewModel::LocalPaneViewModel(AppViewModel *appViewModel, QObject *pare
 
 void LocalPaneViewModel::setSelectedItems(const QList<LocalItem> &items)
 {
-    QList<LocalItem> unique;
-    for (const LocalItem &item : items) {
-        if (selectionrules::indexOfId(unique, item) < 0)
-            unique.append(item);
-    }
+    QList<LocalItem> unique = selectionrules::withoutRepeats(items);
     if (unique == m_selection)
         return;
-    m_selection = unique;
+    m_selection = std::move(unique);
     emit selectedItemsChanged();
-}
-
-bool LocalPaneViewModel::isSelected(const QUuid &id) const
-{
-    return std::any_of(m_selection.begin(), m_selection.end(),
-                       [&](const LocalItem &item) { return item.id == id; });
 }
 
 void LocalPaneViewModel::clickItem(const LocalItem &item, selectionrules::ClickModifier modifier)

@@ -57,7 +57,7 @@ public:
     // clear the selection, but its new ids match no member of an older one.
     const QList<LocalItem> &selectedItems() const { return m_selection; }
     void setSelectedItems(const QList<LocalItem> &items);
-    bool isSelected(const QUuid &id) const;
+    bool isSelected(const QUuid &id) const { return selectionrules::containsId(m_selection, id); }
     void clickItem(const LocalItem &item, selectionrules::ClickModifier modifier);
 
     // Folders visited, oldest first; historyIndex is the position of currentPath (-1 if none).

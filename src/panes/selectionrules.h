@@ -22,6 +22,23 @@ template <typename Item> qsizetype indexOfId(const QList<Item> &items, const Ite
     return found == items.end() ? -1 : qsizetype(found - items.begin());
 }
 
+template <typename Item, typename Id> bool containsId(const QList<Item> &items, const Id &id)
+{
+    return std::any_of(items.begin(), items.end(),
+                       [&](const Item &item) { return item.id == id; });
+}
+
+// Each item once, where its id first appears.
+template <typename Item> QList<Item> withoutRepeats(const QList<Item> &items)
+{
+    QList<Item> unique;
+    for (const Item &item : items) {
+        if (indexOfId(unique, item) < 0)
+            unique.append(item);
+    }
+    return unique;
+}
+
 // The selection after a click on an item of the listing. Shift extends from the first member
 // of the selection to the clicked item; when either is not listed the selection stays.
 template <typename Item>

@@ -16,15 +16,16 @@ public:
         name,
         attr,
         size,
-        date,
-        columnCount_
+        date
     };
 
     explicit DiskFileListModel(DiskPaneViewModel &vm, QObject *parent = nullptr);
 
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
     // The sort column a header click asks for.
     static DiskPaneViewModel::SortColumn sortColumn(int column);
+
+protected:
+    QString text(const GEMDOSEntry &entry, int column) const override;
+    QVariant toolTip(const GEMDOSEntry &entry, int column) const override;
+    QString iconName(const GEMDOSEntry &entry) const override;
 };

@@ -42,48 +42,31 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfe
     QColor outline = UiStyle::color(UiStyle::Role::accent);
     outline.setAlphaF(0.5);
     m_list->setBackgroundOutline(outline, 0);
-    QHeaderView *header = m_list->header();
-    header->setStretchLastSection(false);
-    header->setSortIndicatorShown(false);
-    header->setFont(UiStyle::font(UiStyle::Text::caption));
-    header->setSectionResizeMode(DiskFileListModel::name, QHeaderView::Stretch);
-    const int widths[] = {0, 38, 76, 110};
-    for (int column = DiskFileListModel::attr; column < DiskFileListModel::columnCount_;
-         ++column) {
-        header->setSectionResizeMode(column, QHeaderView::Fixed);
-        header->resizeSection(column, UiStyle::scaled(widths[column]) + 12);
-    }
-    connect(header, &QHeaderView::sectionClicked, this,
+    m_list->setFixedColumnWidths({38, 76, 110});
+    m_list->header()->setSortIndicatorShown(false);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_vm.setSort(DiskFileListModel::sortColumn(column)); });
 
     m_pages->addWidget(m_list);
     m_pages->addWidget(buildEmptyState());
 
-    m_list->setDropHandlers(
-        [this](const QMimeData &data, int row) {
-            const DiskDropTarget target =
-                row >= 0 ? DiskDropTarget::forRow(m_model->at(row)) : DiskDropTarget{};
-            return m_drops.canDrop(data, target);
-        },
-        [this](const QMimeData &data, int row) {
-            const DiskDropTarget target =
-                row >= 0 ? DiskDropTarget::forRow(m_model->at(row)) : DiskDropTarget{};
-            return m_drops.drop(data, target);
-        });
+    const auto target = [this](int row) {
+        return row >= 0 ? DiskDropTarget::forRow(m_model->at(row)) : DiskDropTarget{};
+    };
+    m_list->setDropHandlers([this, target](const QMimeData &data,
+                                           int row) { return m_drops.canDrop(data, target(row)); },
+                            [this, target](const QMimeData &data, int row) {
+                                return m_drops.drop(data, target(row));
+                            });
 
     connect(m_list, &PaneListView::rowClicked, this, &DiskPaneView::clickRow);
-    connect(m_list, &PaneListView::rowDoubleClicked, this, &DiskPaneView::activateRow);
-    connect(m_list, &PaneListView::activated, this,
-            [this](const QModelIndex &index) { activateRow(index.row()); });
+    connect(m_list, &PaneListView::rowActivated, this, &DiskPaneView::activateRow);
     connect(m_list, &PaneListView::rowDragStarted, this, &DiskPaneView::startDrag);
-    m_list->setMenuFiller([this](QMenu &menu, int row) {
-        if (row == PaneListView::backgroundRow)
-            fillBackgroundMenu(menu);
-        else
-            fillRowMenu(menu, row);
+    m_list->setMenuFillers([this](QMenu &menu, int row) { fillRowMenu(menu, row); },
+                           [this](QMenu &menu) { fillBackgroundMenu(menu); });
+    connect(m_list, &PaneListView::selectionEdited, this, [this] {
+        m_vm.setSelectedEntries(m_model->rowsAt(m_list->selectionModel()->selectedRows()));
     });
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &DiskPaneView::syncSelectionFromView);
 
     connect(m_bar, &BreadcrumbBar::newFolderRequested, this, [this] { newFolder(true); });
     connect(m_bar, &BreadcrumbBar::deleteRequested, this, &DiskPaneView::confirmDelete);
@@ -147,28 +130,13 @@ bool DiskPaneView::showsEmptyState() const
 void DiskPaneView::updateContent()
 {
     m_pages->setCurrentWidget(m_app.hasDisk() ? static_cast<QWidget *>(m_list) : m_emptyState);
-    if (m_vm.isLoading() || m_transfer.isBusy())
-        m_list->setContent(PaneListView::Content::loading);
-    else if (m_vm.entries().isEmpty())
-        m_list->setContent(PaneListView::Content::placeholder);
-    else
-        m_list->setContent(PaneListView::Content::rows);
+    m_list->showListing(m_vm.isLoading() || m_transfer.isBusy(), m_vm.entries().isEmpty());
 }
 
 void DiskPaneView::syncSelectionToView()
 {
-    const QItemSelection selection = m_model->selectionWhere(
-        [this](const GEMDOSEntry &entry) { return m_vm.isSelected(entry.id); });
-    m_syncingSelection = true;
-    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_syncingSelection = false;
-}
-
-void DiskPaneView::syncSelectionFromView()
-{
-    if (m_syncingSelection)
-        return;
-    m_vm.setSelectedEntries(m_model->rowsAt(m_list->selectionModel()->selectedRows()));
+    m_list->selectRows(m_model->selectionWhere(
+        [this](const GEMDOSEntry &entry) { return m_vm.isSelected(entry.id); }));
 }
 
 void DiskPaneView::clickRow(int row, selectionrules::ClickModifier modifier)

@@ -52,7 +52,6 @@ private:
     QWidget *buildEmptyState();
     void updateContent();
     void syncSelectionToView();
-    void syncSelectionFromView();
     void clickRow(int row, selectionrules::ClickModifier modifier);
     void activateRow(int row);
     void startDrag(int row);
@@ -67,6 +66,5 @@ private:
     PaneListView *m_list;
     DiskFileListModel *m_model;
     DropZone *m_emptyState;
-    bool m_syncingSelection = false;
     bool m_showingError = false;
 };

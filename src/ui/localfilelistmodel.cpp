@@ -1,64 +1,36 @@
 #include "ui/localfilelistmodel.h"
 
-#include "ui/iconprovider.h"
-#include "ui/uistyle.h"
-
-#include <QBrush>
-
 LocalFileListModel::LocalFileListModel(LocalPaneViewModel &vm, QObject *parent)
-    : RowListModel(columnCount_, vm.items(), parent)
+    : RowListModel({{tr("Name"), Qt::AlignLeft, UiStyle::font(12)},
+                    {tr("Size"), Qt::AlignRight, UiStyle::monospaced(11)},
+                    {tr("Modified"), Qt::AlignLeft, UiStyle::font(11)}},
+                   vm.items(), parent)
 {
     connect(&vm, &LocalPaneViewModel::itemsChanged, this,
             [this, &vm] { replaceRows(vm.items()); });
 }
 
-QVariant LocalFileListModel::data(const QModelIndex &index, int role) const
+QString LocalFileListModel::text(const LocalItem &item, int column) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const LocalItem &shown = at(index.row());
-    const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        if (column == name)
-            return shown.name;
-        if (column == size)
-            return shown.sizeString();
-        return shown.dateString();
-    case Qt::ToolTipRole:
-        return column == name ? shown.path : QVariant();
-    case Qt::DecorationRole:
-        if (column == name)
-            return IconProvider::icon(shown.iconName());
-        break;
-    case Qt::FontRole:
-        if (column == name)
-            return UiStyle::font(12);
-        if (column == size)
-            return UiStyle::monospaced(11);
-        return UiStyle::font(11);
-    case Qt::ForegroundRole:
-        return QBrush(
-            UiStyle::color(column == name ? UiStyle::Role::primary : UiStyle::Role::secondary));
-    case Qt::TextAlignmentRole:
-        return headerData(column, Qt::Horizontal, role);
+    switch (column) {
+    case name:
+        return item.name;
+    case size:
+        return item.sizeString();
+    case modified:
+        return item.dateString();
     }
     return {};
 }
 
-QVariant LocalFileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant LocalFileListModel::toolTip(const LocalItem &item, int column) const
 {
-    if (orientation != Qt::Horizontal)
-        return {};
-    static const char *const titles[] = {QT_TR_NOOP("Name"), QT_TR_NOOP("Size"),
-                                         QT_TR_NOOP("Modified")};
-    if (role == Qt::DisplayRole && section >= 0 && section < columnCount_)
-        return tr(titles[section]);
-    if (role == Qt::TextAlignmentRole) {
-        const Qt::Alignment horizontal = section == size ? Qt::AlignRight : Qt::AlignLeft;
-        return QVariant::fromValue(horizontal | Qt::AlignVCenter);
-    }
-    return {};
+    return column == name ? QVariant(item.path) : QVariant();
+}
+
+QString LocalFileListModel::iconName(const LocalItem &item) const
+{
+    return item.iconName();
 }
 
 LocalPaneViewModel::SortColumn LocalFileListModel::sortColumn(int column)

@@ -14,14 +14,17 @@ public:
     {
         name,
         size,
-        modified,
-        columnCount_
+        modified
     };
 
     explicit LocalFileListModel(LocalPaneViewModel &vm, QObject *parent = nullptr);
 
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
+    // The sort column a header click asks for.
     static LocalPaneViewModel::SortColumn sortColumn(int column);
+
+protected:
+    QString text(const LocalItem &item, int column) const override;
+    // The full path on the name, nothing elsewhere.
+    QVariant toolTip(const LocalItem &item, int column) const override;
+    QString iconName(const LocalItem &item) const override;
 };

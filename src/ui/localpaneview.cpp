@@ -82,15 +82,8 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
     m_list->setAccessibleName(tr("Local files"));
     m_list->setPlaceholderText(tr("Empty folder"));
     m_list->setBackgroundOutline(QColor(10, 132, 255, 204), 4);
-    QHeaderView *header = m_list->header();
-    header->setStretchLastSection(false);
-    header->setFont(UiStyle::font(UiStyle::Text::caption));
-    header->setSectionResizeMode(LocalFileListModel::name, QHeaderView::Stretch);
-    header->setSectionResizeMode(LocalFileListModel::size, QHeaderView::Fixed);
-    header->setSectionResizeMode(LocalFileListModel::modified, QHeaderView::Fixed);
-    header->resizeSection(LocalFileListModel::size, UiStyle::scaled(70) + 12);
-    header->resizeSection(LocalFileListModel::modified, UiStyle::scaled(110) + 12);
-    connect(header, &QHeaderView::sectionClicked, this,
+    m_list->setFixedColumnWidths({70, 110});
+    connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_vm.setSort(LocalFileListModel::sortColumn(column)); });
 
     m_list->setDropHandlers([this](const QMimeData &data, int) { return m_drops.canDrop(data); },
@@ -100,18 +93,13 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
                 if (row < m_model->rowCount())
                     m_vm.clickItem(m_model->at(row), modifier);
             });
-    connect(m_list, &PaneListView::rowDoubleClicked, this, &LocalPaneView::activateRow);
-    connect(m_list, &PaneListView::activated, this,
-            [this](const QModelIndex &index) { activateRow(index.row()); });
+    connect(m_list, &PaneListView::rowActivated, this, &LocalPaneView::activateRow);
     connect(m_list, &PaneListView::rowDragStarted, this, &LocalPaneView::startDrag);
-    m_list->setMenuFiller([this](QMenu &menu, int row) {
-        if (row == PaneListView::backgroundRow)
-            fillBackgroundMenu(menu);
-        else
-            fillRowMenu(menu, row);
+    m_list->setMenuFillers([this](QMenu &menu, int row) { fillRowMenu(menu, row); },
+                           [this](QMenu &menu) { fillBackgroundMenu(menu); });
+    connect(m_list, &PaneListView::selectionEdited, this, [this] {
+        m_vm.setSelectedItems(m_model->rowsAt(m_list->selectionModel()->selectedRows()));
     });
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &LocalPaneView::syncSelectionFromView);
 
     connect(&m_vm, &LocalPaneViewModel::currentPathChanged, this, [this] {
         updateNavigation();
@@ -216,12 +204,7 @@ void LocalPaneView::updateNavigation()
 
 void LocalPaneView::updateContent()
 {
-    if (m_vm.isLoading())
-        m_list->setContent(PaneListView::Content::loading);
-    else if (m_vm.items().isEmpty())
-        m_list->setContent(PaneListView::Content::placeholder);
-    else
-        m_list->setContent(PaneListView::Content::rows);
+    m_list->showListing(m_vm.isLoading(), m_vm.items().isEmpty());
 }
 
 void LocalPaneView::updateSortMark()
@@ -236,18 +219,8 @@ void LocalPaneView::updateSortMark()
 
 void LocalPaneView::syncSelectionToView()
 {
-    const QItemSelection selection = m_model->selectionWhere(
-        [this](const LocalItem &item) { return m_vm.isSelected(item.id); });
-    m_syncingSelection = true;
-    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_syncingSelection = false;
-}
-
-void LocalPaneView::syncSelectionFromView()
-{
-    if (m_syncingSelection)
-        return;
-    m_vm.setSelectedItems(m_model->rowsAt(m_list->selectionModel()->selectedRows()));
+    m_list->selectRows(m_model->selectionWhere(
+        [this](const LocalItem &item) { return m_vm.isSelected(item.id); }));
 }
 
 void LocalPaneView::activateRow(int row)

@@ -60,7 +60,6 @@ private:
     void updateContent();
     void updateSortMark();
     void syncSelectionToView();
-    void syncSelectionFromView();
     void activateRow(int row);
     void startDrag(int row);
 
@@ -77,5 +76,4 @@ private:
     SidebarSection *m_volumes;
     PaneListView *m_list;
     LocalFileListModel *m_model;
-    bool m_syncingSelection = false;
 };

@@ -70,6 +70,25 @@ PaneListView::PaneListView(QWidget *parent)
     layout->addWidget(m_placeholder, 0, Qt::AlignCenter);
     layout->addWidget(m_progress, 0, Qt::AlignCenter);
     layout->addStretch();
+
+    connect(this, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &index) { emit rowActivated(index.row()); });
+}
+
+void PaneListView::setModel(QAbstractItemModel *model)
+{
+    QTreeView::setModel(model);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_selectingRows)
+            emit selectionEdited();
+    });
+}
+
+void PaneListView::selectRows(const QItemSelection &selection)
+{
+    m_selectingRows = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_selectingRows = false;
 }
 
 void PaneListView::setDropHandlers(DropCheck canDrop, DropAction drop)
@@ -78,9 +97,22 @@ void PaneListView::setDropHandlers(DropCheck canDrop, DropAction drop)
     m_drop = std::move(drop);
 }
 
-void PaneListView::setMenuFiller(MenuFiller fill)
+void PaneListView::setMenuFillers(RowMenuFiller fillRowMenu,
+                                  BackgroundMenuFiller fillBackgroundMenu)
 {
-    m_fillMenu = std::move(fill);
+    m_fillRowMenu = std::move(fillRowMenu);
+    m_fillBackgroundMenu = std::move(fillBackgroundMenu);
+}
+
+void PaneListView::setFixedColumnWidths(const QList<int> &widths)
+{
+    header()->setStretchLastSection(false);
+    header()->setFont(UiStyle::font(UiStyle::Text::caption));
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column <= widths.size(); ++column) {
+        header()->setSectionResizeMode(column, QHeaderView::Fixed);
+        header()->resizeSection(column, UiStyle::scaled(widths[column - 1]) + 12);
+    }
 }
 
 void PaneListView::setBackgroundOutline(const QColor &color, int radius)
@@ -96,6 +128,11 @@ void PaneListView::setContent(Content content)
     m_placeholder->setVisible(content == Content::placeholder);
     m_progress->setVisible(content == Content::loading);
     m_overlay->setGeometry(viewport()->rect());
+}
+
+void PaneListView::showListing(bool loading, bool empty)
+{
+    setContent(loading ? Content::loading : empty ? Content::placeholder : Content::rows);
 }
 
 void PaneListView::setPlaceholderText(const QString &text)
@@ -170,7 +207,7 @@ void PaneListView::mouseDoubleClickEvent(QMouseEvent *event)
     m_pressRow = noRow;
     const int row = rowAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && row >= 0)
-        emit rowDoubleClicked(row);
+        emit rowActivated(row);
 }
 
 void PaneListView::contextMenuEvent(QContextMenuEvent *event)
@@ -179,10 +216,13 @@ void PaneListView::contextMenuEvent(QContextMenuEvent *event)
     const int row = event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()
                         ? currentIndex().row()
                         : rowAt(viewportPos);
-    if (!m_fillMenu)
-        return;
     QMenu menu;
-    m_fillMenu(menu, row);
+    if (row == backgroundRow && m_fillBackgroundMenu)
+        m_fillBackgroundMenu(menu);
+    else if (row != backgroundRow && m_fillRowMenu)
+        m_fillRowMenu(menu, row);
+    else
+        return;
     menu.exec(event->globalPos());
 }
 

@@ -27,8 +27,9 @@ public:
     // The row under the pointer, or backgroundRow between and below the rows.
     using DropCheck = std::function<bool(const QMimeData &, int row)>;
     using DropAction = std::function<bool(const QMimeData &, int row)>;
-    // Fills the context menu for a row, or for backgroundRow.
-    using MenuFiller = std::function<void(QMenu &, int row)>;
+    // Fill the context menu of a row, and of the list's background.
+    using RowMenuFiller = std::function<void(QMenu &, int row)>;
+    using BackgroundMenuFiller = std::function<void(QMenu &)>;
 
     static constexpr int backgroundRow = -1;
     static constexpr int noRow = -2;
@@ -36,21 +37,32 @@ public:
     explicit PaneListView(QWidget *parent = nullptr);
 
     void setDropHandlers(DropCheck canDrop, DropAction drop);
-    void setMenuFiller(MenuFiller fill);
+    void setMenuFillers(RowMenuFiller fillRowMenu, BackgroundMenuFiller fillBackgroundMenu);
+    // The first column takes the width left over; the others keep these widths in points.
+    void setFixedColumnWidths(const QList<int> &widths);
     // The outline drawn around the whole list while a drag may drop on its background.
     void setBackgroundOutline(const QColor &color, int radius);
     // Rows, a busy indicator, or the placeholder text instead of the rows.
     void setContent(Content content);
+    // The busy indicator while loading, else the placeholder when there are no rows.
+    void showListing(bool loading, bool empty);
+    // Selects exactly these rows; selectionEdited() is not emitted for it.
+    void selectRows(const QItemSelection &selection);
     Content content() const { return m_content; }
     void setPlaceholderText(const QString &text);
     QString placeholderText() const;
     // The row a drag hovers over as a target, backgroundRow, or noRow.
     int dropTargetRow() const { return m_dropRow; }
 
+    void setModel(QAbstractItemModel *model) override;
+
 signals:
     void rowClicked(int row, selectionrules::ClickModifier modifier);
-    void rowDoubleClicked(int row);
+    // A double click on the row, or Return on the current one.
+    void rowActivated(int row);
     void rowDragStarted(int row);
+    // The user changed which rows are selected.
+    void selectionEdited();
 
 public slots:
     // A new listing: a press or a drop target from before it means another row now.
@@ -77,7 +89,8 @@ private:
 
     DropCheck m_canDrop;
     DropAction m_drop;
-    MenuFiller m_fillMenu;
+    RowMenuFiller m_fillRowMenu;
+    BackgroundMenuFiller m_fillBackgroundMenu;
     QColor m_outlineColor;
     int m_outlineRadius = 0;
     Content m_content = Content::rows;
@@ -88,4 +101,5 @@ private:
     QPoint m_pressPos;
     bool m_dragStarted = false;
     int m_dropRow = noRow;
+    bool m_selectingRows = false;
 };

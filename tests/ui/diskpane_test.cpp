@@ -158,6 +158,15 @@ TEST_F(DiskPaneTest, KeyboardSelectionReachesTheModel)
     EXPECT_EQ(selectedNames(), (QStringList{"NOTES.TXT", "README.TXT"}));
 }
 
+TEST_F(DiskPaneTest, ReturnEntersTheCurrentFolder)
+{
+    openSampleDisk();
+    click("DOCS");
+    QTest::keyClick(list(), Qt::Key_Return);
+    settleAll();
+    EXPECT_EQ(diskNames(), QStringList{"A.TXT"});
+}
+
 TEST_F(DiskPaneTest, DoubleClickEntersAFolderAndTheTrailLeadsBack)
 {
     openSampleDisk();
