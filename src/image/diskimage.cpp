@@ -12,12 +12,12 @@ DiskImage::DiskImage(DiskGeometry geometry, Bytes raw)
         programError("image buffer does not cover its geometry");
 }
 
-Bytes DiskImage::readContainerFile(const std::filesystem::path &url)
+Bytes DiskImage::readContainerFile(const std::filesystem::path &filePath)
 {
     // No legal container comes near this; the cap keeps a huge file from being read whole.
     constexpr std::uint64_t maxFileBytes = 2 * kMaxImageBytes;
     try {
-        return host::readFile(url, maxFileBytes);
+        return host::readFile(filePath, maxFileBytes);
     } catch (const host::HostError &e) {
         if (e.code() == std::errc::file_too_large)
             throw DiskImageError::invalidFormat("Disk image file is larger than 128 MiB");
@@ -65,21 +65,21 @@ template <typename Write> void reportingIOErrors(const Write &write)
 
 } // namespace
 
-void DiskImage::save(const std::filesystem::path &url)
+void DiskImage::save(const std::filesystem::path &filePath)
 {
-    reportingIOErrors([&] { writeContainer(url); });
-    m_sourceURL = url;
+    reportingIOErrors([&] { writeContainer(filePath); });
+    m_sourcePath = filePath;
     m_modified = false;
 }
 
-void DiskImage::saveContainerBytes(const std::filesystem::path &url, ByteView bytes)
+void DiskImage::saveContainerBytes(const std::filesystem::path &filePath, ByteView bytes)
 {
-    reportingIOErrors([&] { host::writeFileAtomically(url, bytes); });
+    reportingIOErrors([&] { host::writeFileAtomically(filePath, bytes); });
 }
 
-void DiskImage::writeContainer(const std::filesystem::path &url) const
+void DiskImage::writeContainer(const std::filesystem::path &filePath) const
 {
-    host::writeFileAtomically(url, containerBytes());
+    host::writeFileAtomically(filePath, containerBytes());
 }
 
 ByteView DiskImage::sectorData() const

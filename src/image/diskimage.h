@@ -22,8 +22,8 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
     // Empty for a new blank disk.
-    const std::filesystem::path &sourceURL() const { return m_sourceURL; }
-    void setSourceURL(std::filesystem::path url) { m_sourceURL = std::move(url); }
+    const std::filesystem::path &sourcePath() const { return m_sourcePath; }
+    void setSourcePath(std::filesystem::path filePath) { m_sourcePath = std::move(filePath); }
 
     // Throws DiskImageError::sectorOutOfRange. Virtual so that tests can record or fail
     // sector access.
@@ -32,10 +32,10 @@ public:
     virtual void writeSector(std::int64_t n, ByteView data);
 
     // Writes the whole container atomically; any failure is an ioError and changes nothing here.
-    void save(const std::filesystem::path &url);
+    void save(const std::filesystem::path &filePath);
     // Writes a container file that no image holds, such as another container's encoding of
     // these sectors, with the same guarantees and errors as save().
-    static void saveContainerBytes(const std::filesystem::path &url, ByteView bytes);
+    static void saveContainerBytes(const std::filesystem::path &filePath, ByteView bytes);
     // All sectors concatenated: totalBytes long.
     Bytes rawData() const;
     // Writes every sector from data, which holds at least totalBytes.
@@ -47,14 +47,14 @@ public:
     virtual Bytes containerBytes() const = 0;
 
     // Reads a whole container file; a host failure becomes an ioError.
-    static Bytes readContainerFile(const std::filesystem::path &url);
+    static Bytes readContainerFile(const std::filesystem::path &filePath);
 
 protected:
     DiskImage(DiskGeometry geometry, Bytes raw);
     const Bytes &raw() const { return m_raw; }
     Bytes &raw() { return m_raw; }
     // Writes the container file for the current sectors; save() reports its failures.
-    virtual void writeContainer(const std::filesystem::path &url) const;
+    virtual void writeContainer(const std::filesystem::path &filePath) const;
 
 private:
     void requireSector(std::int64_t n) const;
@@ -62,5 +62,5 @@ private:
     DiskGeometry m_geometry;
     Bytes m_raw;
     bool m_modified = false;
-    std::filesystem::path m_sourceURL;
+    std::filesystem::path m_sourcePath;
 };

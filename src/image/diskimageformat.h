@@ -19,14 +19,15 @@ enum class DiskImageFormat
 };
 
 // The file name's extension without the dot, in lower case; empty when there is none.
-std::string lowerCaseExtension(const std::filesystem::path &url);
+std::string lowerCaseExtension(const std::filesystem::path &filePath);
 
-std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path &url);
+std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path &filePath);
 // .dim and .ahd are sources only: they can be read but never written back.
 bool isReadOnlySource(DiskImageFormat format);
 // Loads any supported container; throws DiskImageError (invalidFormat for an unknown extension,
 // before the file is read).
-std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &url);
-// The same for a file already in memory; url names it, chooses the container and becomes the
-// image's sourceURL.
-std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &url, Bytes file);
+std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath);
+// The same for a file already in memory; filePath names it, chooses the container and becomes the
+// image's sourcePath.
+std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &filePath,
+                                                 Bytes file);

@@ -56,10 +56,10 @@ MSADiskImage::MSADiskImage(DiskGeometry geometry, Bytes raw) : DiskImage(geometr
 {
 }
 
-std::unique_ptr<MSADiskImage> MSADiskImage::load(const std::filesystem::path &url)
+std::unique_ptr<MSADiskImage> MSADiskImage::load(const std::filesystem::path &filePath)
 {
-    auto image = decode(readContainerFile(url));
-    image->setSourceURL(url);
+    auto image = decode(readContainerFile(filePath));
+    image->setSourcePath(filePath);
     return image;
 }
 

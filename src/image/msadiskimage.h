@@ -17,7 +17,7 @@ public:
     std::string formatName() const override { return "MSA (Magic Shadow Archiver)"; }
     Bytes containerBytes() const override { return serialise(); }
 
-    static std::unique_ptr<MSADiskImage> load(const std::filesystem::path &url);
+    static std::unique_ptr<MSADiskImage> load(const std::filesystem::path &filePath);
     // Decodes a whole MSA file held in memory.
     static std::unique_ptr<MSADiskImage> decode(ByteView file);
     // The complete file for the current sectors. Throws invalidFormat for a track whose length

@@ -27,37 +27,39 @@ STDiskImage::STDiskImage(DiskGeometry geometry, Bytes raw, std::string formatNam
 {
 }
 
-std::unique_ptr<STDiskImage> STDiskImage::load(const std::filesystem::path &url)
+std::unique_ptr<STDiskImage> STDiskImage::load(const std::filesystem::path &filePath)
 {
-    if (lowerCaseExtension(url) != "ahd")
-        return fromFileData(url, readContainerFile(url));
+    if (lowerCaseExtension(filePath) != "ahd")
+        return fromFileData(filePath, readContainerFile(filePath));
     try {
-        auto image = decodeAHD(AHDSource{host::fileSize(url), [&url](auto offset, auto count) {
-                                             return host::readFileRange(url, offset, count);
-                                         }});
-        image->setSourceURL(url);
+        auto image =
+            decodeAHD(AHDSource{host::fileSize(filePath), [&filePath](auto offset, auto count) {
+                                    return host::readFileRange(filePath, offset, count);
+                                }});
+        image->setSourcePath(filePath);
         return image;
     } catch (const host::HostError &e) {
         throw DiskImageError::ioError(e.what());
     }
 }
 
-std::unique_ptr<STDiskImage> STDiskImage::fromFileData(const std::filesystem::path &url,
+std::unique_ptr<STDiskImage> STDiskImage::fromFileData(const std::filesystem::path &filePath,
                                                        Bytes file)
 {
-    const std::string extension = lowerCaseExtension(url);
+    const std::string extension = lowerCaseExtension(filePath);
     std::unique_ptr<STDiskImage> image;
     if (extension == "dim" && hasDIMHeader(file))
         image = decodeDIM(file);
     else if (extension == "ahd")
         image = decodeAHD(file);
     else
-        return loadRaw(url, std::move(file));
-    image->setSourceURL(url);
+        return loadRaw(filePath, std::move(file));
+    image->setSourcePath(filePath);
     return image;
 }
 
-std::unique_ptr<STDiskImage> STDiskImage::loadRaw(const std::filesystem::path &url, Bytes fileData)
+std::unique_ptr<STDiskImage> STDiskImage::loadRaw(const std::filesystem::path &filePath,
+                                                  Bytes fileData)
 {
     const auto fileSize = std::int64_t(fileData.size());
     // The whole file stays in memory and is written back, not only the sectors it holds.
@@ -68,14 +70,14 @@ std::unique_ptr<STDiskImage> STDiskImage::loadRaw(const std::filesystem::path &u
         throw DiskImageError::unknownGeometry(fileSize);
     if (fileSize < geometry->totalBytes())
         fileData.resize(std::size_t(geometry->totalBytes()), 0xE5);
-    const bool renamedDIM = lowerCaseExtension(url) == "dim";
+    const bool renamedDIM = lowerCaseExtension(filePath) == "dim";
     auto image = std::make_unique<STDiskImage>(
         *geometry, std::move(fileData), renamedDIM ? "ST (raw) [renamed .dim]" : "ST (raw)");
-    image->setSourceURL(url);
+    image->setSourcePath(filePath);
     return image;
 }
 
-void STDiskImage::writeContainer(const std::filesystem::path &url) const
+void STDiskImage::writeContainer(const std::filesystem::path &filePath) const
 {
-    host::writeFileAtomically(url, raw());
+    host::writeFileAtomically(filePath, raw());
 }

@@ -22,14 +22,16 @@ public:
     void setHardDiskPartition(bool partition) { m_hardDiskPartition = partition; }
 
     // Chooses the raw, DIM or AHD path by the file's extension.
-    static std::unique_ptr<STDiskImage> load(const std::filesystem::path &url);
-    // The same for a file already in memory; url names it and chooses the path.
-    static std::unique_ptr<STDiskImage> fromFileData(const std::filesystem::path &url, Bytes file);
-    static std::unique_ptr<STDiskImage> loadRaw(const std::filesystem::path &url, Bytes fileData);
+    static std::unique_ptr<STDiskImage> load(const std::filesystem::path &filePath);
+    // The same for a file already in memory; filePath names it and chooses the path.
+    static std::unique_ptr<STDiskImage> fromFileData(const std::filesystem::path &filePath,
+                                                     Bytes file);
+    static std::unique_ptr<STDiskImage> loadRaw(const std::filesystem::path &filePath,
+                                                Bytes fileData);
 
 protected:
     // The buffer is the file: written as it stands, without a copy.
-    void writeContainer(const std::filesystem::path &url) const override;
+    void writeContainer(const std::filesystem::path &filePath) const override;
 
 private:
     std::string m_formatName;

@@ -92,7 +92,7 @@ TEST_F(AhdFiles, TheFirstPartitionOpens)
             EXPECT_EQ(image->geometry(), c.geometry);
             EXPECT_EQ(image->formatName(), "AHD Hard Disk Partition");
             EXPECT_TRUE(image->isHardDiskPartition());
-            EXPECT_EQ(image->sourceURL(), folder / name);
+            EXPECT_EQ(image->sourcePath(), folder / name);
             EXPECT_FALSE(image->isModified());
             const auto begin = file.begin() + std::ptrdiff_t(c.partition.start * 512);
             EXPECT_EQ(image->containerBytes(), Bytes(begin, begin + c.partition.size * 512));

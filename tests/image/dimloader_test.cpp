@@ -73,7 +73,7 @@ TEST_F(DimFiles, PlainImagesOpenWithTheComputedGeometry)
             const auto image = load(file, name);
             EXPECT_EQ(image->geometry(), c.geometry);
             EXPECT_EQ(image->formatName(), "Double Image (DIM)");
-            EXPECT_EQ(image->sourceURL(), folder / name);
+            EXPECT_EQ(image->sourcePath(), folder / name);
             EXPECT_FALSE(image->isModified());
             EXPECT_FALSE(image->isHardDiskPartition());
             const auto size = std::size_t(c.geometry.totalBytes());

@@ -47,7 +47,7 @@ TEST(DiskImageFormat, LoadChoosesTheContainerByExtension)
     const auto fromMsa = loadDiskImage(folder / "a.MSA");
     EXPECT_NE(dynamic_cast<MSADiskImage *>(fromMsa.get()), nullptr);
     EXPECT_EQ(fromMsa->rawData(), sectors);
-    EXPECT_EQ(fromMsa->sourceURL(), folder / "a.MSA");
+    EXPECT_EQ(fromMsa->sourcePath(), folder / "a.MSA");
     const auto fromSt = loadDiskImage(folder / "b.st");
     EXPECT_EQ(fromSt->formatName(), "ST (raw)");
     EXPECT_EQ(fromSt->rawData(), sectors);
@@ -73,13 +73,13 @@ TEST(DiskImageFormat, LoadsFromMemoryAsFromTheFile)
     msa.writeSector(5, Bytes(512, 0x31));
     const auto fromMsa = loadDiskImageFromData("/x/DISK.MSA", msa.serialise());
     EXPECT_EQ(fromMsa->formatName(), "MSA (Magic Shadow Archiver)");
-    EXPECT_EQ(fromMsa->sourceURL(), "/x/DISK.MSA");
+    EXPECT_EQ(fromMsa->sourcePath(), "/x/DISK.MSA");
     EXPECT_FALSE(fromMsa->isModified());
     EXPECT_EQ(fromMsa->readSector(5), Bytes(512, 0x31));
 
     const auto renamed = loadDiskImageFromData("/x/game.dim", Bytes(737280, 0));
     EXPECT_EQ(renamed->formatName(), "ST (raw) [renamed .dim]");
-    EXPECT_EQ(renamed->sourceURL(), "/x/game.dim");
+    EXPECT_EQ(renamed->sourcePath(), "/x/game.dim");
     EXPECT_EQ(diskImageErrorText([] { loadDiskImageFromData("/x/hd.ahd", Bytes(100)); }),
               invalidFormatText("AHD file is too small"));
     EXPECT_EQ(diskImageErrorText([] { loadDiskImageFromData("/x/a.bin", Bytes(737280)); }),

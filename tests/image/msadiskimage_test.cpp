@@ -65,7 +65,7 @@ TEST(MSADiskImage, BlankImage)
     MSADiskImage image({80, 2, 9, 512});
     EXPECT_EQ(image.formatName(), "MSA (Magic Shadow Archiver)");
     EXPECT_FALSE(image.isModified());
-    EXPECT_TRUE(image.sourceURL().empty());
+    EXPECT_TRUE(image.sourcePath().empty());
     EXPECT_EQ(image.rawData(), Bytes(737280, 0xE5));
 }
 
@@ -300,14 +300,14 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     writeTestFile(folder / "disk.msa", withContent(g, content)->serialise());
 
     auto image = MSADiskImage::load(folder / "disk.msa");
-    EXPECT_EQ(image->sourceURL(), folder / "disk.msa");
+    EXPECT_EQ(image->sourcePath(), folder / "disk.msa");
     EXPECT_FALSE(image->isModified());
     EXPECT_EQ(image->rawData(), content);
 
     image->writeSector(100, Bytes(512, 0x77));
     image->save(folder / "copy.msa");
     EXPECT_FALSE(image->isModified());
-    EXPECT_EQ(image->sourceURL(), folder / "copy.msa");
+    EXPECT_EQ(image->sourcePath(), folder / "copy.msa");
     EXPECT_EQ(readTestFile(folder / "copy.msa"), image->serialise());
     EXPECT_EQ(MSADiskImage::load(folder / "copy.msa")->readSector(100), Bytes(512, 0x77));
 

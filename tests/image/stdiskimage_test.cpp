@@ -62,7 +62,7 @@ TEST(STDiskImage, BlankImageIsFilledWith0xE5)
     STDiskImage image({80, 2, 9, 512});
     EXPECT_EQ(image.formatName(), "ST (raw)");
     EXPECT_FALSE(image.isModified());
-    EXPECT_TRUE(image.sourceURL().empty());
+    EXPECT_TRUE(image.sourcePath().empty());
     EXPECT_FALSE(image.isHardDiskPartition());
     EXPECT_EQ(image.containerBytes(), Bytes(737280, 0xE5));
     EXPECT_EQ(image.readSector(1439), Bytes(512, 0xE5));
@@ -133,7 +133,7 @@ TEST_F(STDiskImageFiles, RawFilesLoadWithTheirDetectedGeometry)
         const auto image = loadFile(c.name, content);
         EXPECT_EQ(image->geometry(), c.geometry);
         EXPECT_EQ(image->formatName(), c.formatName);
-        EXPECT_EQ(image->sourceURL(), folder / c.name);
+        EXPECT_EQ(image->sourcePath(), folder / c.name);
         EXPECT_FALSE(image->isModified());
         EXPECT_EQ(image->readSector(0),
                   Bytes(content.begin(), content.begin() + std::min<std::size_t>(c.size, 512)));
@@ -190,7 +190,7 @@ TEST_F(STDiskImageFiles, SaveWritesTheSectorsAndRecordsTheLocation)
     image.writeSector(3, pattern(512));
     image.save(folder / "new.st");
     EXPECT_FALSE(image.isModified());
-    EXPECT_EQ(image.sourceURL(), folder / "new.st");
+    EXPECT_EQ(image.sourcePath(), folder / "new.st");
     EXPECT_EQ(readTestFile(folder / "new.st"), image.containerBytes());
     EXPECT_EQ(folder.names(), std::vector<std::string>{"new.st"});
 }
@@ -209,7 +209,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         const auto error = errorOf([&] { image->save(target); });
         EXPECT_EQ(error.kind(), DiskImageError::Kind::ioError);
         EXPECT_TRUE(image->isModified());
-        EXPECT_EQ(image->sourceURL(), folder / "disk.st");
+        EXPECT_EQ(image->sourcePath(), folder / "disk.st");
     }
     EXPECT_EQ(errorOf([&] { image->save(folder / "dir.st"); }).description(),
               "I/O error: Is a directory");
@@ -222,7 +222,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         EXPECT_EQ(errorOf([&] { image->save(folder / "disk.st"); }).description(),
                   "I/O error: No space left on device");
         EXPECT_TRUE(image->isModified());
-        EXPECT_EQ(image->sourceURL(), folder / "disk.st");
+        EXPECT_EQ(image->sourcePath(), folder / "disk.st");
         EXPECT_EQ(readTestFile(folder / "disk.st"), old);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir.st", "disk.st", "plain"}));
     }
