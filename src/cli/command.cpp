@@ -1,6 +1,7 @@
 #include "cli/command.h"
 
 #include "gemdos/gemdoserror.h"
+#include "host/hostfilesystem.h"
 
 const std::vector<Command> &allCommands()
 {
@@ -18,4 +19,10 @@ hosttransfer::OverwriteQuestion overwriteOnlyWhen(bool force)
             throw GEMDOSError::fileAlreadyExists(name);
         return true;
     };
+}
+
+void refuseToReplace(const std::filesystem::path &file, bool force)
+{
+    if (!force && host::exists(file))
+        throw host::HostError(file, "File already exists: " + file.filename().string());
 }

@@ -37,6 +37,9 @@ struct Command
 
 // Answers yes when forced; otherwise a clash is the error "File already exists: NAME".
 hosttransfer::OverwriteQuestion overwriteOnlyWhen(bool force);
+// Unless forced, a host file that would be replaced is the error "File already exists: NAME";
+// so is anything else at its place, even a dangling link.
+void refuseToReplace(const std::filesystem::path &file, bool force);
 
 // In the order the tool's help lists them.
 const std::vector<Command> &allCommands();

@@ -1,6 +1,5 @@
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
-#include "gemdos/gemdoserror.h"
 #include "image/diskimageformat.h"
 
 namespace {
@@ -10,10 +9,7 @@ int run(const CommandLine &line, Console &)
     const std::filesystem::path source = line.positionals()[0];
     const std::filesystem::path target = line.positionals()[1];
     const DiskImageFormat format = imagecontainer::writableFormat(target);
-    std::error_code error;
-    if (!line.has("--force") &&
-        std::filesystem::exists(std::filesystem::symlink_status(target, error)))
-        throw GEMDOSError::fileAlreadyExists(target.filename().string());
+    refuseToReplace(target, line.has("--force"));
     imagecontainer::save(*loadDiskImage(source), format, target);
     return kExitSuccess;
 }

@@ -1,7 +1,6 @@
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
 #include "cli/usageerror.h"
-#include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
 
 #include <charconv>
@@ -65,10 +64,7 @@ int run(const CommandLine &line, Console &)
         image = imagecontainer::blank(container, chosen);
         GEMDOSFilesystem::format(image, chosen, label);
     }
-    std::error_code error;
-    if (!line.has("--force") &&
-        std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-        throw GEMDOSError::fileAlreadyExists(path.filename().string());
+    refuseToReplace(path, line.has("--force"));
     image->save(path);
     return kExitSuccess;
 }

@@ -1,8 +1,8 @@
 #include "cli/command.h"
 #include "cli/imagefile.h"
 #include "cli/imagelocation.h"
-#include "gemdos/gemdoserror.h"
 #include "gemdos/hosttransfer.h"
+#include "host/hostfilesystem.h"
 
 #include <ostream>
 
@@ -14,9 +14,8 @@ int run(const CommandLine &line, Console &console)
     const auto output = line.value("--output");
     // A missing source is found before the image is even loaded.
     for (std::size_t i = 1; i < args.size(); ++i) {
-        std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(args[i], error)))
-            throw GEMDOSError::fileNotFound(args[i]);
+        if (!host::exists(args[i]))
+            throw host::HostError(args[i], "File not found: " + args[i]);
     }
 
     const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));

@@ -312,7 +312,7 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     EXPECT_EQ(MSADiskImage::load(folder / "copy.msa")->readSector(100), Bytes(512, 0x77));
 
     EXPECT_EQ(diskImageErrorText([&] { MSADiskImage::load(folder / "none.msa"); }),
-              "I/O error: No such file or directory");
+              "I/O error: " + (folder / "none.msa").string() + ": No such file or directory");
 }
 
 TEST(MSADiskImage, ConvertingARawImageKeepsEverySector)

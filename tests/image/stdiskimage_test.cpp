@@ -173,11 +173,12 @@ TEST_F(STDiskImageFiles, RefusedFiles)
 
     const auto missing = errorOf([&] { STDiskImage::load(folder / "missing.st"); });
     EXPECT_EQ(missing.kind(), DiskImageError::Kind::ioError);
-    EXPECT_EQ(missing.description(), "I/O error: No such file or directory");
+    EXPECT_EQ(missing.description(),
+              "I/O error: " + (folder / "missing.st").string() + ": No such file or directory");
 
     std::filesystem::create_directory(folder / "folder.st");
     EXPECT_EQ(errorOf([&] { STDiskImage::load(folder / "folder.st"); }).description(),
-              "I/O error: Is a directory");
+              "I/O error: " + (folder / "folder.st").string() + ": Is a directory");
 
     std::filesystem::resize_file(folder / "odd.st", kMaxImageBytes + 512);
     EXPECT_EQ(errorOf([&] { STDiskImage::load(folder / "odd.st"); }).kind(),
@@ -212,7 +213,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
     }
     EXPECT_EQ(errorOf([&] { image->save(folder / "dir.st"); }).description(),
-              "I/O error: Is a directory");
+              "I/O error: " + (folder / "dir.st").string() + ": Is a directory");
 
     using host::testing::AtomicWriteStep;
     for (const auto step : {AtomicWriteStep::createTemporary, AtomicWriteStep::write,
@@ -220,7 +221,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         SCOPED_TRACE(int(step));
         host::testing::failAtomicWriteAt(step, ENOSPC);
         EXPECT_EQ(errorOf([&] { image->save(folder / "disk.st"); }).description(),
-                  "I/O error: No space left on device");
+                  "I/O error: " + (folder / "disk.st").string() + ": No space left on device");
         EXPECT_TRUE(image->isModified());
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
         EXPECT_EQ(readTestFile(folder / "disk.st"), old);
