@@ -1,5 +1,6 @@
 #include "../tests/host/tempfolder.h"
 #include "../tests/image/sampledisk.h"
+#include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
 
@@ -51,7 +52,7 @@ void BM_RawLoad(benchmark::State &state)
     TempFolder folder;
     writeTestFile(folder / "disk.st", sampleDiskContent(g));
     for (auto _ : state)
-        benchmark::DoNotOptimize(STDiskImage::load(folder / "disk.st"));
+        benchmark::DoNotOptimize(loadDiskImage(folder / "disk.st"));
     countBytes(state, g);
 }
 
@@ -60,7 +61,7 @@ void BM_RawSave(benchmark::State &state)
 {
     const DiskGeometry g = layout(state);
     TempFolder folder;
-    STDiskImage image(g, sampleDiskContent(g), "ST (raw)");
+    STDiskImage image(g, sampleDiskContent(g));
     for (auto _ : state)
         image.save(folder / "disk.st");
     countBytes(state, g);

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "cli/imagecontainer.h"
 #include "gemdos/gemdoserror.h"
 #include "host/hostfilesystem.h"
 
@@ -25,4 +26,10 @@ void refuseToReplace(const std::filesystem::path &file, bool force)
 {
     if (!force && host::exists(file))
         throw host::HostError(file, "File already exists: " + file.filename().string());
+}
+
+std::string outputOptionHelp()
+{
+    return "  -o, --output FILE  write the result to FILE (" +
+           imagecontainer::extensionList(false, " or ") + ") instead\n";
 }

@@ -41,6 +41,9 @@ hosttransfer::OverwriteQuestion overwriteOnlyWhen(bool force);
 // so is anything else at its place, even a dangling link.
 void refuseToReplace(const std::filesystem::path &file, bool force);
 
+// The help line of "-o, --output FILE".
+std::string outputOptionHelp();
+
 // In the order the tool's help lists them.
 const std::vector<Command> &allCommands();
 

@@ -1,6 +1,6 @@
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
-#include "image/diskimageformat.h"
+#include "image/diskimagefiles.h"
 
 namespace {
 
@@ -8,9 +8,9 @@ int run(const CommandLine &line, Console &)
 {
     const std::filesystem::path source = line.positionals()[0];
     const std::filesystem::path target = line.positionals()[1];
-    const DiskImageFormat format = imagecontainer::writableFormat(target);
+    imagecontainer::writableFormat(target);
     refuseToReplace(target, line.has("--force"));
-    imagecontainer::save(*loadDiskImage(source), format, target);
+    writeDiskImage(*loadDiskImage(source), target);
     return kExitSuccess;
 }
 
@@ -21,8 +21,10 @@ Command convertCommand()
     return {"convert",
             "SRC DEST [--force]",
             "Writes the sectors of SRC (any readable image) into DEST, whose extension\n"
-            "chooses the container (.st or .msa). The volume is not looked at.\n"
-            "  -f, --force  replace an existing DEST\n",
+            "chooses the container (" +
+                imagecontainer::extensionList(false, " or ") +
+                "). The volume is not looked at.\n"
+                "  -f, --force  replace an existing DEST\n",
             {{"--force", "-f", false}},
             2,
             2,

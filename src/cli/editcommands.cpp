@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::string_view kOutputHelp =
-    "  -o, --output FILE  write the result to FILE (.st or .msa) instead\n";
 const OptionSpec kOutputOption{"--output", "-o", true};
 
 // The entry a path names; the root cannot be removed, moved or renamed.
@@ -110,7 +108,7 @@ Command mkdirCommand()
             "IMAGE DIR... [-p] [-o FILE]",
             "Creates folders in the image; the name is sanitised to 8.3.\n"
             "  -p, --parents  create missing parent folders; an existing folder is no error\n" +
-                std::string(kOutputHelp),
+                outputOptionHelp(),
             {{"--parents", "-p", false}, kOutputOption},
             2,
             Command::kAny,
@@ -122,7 +120,7 @@ Command rmCommand()
     return {"rm",
             "IMAGE PATH... [-o FILE]",
             "Removes files and folders from the image, folders with everything inside them.\n" +
-                std::string(kOutputHelp),
+                outputOptionHelp(),
             {kOutputOption},
             2,
             Command::kAny,
@@ -135,7 +133,7 @@ Command mvCommand()
             "IMAGE PATH... DIR [-o FILE]",
             "Moves files and folders into the folder DIR of the image. Moved items are\n"
             "written anew: they get new clusters and a new date.\n" +
-                std::string(kOutputHelp),
+                outputOptionHelp(),
             {kOutputOption},
             3,
             Command::kAny,
@@ -148,7 +146,7 @@ Command renCommand()
             "IMAGE PATH NEWNAME [-o FILE]",
             "Renames an entry in place; the new name is sanitised to 8.3 and must not be\n"
             "used by another entry of the same folder.\n" +
-                std::string(kOutputHelp),
+                outputOptionHelp(),
             {kOutputOption},
             3,
             3,

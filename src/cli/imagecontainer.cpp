@@ -1,41 +1,33 @@
 #include "cli/imagecontainer.h"
 
 #include "cli/usageerror.h"
-#include "image/msadiskimage.h"
-#include "image/stdiskimage.h"
+
+#include <vector>
 
 namespace imagecontainer {
 
 DiskImageFormat writableFormat(const std::filesystem::path &file)
 {
     const auto format = detectDiskImageFormat(file);
-    if (!format || isReadOnlySource(*format))
-        throw UsageError("cannot write " + file.filename().string() +
-                         ": choose a name ending in .st or .msa");
-    return *format;
+    if (format && !isReadOnlySource(*format))
+        return *format;
+    throw UsageError("cannot write " + file.filename().string() + ": choose a name ending in " +
+                     extensionList(false, " or "));
 }
 
-void save(DiskImage &image, DiskImageFormat format, const std::filesystem::path &file)
+std::string extensionList(bool readOnly, std::string_view lastJoin)
 {
-    if (format == DiskImageFormat::msa) {
-        if (dynamic_cast<MSADiskImage *>(&image))
-            image.save(file);
-        else
-            DiskImage::saveContainerBytes(
-                file, MSADiskImage::encode(image.geometry(), image.sectorData()));
-        return;
+    std::vector<std::string> names;
+    for (const DiskImageFormat format : allDiskImageFormats)
+        if (isReadOnlySource(format) == readOnly)
+            names.push_back("." + std::string(fileExtension(format)));
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == names.size() ? lastJoin : ", ";
+        list += names[i];
     }
-    if (dynamic_cast<STDiskImage *>(&image))
-        image.save(file);
-    else
-        DiskImage::saveContainerBytes(file, image.sectorData());
-}
-
-std::shared_ptr<DiskImage> blank(DiskImageFormat format, const DiskGeometry &geometry)
-{
-    if (format == DiskImageFormat::msa)
-        return std::make_shared<MSADiskImage>(geometry);
-    return std::make_shared<STDiskImage>(geometry);
+    return list;
 }
 
 } // namespace imagecontainer

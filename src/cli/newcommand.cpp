@@ -2,6 +2,7 @@
 #include "cli/imagecontainer.h"
 #include "cli/usageerror.h"
 #include "gemdos/gemdosfilesystem.h"
+#include "image/diskimagefiles.h"
 
 #include <charconv>
 
@@ -55,13 +56,13 @@ int run(const CommandLine &line, Console &)
     std::shared_ptr<DiskImage> image;
     if (preset) {
         const DiskFormat format = presetNamed(*preset);
-        image = imagecontainer::blank(container, geometry(format));
+        image = blankDiskImage(container, geometry(format));
         GEMDOSFilesystem::format(image, format, label);
     } else {
         const DiskGeometry chosen{numberIn(line, "--tracks", 70, 90),
                                   numberIn(line, "--sides", 1, 2),
                                   numberIn(line, "--sectors", 8, 27), 512};
-        image = imagecontainer::blank(container, chosen);
+        image = blankDiskImage(container, chosen);
         GEMDOSFilesystem::format(image, chosen, label);
     }
     refuseToReplace(path, line.has("--force"));

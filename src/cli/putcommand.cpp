@@ -44,8 +44,8 @@ Command putCommand()
             "folders go in with their trees, hidden items inside them are left out, and\n"
             "links to folders are not followed. Time stamps are not carried over.\n"
             "  --to DIR       the folder in the image to copy into (default: the root)\n"
-            "  -f, --force    replace an entry of the same name with everything inside it\n"
-            "  -o, --output FILE  write the result to FILE (.st or .msa) instead\n",
+            "  -f, --force    replace an entry of the same name with everything inside it\n" +
+                outputOptionHelp(),
             {{"--to", "", true}, {"--force", "-f", false}, {"--output", "-o", true}},
             2,
             Command::kAny,

@@ -1,4 +1,5 @@
 #include "../host/tempfolder.h"
+#include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "sampledisk.h"
 
@@ -54,7 +55,7 @@ TEST_P(MsaInterop, WeReadTheirConvertersFiles)
 
     convert(folder / "theirs.st");
     ASSERT_TRUE(std::filesystem::exists(folder / "theirs.msa"));
-    const auto image = MSADiskImage::load(folder / "theirs.msa");
+    const auto image = loadDiskImage(folder / "theirs.msa");
     EXPECT_EQ(image->geometry(), g);
     EXPECT_EQ(image->rawData(), sectors);
 }

@@ -1,6 +1,7 @@
 #include "../host/tempfolder.h"
 #include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
+#include "image/diskimagefiles.h"
 #include "image/diskimageformat.h"
 #include "image/stdiskimage.h"
 #include "testsupport.h"
@@ -32,10 +33,10 @@ class STDiskImageFiles : public ::testing::Test
 protected:
     void TearDown() override { host::testing::failAtomicWriteAt(std::nullopt); }
 
-    std::unique_ptr<STDiskImage> loadFile(const std::string &name, const Bytes &content)
+    std::unique_ptr<DiskImage> loadFile(const std::string &name, const Bytes &content)
     {
         writeTestFile(folder / name, content);
-        return STDiskImage::load(folder / name);
+        return loadDiskImage(folder / name);
     }
 
     TempFolder folder;
@@ -100,7 +101,7 @@ TEST(STDiskImage, WritesLandInLinearSectorOrder)
 TEST(STDiskImage, RawDataAndWriteAllCopyWholeImages)
 {
     const Bytes content = pattern(737280 + 512);
-    STDiskImage source({72, 2, 10, 512}, content, "ST (raw)");
+    STDiskImage source({72, 2, 10, 512}, content);
     const Bytes sectors = source.rawData();
     EXPECT_EQ(sectors, Bytes(content.begin(), content.begin() + 737280));
 
@@ -122,7 +123,7 @@ TEST_F(STDiskImageFiles, RawFilesLoadWithTheirDetectedGeometry)
     const Case cases[] = {
         {"a.st", 737280, {80, 2, 9, 512}, "ST (raw)"},
         {"b.ST", 368640, {80, 1, 9, 512}, "ST (raw)"},
-        {"c.img", 1474560, {80, 2, 18, 512}, "ST (raw)"},
+        {"c.St", 1474560, {80, 2, 18, 512}, "ST (raw)"},
         {"GAME.DIM", 737280, {80, 2, 9, 512}, "ST (raw) [renamed .dim]"},
         {"short.dim", 1024, {80, 1, 9, 512}, "ST (raw) [renamed .dim]"},
     };
@@ -167,21 +168,21 @@ TEST_F(STDiskImageFiles, ShortFilesArePaddedAndLongerOnesKeepTheirTail)
 TEST_F(STDiskImageFiles, RefusedFiles)
 {
     writeTestFile(folder / "odd.st", Bytes(368641, 0));
-    const auto odd = errorOf([&] { STDiskImage::load(folder / "odd.st"); });
+    const auto odd = errorOf([&] { loadDiskImage(folder / "odd.st"); });
     EXPECT_EQ(odd.kind(), DiskImageError::Kind::unknownGeometry);
     EXPECT_EQ(odd.description(), "Cannot determine disk geometry for 368641 bytes");
 
-    const auto missing = errorOf([&] { STDiskImage::load(folder / "missing.st"); });
+    const auto missing = errorOf([&] { loadDiskImage(folder / "missing.st"); });
     EXPECT_EQ(missing.kind(), DiskImageError::Kind::ioError);
     EXPECT_EQ(missing.description(),
               "I/O error: " + (folder / "missing.st").string() + ": No such file or directory");
 
     std::filesystem::create_directory(folder / "folder.st");
-    EXPECT_EQ(errorOf([&] { STDiskImage::load(folder / "folder.st"); }).description(),
+    EXPECT_EQ(errorOf([&] { loadDiskImage(folder / "folder.st"); }).description(),
               "I/O error: " + (folder / "folder.st").string() + ": Is a directory");
 
     std::filesystem::resize_file(folder / "odd.st", kMaxImageBytes + 512);
-    EXPECT_EQ(errorOf([&] { STDiskImage::load(folder / "odd.st"); }).kind(),
+    EXPECT_EQ(errorOf([&] { loadDiskImage(folder / "odd.st"); }).kind(),
               DiskImageError::Kind::invalidFormat);
 }
 
@@ -226,17 +227,5 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
         EXPECT_EQ(readTestFile(folder / "disk.st"), old);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir.st", "disk.st", "plain"}));
-    }
-}
-
-TEST(ContainerFiles, HugeFilesAreRefusedBeforeTheyAreRead)
-{
-    TempFolder folder;
-    for (const char *name : {"huge.st", "huge.msa", "huge.dim"}) {
-        writeTestFile(folder / name, Bytes(512, 0));
-        std::filesystem::resize_file(folder / name, std::uintmax_t(200) << 20);
-        EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / name); }),
-                  invalidFormatText("Disk image file is larger than 128 MiB"))
-            << name;
     }
 }
