@@ -33,3 +33,14 @@ std::string outputOptionHelp()
     return "  -o, --output FILE  write the result to FILE (" +
            imagecontainer::extensionList(false, " or ") + ") instead\n";
 }
+
+std::string listed(const std::vector<std::string> &items, std::string_view lastJoin)
+{
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == items.size() ? lastJoin : ", ";
+        list += items[i];
+    }
+    return list;
+}

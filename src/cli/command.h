@@ -41,6 +41,8 @@ hosttransfer::OverwriteQuestion overwriteOnlyWhen(bool force);
 // so is anything else at its place, even a dangling link.
 void refuseToReplace(const std::filesystem::path &file, bool force);
 
+// "a, b, c": the items with the last two joined by lastJoin (" or ", " and ") instead.
+std::string listed(const std::vector<std::string> &items, std::string_view lastJoin);
 // The help line of "-o, --output FILE".
 std::string outputOptionHelp();
 

@@ -1,5 +1,6 @@
 #include "cli/imagecontainer.h"
 
+#include "cli/command.h"
 #include "cli/usageerror.h"
 
 #include <vector>
@@ -21,13 +22,7 @@ std::string extensionList(bool readOnly, std::string_view lastJoin)
     for (const DiskImageFormat format : allDiskImageFormats)
         if (isReadOnlySource(format) == readOnly)
             names.push_back("." + std::string(fileExtension(format)));
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == names.size() ? lastJoin : ", ";
-        list += names[i];
-    }
-    return list;
+    return listed(names, lastJoin);
 }
 
 } // namespace imagecontainer

@@ -12,7 +12,7 @@ namespace imagecontainer {
 // .st or .msa by the file's extension; a UsageError for anything the tool cannot write.
 DiskImageFormat writableFormat(const std::filesystem::path &file);
 // The extensions of the containers that are written (readOnly false) or only read, for help
-// texts: ".st, .msa" with the last two joined by lastJoin instead of ", ".
+// texts, listed as listed() does.
 std::string extensionList(bool readOnly, std::string_view lastJoin);
 
 } // namespace imagecontainer
