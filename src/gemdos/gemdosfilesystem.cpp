@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::int64_t kEntrySize = GEMDOSDirectory::kEntrySize;
 constexpr std::uint8_t kDeletedMark = 0xE5;
-// TOS reads hard-disk partitions of this many clusters or more as FAT16.
-constexpr std::int64_t kFirstFAT16ClusterCount = 4085;
 constexpr std::int64_t kNewDiskSectorSize = 512;
 constexpr std::int64_t kMaxSectorCount16 = 0xFFFF;
 constexpr std::size_t kLabelLength = 11;
@@ -52,7 +50,7 @@ BootSector checkedBootSector(const DiskImage &image)
         throw GEMDOSError::corruptFilesystem(
             "the root directory ends at sector " + number(b.firstDataSector() - 1) +
             ", beyond the image's " + number(imageSectors) + " sectors");
-    if (image.isHardDiskPartition() && b.dataClusterCount() >= kFirstFAT16ClusterCount)
+    if (image.isHardDiskPartition() && b.dataClusterCount() >= FAT12::kFirstFAT16ClusterCount)
         throw GEMDOSError::corruptFilesystem(
             "FAT16 partitions are not supported (this partition has " +
             number(b.dataClusterCount()) + " clusters)");
@@ -185,6 +183,18 @@ std::vector<GEMDOSEntry> GEMDOSFilesystem::parseArea(const DirectoryArea &area) 
     for (GEMDOSEntry &entry : entries)
         entry.directorySector = area.sectors[std::size_t(entry.directorySector)];
     return entries;
+}
+
+std::string GEMDOSFilesystem::volumeLabel() const
+{
+    for (const DirectorySlot &slot : GEMDOSDirectory::usedSlots(readDirectoryArea(0).data)) {
+        if (slot.attributes.isLabel() && !slot.attributes.isLongNamePiece()) {
+            std::string label = ataricharset::decode(slot.rawName);
+            label.erase(label.find_last_not_of(std::string_view(" \0", 2)) + 1);
+            return label;
+        }
+    }
+    return {};
 }
 
 std::vector<GEMDOSEntry> GEMDOSFilesystem::listRootDirectory() const

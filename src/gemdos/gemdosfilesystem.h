@@ -26,6 +26,10 @@ public:
     const BootSector &bootSector() const { return m_bootSector; }
     std::int64_t freeSpace() const;
 
+    // The label entry of the root directory, without trailing blanks; empty when there is
+    // none. Listings leave it out.
+    std::string volumeLabel() const;
+
     std::vector<GEMDOSEntry> listRootDirectory() const;
     // Without "." and ".."; empty for clusters 0, 1 and above 0xFF7.
     std::vector<GEMDOSEntry> listDirectory(std::uint16_t cluster) const;

@@ -176,6 +176,50 @@ TEST(GEMDOSListing, EndMarkerEndsTheRootEvenBeforeLaterEntries)
     EXPECT_EQ(names(disk.fs->listRootDirectory()), (std::vector<std::string>{"FIRST.TXT"}));
 }
 
+TEST(GEMDOSListing, VolumeLabelIsTheFirstLabelSlotOfTheRoot)
+{
+    const auto raw = [](std::string_view name11, std::uint8_t attributes) {
+        Bytes slot(32, 0);
+        std::copy(name11.begin(), name11.end(), slot.begin());
+        slot[11] = attributes;
+        return slot;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<Bytes> slots;
+        std::string label;
+    } cases[] = {
+        {"plain", {raw("MY DISK    ", 0x08)}, "MY DISK"},
+        {"Atari characters",
+         {raw("\x9A"
+              "BER       ",
+              0x08)},
+         "ÜBER"},
+        {"after a file, a deleted label and a long-name piece",
+         {raw("FILE    TXT", 0x20),
+          raw("\xE5"
+              "LD        ",
+              0x08),
+          raw(std::string_view("A\0b\0c\0d\0e\0f", 11), 0x0F), raw("NEW        ", 0x28)},
+         "NEW"},
+        {"none before the end mark",
+         {raw("FILE    TXT", 0x20), Bytes(32, 0), raw("LATE", 0x08)},
+         ""},
+        {"none", {}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        Bytes root = disk.image->readSector(kRootSector);
+        for (std::size_t i = 0; i < c.slots.size(); ++i)
+            std::copy(c.slots[i].begin(), c.slots[i].end(), root.begin() + 32 * i);
+        disk.image->writeSector(kRootSector, root);
+        EXPECT_EQ(disk.fs->volumeLabel(), c.label);
+    }
+    EXPECT_EQ(formattedDisk(DiskFormat::ds_dd_9, "Work Disk").fs->volumeLabel(), "WORK DISK");
+}
+
 TEST(GEMDOSListing, SubdirectoryEntriesCarryTheSectorsThatHoldThem)
 {
     // A folder on clusters 5 and 40: 32 entries in cluster 5, 18 in cluster 40.
