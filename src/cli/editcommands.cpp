@@ -87,15 +87,7 @@ int runRen(const CommandLine &line, Console &)
         const ImageLocation location = ImageLocation::resolve(volume, args[1]);
         if (!location.entry)
             throw GEMDOSError::invalidName("/");
-        // The volume's rename does not know the folder, so the clash test is made here.
-        const std::string newName = Filename83::sanitise(args[2]);
-        for (const GEMDOSEntry &other : volume.list(location.parentCluster)) {
-            const bool sameSlot = other.directorySector == location.entry->directorySector &&
-                                  other.directoryOffset == location.entry->directoryOffset;
-            if (!sameSlot && gemdostree::findByName({other}, newName))
-                throw GEMDOSError::fileAlreadyExists(newName);
-        }
-        volume.rename(*location.entry, args[2]);
+        volume.rename(*location.entry, args[2], location.parentCluster);
     });
     return kExitSuccess;
 }

@@ -433,15 +433,24 @@ void GEMDOSFilesystem::deleteEntry(const GEMDOSEntry &entry)
     writeFAT();
 }
 
-void GEMDOSFilesystem::rename(const GEMDOSEntry &entry, std::string_view newName)
+void GEMDOSFilesystem::rename(const GEMDOSEntry &entry, std::string_view newName,
+                              std::uint16_t inDirectoryCluster)
 {
-    const std::optional<Filename83::Encoded> encoded =
-        Filename83::encode(Filename83::sanitise(newName));
+    const Slot slot = slotOf(entry);
+    const std::string sanitised = Filename83::sanitise(newName);
+    const std::optional<Filename83::Encoded> encoded = Filename83::encode(sanitised);
     if (!encoded)
         throw GEMDOSError::invalidName(std::string(newName));
+    // The entry itself may take its own name in another case.
+    for (const GEMDOSEntry &other : parseArea(readDirectoryArea(inDirectoryCluster))) {
+        const bool itself =
+            other.directorySector == slot.sector && other.directoryOffset == slot.offset;
+        if (!itself && namesMatch(other.displayName(), sanitised))
+            throw GEMDOSError::fileAlreadyExists(sanitised);
+    }
     Bytes name(encoded->name.begin(), encoded->name.end());
     name.insert(name.end(), encoded->ext.begin(), encoded->ext.end());
-    writeEntryBytes(slotOf(entry), name);
+    writeEntryBytes(slot, name);
 }
 
 std::unique_ptr<GEMDOSFilesystem> GEMDOSFilesystem::format(std::shared_ptr<DiskImage> image,

@@ -43,7 +43,10 @@ public:
     // Marks the slot deleted and frees the entry's own chain; a folder's contents are the
     // caller's to delete first.
     void deleteEntry(const GEMDOSEntry &entry);
-    void rename(const GEMDOSEntry &entry, std::string_view newName);
+    // Renames an entry of the directory in place, under the sanitised 8.3 form of newName.
+    // Throws fileAlreadyExists when another entry of that directory has the name.
+    void rename(const GEMDOSEntry &entry, std::string_view newName,
+                std::uint16_t inDirectoryCluster);
 
     static std::unique_ptr<GEMDOSFilesystem>
     format(std::shared_ptr<DiskImage> image, DiskFormat format, std::string_view volumeName);

@@ -1,8 +1,6 @@
 #include "panes/diskpaneviewmodel.h"
 
 #include "app/appviewmodel.h"
-#include "gemdos/filename83.h"
-#include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/gemdostree.h"
 #include "panes/diskentrydisplay.h"
@@ -240,18 +238,9 @@ void DiskPaneViewModel::deleteSelected()
 
 void DiskPaneViewModel::rename(const GEMDOSEntry &entry, const QString &newName)
 {
-    postEdit([this, entry, newName](GEMDOSFilesystem &fs) {
-        // The file system's rename does not know the entry's directory, so look for a clash
-        // in the listing of it.
-        const QString sanitised =
-            QString::fromStdString(Filename83::sanitise(newName.toStdString()));
-        for (const GEMDOSEntry &other : std::as_const(m_entries)) {
-            const bool sameSlot = other.directorySector == entry.directorySector &&
-                                  other.directoryOffset == entry.directoryOffset;
-            if (!sameSlot && displayName(other).toUpper() == sanitised.toUpper())
-                throw GEMDOSError::fileAlreadyExists(sanitised.toStdString());
-        }
-        fs.rename(entry, newName.toStdString());
+    // The entry is one of the directory shown now.
+    postEdit([this, entry, newName, directory = m_currentCluster](GEMDOSFilesystem &fs) {
+        fs.rename(entry, newName.toStdString(), directory);
         markDirty();
         refresh();
     });

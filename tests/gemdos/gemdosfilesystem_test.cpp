@@ -672,7 +672,7 @@ TEST(GEMDOSWriteOrder, EachOperationWritesDataThenEntryThenTable)
          concat({{kRootSector}, kFATCopies})},
         {"rename",
          [](TestDisk &d, const GEMDOSEntry &) {
-             d.fs->rename(d.fs->listRootDirectory().at(1), "NEW.TXT");
+             d.fs->rename(d.fs->listRootDirectory().at(1), "NEW.TXT", 0);
          },
          {kRootSector}},
     };
@@ -752,7 +752,7 @@ TEST(GEMDOSDelete, EntryThatWasNeverStoredIsNotFound)
     const Bytes before = disk.image->rawData();
     EXPECT_EQ(gemdosErrorOf([&] { disk.fs->deleteEntry(unstored); }).description(),
               "File not found: GHOST");
-    EXPECT_EQ(gemdosErrorOf([&] { disk.fs->rename(unstored, "X"); }).kind(),
+    EXPECT_EQ(gemdosErrorOf([&] { disk.fs->rename(unstored, "X", 0); }).kind(),
               GEMDOSError::Kind::fileNotFound);
     EXPECT_EQ(disk.image->rawData(), before);
 }
@@ -767,7 +767,7 @@ TEST(GEMDOSRename, ReplacesOnlyTheName)
         const char *stored;
     } cases[] = {{"My Letter.doc", "MYLETTER.DOC"}, {"über.prg", "ÜBER.PRG"}, {"x", "X"}};
     for (const auto &c : cases) {
-        disk.fs->rename(file, c.newName);
+        disk.fs->rename(file, c.newName, 0);
         const GEMDOSEntry renamed = disk.fs->listRootDirectory().at(0);
         EXPECT_EQ(renamed.displayName(), c.stored);
         EXPECT_EQ(renamed.attributes, file.attributes);
@@ -776,6 +776,46 @@ TEST(GEMDOSRename, ReplacesOnlyTheName)
         EXPECT_EQ(renamed.startCluster, file.startCluster);
         EXPECT_EQ(disk.fs->readFile(renamed), Bytes(2000, 3));
     }
+}
+
+TEST(GEMDOSRename, ANameTakenInTheSameDirectoryIsRefused)
+{
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    disk.fs->writeFile("README.TXT", Bytes(10, 1), 0);
+    const GEMDOSEntry game = disk.fs->writeFile("GAME.PRG", Bytes(10, 2), 0);
+    const GEMDOSEntry games = disk.fs->createDirectory("GAMES", 0);
+    const GEMDOSEntry inner = disk.fs->writeFile("INNER.PRG", Bytes(10, 3), games.startCluster);
+    const struct
+    {
+        const char *what;
+        GEMDOSEntry entry;
+        std::uint16_t directory;
+        const char *newName;
+        std::string error; // empty: renamed
+    } cases[] = {
+        {"a file's name", game, 0, "readme.txt", "File already exists: README.TXT"},
+        {"a folder's name", game, 0, "Games", "File already exists: GAMES"},
+        {"a name taken once sanitised", game, 0, "read me.txt", "File already exists: README.TXT"},
+        {"its own name in another case", game, 0, "game.prg", ""},
+        {"a name taken in another directory", inner, games.startCluster, "readme.txt", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes before = disk.image->rawData();
+        if (c.error.empty()) {
+            disk.fs->rename(c.entry, c.newName, c.directory);
+        } else {
+            EXPECT_EQ(gemdosErrorOf([&] {
+                          disk.fs->rename(c.entry, c.newName, c.directory);
+                      }).description(),
+                      c.error);
+            EXPECT_EQ(disk.image->rawData(), before);
+        }
+    }
+    EXPECT_EQ(names(disk.fs->listRootDirectory()),
+              (std::vector<std::string>{"README.TXT", "GAME.PRG", "GAMES"}));
+    EXPECT_EQ(names(disk.fs->listDirectory(games.startCluster)),
+              (std::vector<std::string>{"README.TXT"}));
 }
 
 } // namespace
