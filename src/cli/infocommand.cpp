@@ -14,6 +14,7 @@ int run(const CommandLine &line, Console &console)
     const DiskGeometry &geometry = file.image().geometry();
     const BootSector &boot = volume.bootSector();
     const std::string label = volume.volumeLabel();
+    const VolumeUsage usage = volume.usage();
 
     if (line.has("--json")) {
         JsonWriter json(console.out);
@@ -29,11 +30,11 @@ int run(const CommandLine &line, Console &console)
             .key("bytesPerSector")
             .number(geometry.bytesPerSector)
             .key("totalBytes")
-            .number(geometry.totalBytes())
+            .number(usage.totalBytes)
             .key("freeBytes")
-            .number(volume.freeSpace())
+            .number(usage.freeBytes)
             .key("clusterBytes")
-            .number(boot.bytesPerCluster())
+            .number(usage.clusterBytes)
             .key("label")
             .string(label)
             .key("oem")
@@ -50,9 +51,9 @@ int run(const CommandLine &line, Console &console)
                 << "Sides: " << geometry.sides << '\n'
                 << "Sectors per track: " << geometry.sectorsPerTrack << '\n'
                 << "Bytes per sector: " << geometry.bytesPerSector << '\n'
-                << "Total bytes: " << geometry.totalBytes() << '\n'
-                << "Free bytes: " << volume.freeSpace() << '\n'
-                << "Cluster bytes: " << boot.bytesPerCluster() << '\n'
+                << "Total bytes: " << usage.totalBytes << '\n'
+                << "Free bytes: " << usage.freeBytes << '\n'
+                << "Cluster bytes: " << usage.clusterBytes << '\n'
                 << "Label: " << hosttransfer::visibleName(label) << '\n'
                 << "OEM: " << hosttransfer::visibleName(boot.oemName) << '\n'
                 << "Executable: " << (boot.isExecutable() ? "yes" : "no") << '\n';

@@ -143,6 +143,11 @@ std::int64_t GEMDOSFilesystem::freeSpace() const
     return m_fat.freeClusterCount() * m_bootSector.bytesPerCluster();
 }
 
+VolumeUsage GEMDOSFilesystem::usage() const
+{
+    return {m_image->geometry().totalBytes(), freeSpace(), m_bootSector.bytesPerCluster()};
+}
+
 std::vector<std::int64_t>
 GEMDOSFilesystem::clusterSectors(const std::vector<std::uint16_t> &chain) const
 {

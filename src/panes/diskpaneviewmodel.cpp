@@ -119,10 +119,7 @@ QString DiskPaneViewModel::diskInfoString() const
     const auto fs = filesystem();
     if (!fs)
         return tr("No disk loaded");
-    const BootSector &boot = fs->fat().bootSector();
-    const std::int64_t freeBytes =
-        fs->fat().freeClusterCount() * boot.sectorsPerCluster * boot.bytesPerSector;
-    const DiskGeometry &geometry = fs->image().geometry();
+    const VolumeUsage usage = fs->usage();
     const auto files = std::count_if(m_entries.begin(), m_entries.end(), [](const auto &entry) {
         return !entry.attributes.contains(FileAttributes::directory) &&
                !entry.attributes.contains(FileAttributes::volumeLabel);
@@ -130,9 +127,9 @@ QString DiskPaneViewModel::diskInfoString() const
     const auto directories = std::count_if(m_entries.begin(), m_entries.end(),
                                            [](const auto &entry) { return entry.isDirectory(); });
     return tr("%1 KB free of %2 KB \u00B7 %3, %4 \u00B7 %5")
-        .arg(QString::number(freeBytes / 1024), QString::number(geometry.totalBytes() / 1024),
+        .arg(QString::number(usage.freeBytes / 1024), QString::number(usage.totalBytes / 1024),
              tr("%n files", nullptr, int(files)), tr("%n dirs", nullptr, int(directories)),
-             QString::fromStdString(geometry.description()));
+             QString::fromStdString(fs->image().geometry().description()));
 }
 
 void DiskPaneViewModel::refresh()

@@ -176,6 +176,30 @@ TEST(GEMDOSListing, EndMarkerEndsTheRootEvenBeforeLaterEntries)
     EXPECT_EQ(names(disk.fs->listRootDirectory()), (std::vector<std::string>{"FIRST.TXT"}));
 }
 
+TEST(GEMDOSListing, UsageCountsWholeClusters)
+{
+    const struct
+    {
+        DiskFormat format;
+        VolumeUsage blank;
+    } cases[] = {
+        {DiskFormat::ss_dd_9, {368640, 361472, 1024}},
+        {DiskFormat::ds_hd_18, {1474560, 1457664, 512}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(rawValue(c.format));
+        TestDisk disk = formattedDisk(c.format);
+        VolumeUsage usage = disk.fs->usage();
+        EXPECT_EQ(usage.totalBytes, c.blank.totalBytes);
+        EXPECT_EQ(usage.freeBytes, c.blank.freeBytes);
+        EXPECT_EQ(usage.clusterBytes, c.blank.clusterBytes);
+        disk.fs->writeFile("ONE.BYT", Bytes(c.blank.clusterBytes + 1, 1), 0);
+        usage = disk.fs->usage();
+        EXPECT_EQ(usage.freeBytes, c.blank.freeBytes - 2 * c.blank.clusterBytes);
+        EXPECT_EQ(usage.usedBytes(), c.blank.usedBytes() + 2 * c.blank.clusterBytes);
+    }
+}
+
 TEST(GEMDOSListing, VolumeLabelIsTheFirstLabelSlotOfTheRoot)
 {
     const auto raw = [](std::string_view name11, std::uint8_t attributes) {
