@@ -22,13 +22,19 @@ std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource 
     if (source.size > kMaxWholeFileBytes)
         throw DiskImageError::invalidFormat("Disk image file is larger than 128 MiB");
     Bytes file = source.read(0, std::size_t(source.size));
-    if (format == DiskImageFormat::msa)
-        return MSADiskImage::decode(file);
-    if (format != DiskImageFormat::dim)
+    switch (format) {
+    case DiskImageFormat::st:
         return STDiskImage::decode(std::move(file), STDiskImage::Origin::raw);
-    if (hasDIMHeader(file))
-        return decodeDIM(file);
-    return STDiskImage::decode(std::move(file), STDiskImage::Origin::rawNamedDIM);
+    case DiskImageFormat::msa:
+        return MSADiskImage::decode(file);
+    case DiskImageFormat::dim:
+        if (hasDIMHeader(file))
+            return decodeDIM(file);
+        return STDiskImage::decode(std::move(file), STDiskImage::Origin::rawNamedDIM);
+    case DiskImageFormat::ahd:
+        break;
+    }
+    programError("unknown DiskImageFormat");
 }
 
 std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
