@@ -1,6 +1,5 @@
 #include "cli/command.h"
 
-#include "cli/imagecontainer.h"
 #include "gemdos/gemdoserror.h"
 #include "host/hostfilesystem.h"
 
@@ -26,12 +25,6 @@ void refuseToReplace(const std::filesystem::path &file, bool force)
 {
     if (!force && host::exists(file))
         throw host::HostError(file, "File already exists: " + file.filename().string());
-}
-
-std::string outputOptionHelp()
-{
-    return "  -o, --output FILE  write the result to FILE (" +
-           imagecontainer::extensionList(false, " or ") + ") instead\n";
 }
 
 std::string listed(const std::vector<std::string> &items, std::string_view lastJoin)

@@ -43,8 +43,6 @@ void refuseToReplace(const std::filesystem::path &file, bool force);
 
 // "a, b, c": the items with the last two joined by lastJoin (" or ", " and ") instead.
 std::string listed(const std::vector<std::string> &items, std::string_view lastJoin);
-// The help line of "-o, --output FILE".
-std::string outputOptionHelp();
 
 // In the order the tool's help lists them.
 const std::vector<Command> &allCommands();

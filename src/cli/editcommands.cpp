@@ -1,4 +1,5 @@
 #include "cli/command.h"
+#include "cli/imagecontainer.h"
 #include "cli/imagefile.h"
 #include "cli/imagelocation.h"
 #include "gemdos/filename83.h"
@@ -100,7 +101,7 @@ Command mkdirCommand()
             "IMAGE DIR... [-p] [-o FILE]",
             "Creates folders in the image; the name is sanitised to 8.3.\n"
             "  -p, --parents  create missing parent folders; an existing folder is no error\n" +
-                outputOptionHelp(),
+                imagecontainer::outputOptionHelp(),
             {{"--parents", "-p", false}, kOutputOption},
             2,
             Command::kAny,
@@ -112,7 +113,7 @@ Command rmCommand()
     return {"rm",
             "IMAGE PATH... [-o FILE]",
             "Removes files and folders from the image, folders with everything inside them.\n" +
-                outputOptionHelp(),
+                imagecontainer::outputOptionHelp(),
             {kOutputOption},
             2,
             Command::kAny,
@@ -125,7 +126,7 @@ Command mvCommand()
             "IMAGE PATH... DIR [-o FILE]",
             "Moves files and folders into the folder DIR of the image. Moved items are\n"
             "written anew: they get new clusters and a new date.\n" +
-                outputOptionHelp(),
+                imagecontainer::outputOptionHelp(),
             {kOutputOption},
             3,
             Command::kAny,
@@ -138,7 +139,7 @@ Command renCommand()
             "IMAGE PATH NEWNAME [-o FILE]",
             "Renames an entry in place; the new name is sanitised to 8.3 and must not be\n"
             "used by another entry of the same folder.\n" +
-                outputOptionHelp(),
+                imagecontainer::outputOptionHelp(),
             {kOutputOption},
             3,
             3,

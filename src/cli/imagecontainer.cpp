@@ -25,4 +25,10 @@ std::string extensionList(bool readOnly, std::string_view lastJoin)
     return listed(names, lastJoin);
 }
 
+std::string outputOptionHelp()
+{
+    return "  -o, --output FILE  write the result to FILE (" + extensionList(false, " or ") +
+           ") instead\n";
+}
+
 } // namespace imagecontainer

@@ -14,5 +14,7 @@ DiskImageFormat writableFormat(const std::filesystem::path &file);
 // The extensions of the containers that are written (readOnly false) or only read, for help
 // texts, listed as listed() does.
 std::string extensionList(bool readOnly, std::string_view lastJoin);
+// The help line of "-o, --output FILE".
+std::string outputOptionHelp();
 
 } // namespace imagecontainer

@@ -1,4 +1,5 @@
 #include "cli/command.h"
+#include "cli/imagecontainer.h"
 #include "cli/imagefile.h"
 #include "cli/imagelocation.h"
 #include "gemdos/hosttransfer.h"
@@ -45,7 +46,7 @@ Command putCommand()
             "links to folders are not followed. Time stamps are not carried over.\n"
             "  --to DIR       the folder in the image to copy into (default: the root)\n"
             "  -f, --force    replace an entry of the same name with everything inside it\n" +
-                outputOptionHelp(),
+                imagecontainer::outputOptionHelp(),
             {{"--to", "", true}, {"--force", "-f", false}, {"--output", "-o", true}},
             2,
             Command::kAny,
