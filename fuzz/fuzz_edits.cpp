@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!samples[variant])
         samples[variant] = makeSampleImage(variant);
     // Edit a copy so that every run starts from the same clean volume.
-    auto image = std::make_shared<STDiskImage>(samples[variant]->geometry(),
-                                               samples[variant]->rawData(), "fuzz");
+    auto image =
+        std::make_shared<STDiskImage>(samples[variant]->geometry(), samples[variant]->rawData());
     GEMDOSFilesystem fs(image);
     for (int step = 0; step < 64 && !in.empty(); ++step) {
         try {
