@@ -177,12 +177,10 @@ int openRegularFile(const fs::path &location, std::uint64_t &size)
 
 } // namespace
 
-Bytes readFile(const fs::path &location, std::uint64_t maxBytes)
+Bytes readFile(const fs::path &location)
 {
     std::uint64_t size = 0;
     FileDescriptor file(openRegularFile(location, size), location);
-    if (size > maxBytes)
-        throwError(EFBIG, location);
     try {
         Bytes data(static_cast<std::size_t>(size));
         const std::size_t filled = file.readInto(data.data(), data.size());
@@ -192,11 +190,8 @@ Bytes readFile(const fs::path &location, std::uint64_t maxBytes)
         }
         // The file may have grown since it was examined: read on to its end.
         std::uint8_t chunk[65536];
-        while (const std::size_t got = file.readInto(chunk, sizeof chunk)) {
-            if (data.size() + got > maxBytes)
-                throwError(EFBIG, location);
+        while (const std::size_t got = file.readInto(chunk, sizeof chunk))
             data.insert(data.end(), chunk, chunk + got);
-        }
         return data;
     } catch (const std::bad_alloc &) {
         throwError(ENOMEM, location);

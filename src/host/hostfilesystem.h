@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -32,9 +31,8 @@ private:
     std::error_code m_code;
 };
 
-// Fails with EFBIG, before reading, when the file holds more than maxBytes.
-Bytes readFile(const std::filesystem::path &location,
-               std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
+// The whole file; only regular files are read.
+Bytes readFile(const std::filesystem::path &location);
 // Up to count bytes from offset on; fewer where the file ends.
 Bytes readFileRange(const std::filesystem::path &location, std::uint64_t offset,
                     std::size_t count);
