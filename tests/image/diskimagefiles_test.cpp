@@ -1,5 +1,4 @@
 #include "../host/tempfolder.h"
-#include "host/hostfilesystem.h"
 #include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
@@ -7,6 +6,41 @@
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// A raw file of g whose sectors are followed by tail, as a best-fit geometry leaves it.
+Bytes rawFile(const DiskGeometry &g, std::size_t tail)
+{
+    Bytes file = sampleDiskContent(g);
+    file.resize(file.size() + tail, 0x5A);
+    return file;
+}
+
+// A "Double Image" file holding the sectors of g.
+Bytes dimFile(const DiskGeometry &g, ByteView sectors)
+{
+    Bytes file(32, 0);
+    file[0] = file[1] = 0x42;
+    file[6] = std::uint8_t(g.sides - 1);
+    file[8] = std::uint8_t(g.sectorsPerTrack);
+    file[12] = std::uint8_t(g.tracks - 1);
+    file.insert(file.end(), sectors.begin(), sectors.end());
+    return file;
+}
+
+// A hard-disk file whose first partition, from sector 1, holds the sectors.
+Bytes ahdFile(ByteView sectors)
+{
+    Bytes file(512, 0);
+    std::copy_n("GEM", 3, file.begin() + 455);
+    file[461] = 1;
+    writeUInt16BE(file, std::uint16_t(sectors.size() / 512), 464);
+    file.insert(file.end(), sectors.begin(), sectors.end());
+    return file;
+}
+
+} // namespace
 
 TEST(DiskImageFiles, LoadChoosesTheContainerByExtension)
 {
@@ -71,41 +105,6 @@ TEST(DiskImageFiles, HugeFilesAreRefusedBeforeTheyAreRead)
     }
 }
 
-namespace {
-
-// A raw file of g whose sectors are followed by tail, as a best-fit geometry leaves it.
-Bytes rawFile(const DiskGeometry &g, std::size_t tail)
-{
-    Bytes file = sampleDiskContent(g);
-    file.resize(file.size() + tail, 0x5A);
-    return file;
-}
-
-// A "Double Image" file holding the sectors of g.
-Bytes dimFile(const DiskGeometry &g, ByteView sectors)
-{
-    Bytes file(32, 0);
-    file[0] = file[1] = 0x42;
-    file[6] = std::uint8_t(g.sides - 1);
-    file[8] = std::uint8_t(g.sectorsPerTrack);
-    file[12] = std::uint8_t(g.tracks - 1);
-    file.insert(file.end(), sectors.begin(), sectors.end());
-    return file;
-}
-
-// A hard-disk file whose first partition, from sector 1, holds the sectors.
-Bytes ahdFile(ByteView sectors)
-{
-    Bytes file(512, 0);
-    std::copy_n("GEM", 3, file.begin() + 455);
-    file[461] = 1;
-    writeUInt16BE(file, std::uint16_t(sectors.size() / 512), 464);
-    file.insert(file.end(), sectors.begin(), sectors.end());
-    return file;
-}
-
-} // namespace
-
 TEST(DiskImageFiles, SaveAsWritesTheChosenContainerAndSaysWhichImageStandsForIt)
 {
     const DiskGeometry g{80, 2, 9, 512};
@@ -152,7 +151,7 @@ TEST(DiskImageFiles, SaveAsWritesTheChosenContainerAndSaysWhichImageStandsForIt)
             EXPECT_TRUE(image->isModified());
         }
         Bytes expected = c.written.empty() ? MSADiskImage::encode(g, edited) : c.written;
-        if (!c.written.empty())
+        if (!c.written.empty()) // with the edit of sector 3
             std::copy_n(edited.begin() + 3 * 512, 512, expected.begin() + 3 * 512);
         EXPECT_EQ(readTestFile(folder / c.target), expected);
         EXPECT_EQ(readTestFile(folder / c.source), c.sourceFile);
