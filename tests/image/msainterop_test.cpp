@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(FloppyLayouts, MsaInterop,
                                            DiskGeometry{80, 2, 10, 512},
                                            DiskGeometry{82, 2, 11, 512},
                                            DiskGeometry{80, 2, 18, 512}),
-                         [](const auto &info) {
-                             const DiskGeometry &g = info.param;
+                         [](const auto &testInfo) {
+                             const DiskGeometry &g = testInfo.param;
                              return std::to_string(g.tracks) + "x" + std::to_string(g.sides) +
                                     "x" + std::to_string(g.sectorsPerTrack);
                          });
