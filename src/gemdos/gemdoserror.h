@@ -8,7 +8,8 @@
 class GEMDOSError : public std::exception
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         fileNotFound,
         fileAlreadyExists,
         invalidName,
