@@ -1,7 +1,8 @@
-#include "../host/tempfolder.h"
 #include "image/diskimageformat.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,8 @@ TEST(DiskImageFormat, LoadChoosesTheContainerByExtension)
     const Bytes sectors(368640, 0x24);
     MSADiskImage msa({80, 1, 9, 512});
     msa.writeAll(sectors);
-    writeTestFile(folder / "a.MSA", msa.serialise());
-    writeTestFile(folder / "b.st", sectors);
+    writeFileBytes(folder / "a.MSA", msa.serialise());
+    writeFileBytes(folder / "b.st", sectors);
 
     const auto fromMsa = loadDiskImage(folder / "a.MSA");
     EXPECT_NE(dynamic_cast<MSADiskImage *>(fromMsa.get()), nullptr);

@@ -1,7 +1,8 @@
-#include "../host/tempfolder.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
-#include "sampledisk.h"
+#include "support/sampleimages.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -297,7 +298,7 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     TempFolder folder;
     const DiskGeometry g{80, 2, 9, 512};
     const Bytes content = sampleDiskContent(g);
-    writeTestFile(folder / "disk.msa", withContent(g, content)->serialise());
+    writeFileBytes(folder / "disk.msa", withContent(g, content)->serialise());
 
     auto image = MSADiskImage::load(folder / "disk.msa");
     EXPECT_EQ(image->sourcePath(), folder / "disk.msa");
@@ -308,7 +309,7 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     image->save(folder / "copy.msa");
     EXPECT_FALSE(image->isModified());
     EXPECT_EQ(image->sourcePath(), folder / "copy.msa");
-    EXPECT_EQ(readTestFile(folder / "copy.msa"), image->serialise());
+    EXPECT_EQ(readFileBytes(folder / "copy.msa"), image->serialise());
     EXPECT_EQ(MSADiskImage::load(folder / "copy.msa")->readSector(100), Bytes(512, 0x77));
 
     EXPECT_EQ(diskImageErrorText([&] { MSADiskImage::load(folder / "none.msa"); }),

@@ -1,8 +1,9 @@
-#include "../host/tempfolder.h"
 #include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
 #include "image/diskimageformat.h"
 #include "image/stdiskimage.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ protected:
 
     std::unique_ptr<STDiskImage> loadFile(const std::string &name, const Bytes &content)
     {
-        writeTestFile(folder / name, content);
+        writeFileBytes(folder / name, content);
         return STDiskImage::load(folder / name);
     }
 
@@ -149,7 +150,7 @@ TEST_F(STDiskImageFiles, ShortFilesArePaddedAndLongerOnesKeepTheirTail)
     expected.resize(737280, 0xE5);
     EXPECT_EQ(padded->containerBytes(), expected);
     padded->save(folder / "short.st");
-    EXPECT_EQ(readTestFile(folder / "short.st"), expected);
+    EXPECT_EQ(readFileBytes(folder / "short.st"), expected);
 
     const Bytes longFile = pattern(737792);
     auto tailed = loadFile("long.st", longFile);
@@ -157,7 +158,7 @@ TEST_F(STDiskImageFiles, ShortFilesArePaddedAndLongerOnesKeepTheirTail)
     EXPECT_EQ(tailed->rawData().size(), 737280u);
     EXPECT_THROW(tailed->readSector(1440), DiskImageError);
     tailed->save(folder / "again.st");
-    EXPECT_EQ(readTestFile(folder / "again.st"), longFile);
+    EXPECT_EQ(readFileBytes(folder / "again.st"), longFile);
 
     auto empty = loadFile("empty.st", {});
     EXPECT_EQ(empty->geometry(), (DiskGeometry{80, 1, 9, 512}));
@@ -166,7 +167,7 @@ TEST_F(STDiskImageFiles, ShortFilesArePaddedAndLongerOnesKeepTheirTail)
 
 TEST_F(STDiskImageFiles, RefusedFiles)
 {
-    writeTestFile(folder / "odd.st", Bytes(368641, 0));
+    writeFileBytes(folder / "odd.st", Bytes(368641, 0));
     const auto odd = errorOf([&] { STDiskImage::load(folder / "odd.st"); });
     EXPECT_EQ(odd.kind(), DiskImageError::Kind::unknownGeometry);
     EXPECT_EQ(odd.description(), "Cannot determine disk geometry for 368641 bytes");
@@ -191,7 +192,7 @@ TEST_F(STDiskImageFiles, SaveWritesTheSectorsAndRecordsTheLocation)
     image.save(folder / "new.st");
     EXPECT_FALSE(image.isModified());
     EXPECT_EQ(image.sourcePath(), folder / "new.st");
-    EXPECT_EQ(readTestFile(folder / "new.st"), image.containerBytes());
+    EXPECT_EQ(readFileBytes(folder / "new.st"), image.containerBytes());
     EXPECT_EQ(folder.names(), std::vector<std::string>{"new.st"});
 }
 
@@ -200,7 +201,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
     const Bytes old = pattern(737280, 1);
     auto image = loadFile("disk.st", old);
     image->writeSector(0, pattern(512, 2));
-    writeTestFile(folder / "plain", {1, 2, 3});
+    writeFileBytes(folder / "plain", {1, 2, 3});
     std::filesystem::create_directory(folder / "dir.st");
 
     const std::filesystem::path targets[] = {folder / "dir.st", folder / "plain" / "disk.st"};
@@ -223,7 +224,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
                   "I/O error: No space left on device");
         EXPECT_TRUE(image->isModified());
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
-        EXPECT_EQ(readTestFile(folder / "disk.st"), old);
+        EXPECT_EQ(readFileBytes(folder / "disk.st"), old);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir.st", "disk.st", "plain"}));
     }
 }
@@ -232,7 +233,7 @@ TEST(ContainerFiles, HugeFilesAreRefusedBeforeTheyAreRead)
 {
     TempFolder folder;
     for (const char *name : {"huge.st", "huge.msa", "huge.dim"}) {
-        writeTestFile(folder / name, Bytes(512, 0));
+        writeFileBytes(folder / name, Bytes(512, 0));
         std::filesystem::resize_file(folder / name, std::uintmax_t(200) << 20);
         EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / name); }),
                   invalidFormatText("Disk image file is larger than 128 MiB"))
