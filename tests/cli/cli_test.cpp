@@ -157,9 +157,10 @@ TEST_F(Cli, InfoShowsTheVolume)
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
     const std::regex json(R"x(\{"format":"ST \(raw\)","tracks":80,"sides":2,"sectorsPerTrack":9,)x"
                           R"x("bytesPerSector":512,"totalBytes":737280,"freeBytes":728064,)x"
-                          R"x("clusterBytes":1024,"label":"MY DISK","oem":"[^"]*",)x"
+                          R"x("clusterBytes":1024,"label":"MY DISK","oem":"([^"\\]|\\.)*",)x"
                           R"x("executable":false\}\n)x");
-    EXPECT_TRUE(std::regex_match(runTool({"info", path, "--json"}).out, json));
+    const std::string infoJson = runTool({"info", path, "--json"}).out;
+    EXPECT_TRUE(std::regex_match(infoJson, json)) << infoJson;
 }
 
 TEST_F(Cli, PutListsAndGetsTreesBack)
