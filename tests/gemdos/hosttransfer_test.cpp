@@ -209,8 +209,8 @@ TEST(HostTransfer, ExtractsTreesAndReplacesHostItemsOnlyAfterAYes)
     EXPECT_TRUE(hosttransfer::extractEntry(*disk.fs, folder, host.path(), [](const std::string &) {
                     return true;
                 }).complete);
-    EXPECT_EQ(treeOf(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/A.PRG",
-                                                               "GAMES/SUB/", "GAMES/SUB/B.TXT"}));
+    EXPECT_EQ(treeOf(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/A.PRG", "GAMES/SUB/",
+                                                             "GAMES/SUB/B.TXT"}));
     EXPECT_EQ(readFileText(host.path() / "GAMES" / "SUB" / "B.TXT"), "b");
     EXPECT_EQ(readFileText(host.path() / "GAMES" / "A.PRG"), textOf(patternBytes(3000, 1)));
 }
