@@ -3,6 +3,7 @@
 #include "clitestsupport.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
+#include "version.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(Cli, AnswersHelpVersionAndUsageErrors)
         {{}, 2, ""},
         {{"--help"}, 0, "usage: floppywright-cli COMMAND"},
         {{"help", "ls"}, 0, "usage: floppywright-cli ls IMAGE"},
-        {{"--version"}, 0, "floppywright-cli "},
+        {{"--version"}, 0, "floppywright-cli " + std::string(floppywrightVersion) + "\n"},
         {{"frobnicate"}, 2, ""},
         {{"ls"}, 2, ""},
         {{"ls", "a.st", "--bogus"}, 2, ""},
