@@ -59,7 +59,7 @@ void BM_Write500FilesAndReadBack(benchmark::State &state)
     const Bytes data(kFileSize, 0x5A);
     for (auto _ : state) {
         state.PauseTiming();
-        auto image = std::make_shared<STDiskImage>(geometry(DiskFormat::ds_hd_18), blank, "st");
+        auto image = std::make_shared<STDiskImage>(geometry(DiskFormat::ds_hd_18), blank);
         state.ResumeTiming();
         GEMDOSFilesystem fs(image);
         std::vector<std::uint16_t> folders;

@@ -1,3 +1,4 @@
+#include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
 #include "support/sampleimages.h"
@@ -52,7 +53,7 @@ void BM_RawLoad(benchmark::State &state)
     TempFolder folder;
     writeFileBytes(folder / "disk.st", sampleDiskContent(g));
     for (auto _ : state)
-        benchmark::DoNotOptimize(STDiskImage::load(folder / "disk.st"));
+        benchmark::DoNotOptimize(loadDiskImage(folder / "disk.st"));
     countBytes(state, g);
 }
 
@@ -61,7 +62,7 @@ void BM_RawSave(benchmark::State &state)
 {
     const DiskGeometry g = layout(state);
     TempFolder folder;
-    STDiskImage image(g, sampleDiskContent(g), "ST (raw)");
+    STDiskImage image(g, sampleDiskContent(g));
     for (auto _ : state)
         image.save(folder / "disk.st");
     countBytes(state, g);

@@ -18,12 +18,14 @@ struct Tree
 {
     std::vector<std::uint16_t> directories{0};
     std::vector<GEMDOSEntry> entries;
+    std::vector<std::uint16_t> entryDirectories; // the directory holding each entry
 };
 
 void collect(const GEMDOSFilesystem &fs, std::uint16_t cluster, Tree &tree)
 {
     for (const GEMDOSEntry &entry : fs.list(cluster)) {
         tree.entries.push_back(entry);
+        tree.entryDirectories.push_back(cluster);
         if (entry.isDirectory() && entry.startCluster >= 2) {
             tree.directories.push_back(entry.startCluster);
             collect(fs, entry.startCluster, tree);
@@ -46,8 +48,8 @@ void applyOne(GEMDOSFilesystem &fs, FuzzInput &in)
     collect(fs, 0, tree);
     const std::uint8_t op = in.byte() % 6;
     const std::uint16_t dir = tree.directories[in.byte() % tree.directories.size()];
-    const GEMDOSEntry *entry =
-        tree.entries.empty() ? nullptr : &tree.entries[in.byte() % tree.entries.size()];
+    const std::size_t pick = tree.entries.empty() ? 0 : in.byte() % tree.entries.size();
+    const GEMDOSEntry *entry = tree.entries.empty() ? nullptr : &tree.entries[pick];
     switch (op) {
     case 0:
         fs.writeFile(in.text(14), content(in), dir);
@@ -61,7 +63,7 @@ void applyOne(GEMDOSFilesystem &fs, FuzzInput &in)
         break;
     case 3:
         if (entry)
-            fs.rename(*entry, in.text(14));
+            fs.rename(*entry, in.text(14), tree.entryDirectories[pick]);
         break;
     case 4:
         if (entry)
@@ -84,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!samples[variant])
         samples[variant] = makeSampleImage(variant);
     // Edit a copy so that every run starts from the same clean volume.
-    auto image = std::make_shared<STDiskImage>(samples[variant]->geometry(),
-                                               samples[variant]->rawData(), "fuzz");
+    auto image =
+        std::make_shared<STDiskImage>(samples[variant]->geometry(), samples[variant]->rawData());
     GEMDOSFilesystem fs(image);
     for (int step = 0; step < 64 && !in.empty(); ++step) {
         try {

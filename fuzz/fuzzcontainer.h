@@ -2,7 +2,7 @@
 
 #include "image/diskimage.h"
 #include "image/diskimageerror.h"
-#include "image/diskimageformat.h"
+#include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 
 #include <cstdint>

@@ -21,7 +21,7 @@ inline std::shared_ptr<STDiskImage> fuzzVolume(const std::uint8_t *data, std::si
     const DiskGeometry g = geometries[(data[0] & 0x7F) % std::size(geometries)];
     Bytes raw(std::size_t(g.totalBytes()), 0);
     std::copy(data + 1, data + std::min(size, raw.size() + 1), raw.begin());
-    auto image = std::make_shared<STDiskImage>(g, std::move(raw), "fuzz");
-    image->setHardDiskPartition(data[0] & 0x80);
-    return image;
+    return std::make_shared<STDiskImage>(g, std::move(raw),
+                                         data[0] & 0x80 ? STDiskImage::Origin::ahdPartition
+                                                        : STDiskImage::Origin::raw);
 }

@@ -3,9 +3,7 @@
 #include "app/hostpath.h"
 #include "app/prompts.h"
 #include "gemdos/gemdosfilesystem.h"
-#include "image/diskimageformat.h"
-#include "image/msadiskimage.h"
-#include "image/stdiskimage.h"
+#include "image/diskimagefiles.h"
 
 #include <QFileInfo>
 
@@ -21,21 +19,6 @@ std::unique_ptr<QSettings> makeSettings(const QString &settingsPath)
 QString absolutePath(const QString &path)
 {
     return QFileInfo(path).absoluteFilePath();
-}
-
-QString lowerExtension(const QString &path)
-{
-    return pathExtension(path).toLower();
-}
-
-// A blank container of the kind the extension names, or nothing when the image already is one.
-std::shared_ptr<DiskImage> conversionTarget(const DiskImage &image, const QString &extension)
-{
-    if (extension == QLatin1String("msa") && !dynamic_cast<const MSADiskImage *>(&image))
-        return std::make_shared<MSADiskImage>(image.geometry());
-    if (extension == QLatin1String("st") && !dynamic_cast<const STDiskImage *>(&image))
-        return std::make_shared<STDiskImage>(image.geometry());
-    return nullptr;
 }
 
 } // namespace
@@ -56,8 +39,7 @@ QString AppViewModel::formatName() const
 
 bool AppViewModel::isReadOnlySource() const
 {
-    const QString extension = lowerExtension(m_sourcePath);
-    return extension == QLatin1String("dim") || extension == QLatin1String("ahd");
+    return m_image && ::isReadOnlySource(m_image->format());
 }
 
 void AppViewModel::setDirty(bool dirty)
@@ -147,14 +129,15 @@ void AppViewModel::loadDocument(const QString &path)
     setLoading(false);
     emit m_notifications.diskLoaded();
     if (isReadOnlySource())
-        m_prompts.showReadOnlyNotice(lowerExtension(path).toUpper());
+        m_prompts.showReadOnlyNotice(
+            QString::fromUtf8(fileExtension(m_image->format())).toUpper());
 }
 
 void AppViewModel::newDisk(DiskFormat format, const QString &volumeName)
 {
     post([this, format, volumeName] {
         try {
-            auto image = std::make_shared<STDiskImage>(geometry(format));
+            auto image = blankDiskImage(DiskImageFormat::st, geometry(format));
             installNewDisk(image,
                            GEMDOSFilesystem::format(image, format, volumeName.toStdString()));
         } catch (const std::exception &error) {
@@ -167,9 +150,7 @@ void AppViewModel::newDisk(const DiskGeometry &geometry, const QString &volumeNa
 {
     post([this, geometry, volumeName] {
         try {
-            // The container would refuse a geometry it cannot hold only by stopping the program.
-            requireAllocatable(geometry);
-            auto image = std::make_shared<STDiskImage>(geometry);
+            auto image = blankDiskImage(DiskImageFormat::st, geometry);
             installNewDisk(image,
                            GEMDOSFilesystem::format(image, geometry, volumeName.toStdString()));
         } catch (const std::exception &error) {
@@ -224,21 +205,10 @@ void AppViewModel::saveAs(const QString &path)
 
 void AppViewModel::writeDocument(const QString &path)
 {
-    const QString extension = lowerExtension(path);
-    const std::filesystem::path location = toStdPath(path);
-    if (auto converted = conversionTarget(*m_image, extension)) {
-        converted->writeAll(m_image->rawData());
-        converted->save(location);
-        // Later edits must reach the image that was saved, so mount it anew.
-        auto filesystem = std::make_shared<GEMDOSFilesystem>(converted);
-        setDocument(std::move(converted), std::move(filesystem), path);
-    } else {
-        m_image->save(location);
-        if (auto *raw = dynamic_cast<STDiskImage *>(m_image.get());
-            raw && extension == QLatin1String("st"))
-            raw->setFormatName("ST (raw)");
-        setDocument(m_image, m_filesystem, path);
-    }
+    auto saved = saveDiskImageAs(m_image, toStdPath(path));
+    // Later edits must reach the image that was saved: a new one is mounted anew.
+    auto filesystem = saved == m_image ? m_filesystem : std::make_shared<GEMDOSFilesystem>(saved);
+    setDocument(std::move(saved), std::move(filesystem), path);
     setDirty(false);
     addToRecentFiles(path);
 }

@@ -46,7 +46,7 @@ public:
     QString formatName() const;
     // Absolute path; empty for a new disk that was never saved.
     const QString &diskSourcePath() const { return m_sourcePath; }
-    // True when the source is a .dim or .ahd file, which is never written back.
+    // True when the image came from a .dim or .ahd file, which is never written back.
     bool isReadOnlySource() const;
 
     bool isDirty() const { return m_dirty; }
@@ -73,7 +73,8 @@ public:
     // emits showSaveAs instead.
     void save();
     // Later: writes the image to a new file, converting the container when the extension
-    // (".st" or ".msa") asks for another one. Later edits reach the image saved here.
+    // (".st" or ".msa") asks for another one; other names are refused. Later edits reach the
+    // image saved here.
     void saveAs(const QString &path);
     // Later: asks about unsaved changes, then closes the image.
     void closeDisk();

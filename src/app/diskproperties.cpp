@@ -27,15 +27,11 @@ std::optional<DiskProperties> DiskProperties::of(const AppViewModel &app)
     const auto &filesystem = app.filesystem();
     if (!image || !filesystem)
         return std::nullopt;
-    const DiskGeometry &geometry = image->geometry();
-    const BootSector &boot = filesystem->fat().bootSector();
-    const std::int64_t clusterBytes = std::int64_t(boot.bytesPerSector) * boot.sectorsPerCluster;
-    const std::int64_t totalBytes = geometry.totalBytes();
-    const std::int64_t freeBytes = filesystem->fat().freeClusterCount() * clusterBytes;
+    const VolumeUsage usage = filesystem->usage();
     return DiskProperties{app.formatName(),
-                          QString::fromStdString(geometry.description()),
-                          kilobytes(totalBytes),
-                          kilobytes(freeBytes),
-                          kilobytes(totalBytes - freeBytes),
-                          DiskPropertiesTexts::tr("%1 bytes").arg(clusterBytes)};
+                          QString::fromStdString(image->geometry().description()),
+                          kilobytes(usage.totalBytes),
+                          kilobytes(usage.freeBytes),
+                          kilobytes(usage.usedBytes()),
+                          DiskPropertiesTexts::tr("%1 bytes").arg(usage.clusterBytes)};
 }

@@ -1,6 +1,10 @@
 #include "app/prompttexts.h"
 
+#include "app/hostpath.h"
+#include "image/diskimageformat.h"
+
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace prompttexts {
 
@@ -12,7 +16,40 @@ struct PromptTexts
     Q_DECLARE_TR_FUNCTIONS(PromptTexts)
 };
 
+QString extensionOf(DiskImageFormat format)
+{
+    return QString::fromUtf8(fileExtension(format));
+}
+
+QString savePanelName(DiskImageFormat format)
+{
+    switch (format) {
+    case DiskImageFormat::st:
+        return QStringLiteral("Atari ST Disk Image");
+    case DiskImageFormat::msa:
+        return QStringLiteral("Magic Shadow Archiver");
+    case DiskImageFormat::dim:
+    case DiskImageFormat::ahd:
+        break;
+    }
+    return extensionOf(format).toUpper();
+}
+
 } // namespace
+
+const QStringList openPanelExtensions = [] {
+    QStringList extensions;
+    for (const DiskImageFormat format : allDiskImageFormats)
+        extensions << extensionOf(format);
+    return extensions;
+}();
+
+const QStringList savePanelFormats = [] {
+    QStringList items;
+    for (const DiskImageFormat format : writableDiskImageFormats())
+        items << savePanelName(format) + " (." + extensionOf(format) + ")";
+    return items;
+}();
 
 QString cancelLabel()
 {
@@ -73,12 +110,17 @@ QString savePanelInitialName(const QString &suggestedName)
 
 int savePanelInitialFormat(const QString &suggestedName)
 {
-    return suggestedName.toLower().endsWith(QLatin1String(".msa")) ? 1 : 0;
+    const std::vector<DiskImageFormat> writable = writableDiskImageFormats();
+    const auto format = detectDiskImageFormat(toStdPath(suggestedName));
+    const auto found = std::find(writable.begin(), writable.end(), format);
+    return found == writable.end() ? 0 : int(found - writable.begin());
 }
 
 QString savePanelExtension(int formatIndex)
 {
-    return formatIndex == 0 ? QStringLiteral("st") : QStringLiteral("msa");
+    const std::vector<DiskImageFormat> writable = writableDiskImageFormats();
+    const bool listed = formatIndex >= 0 && std::size_t(formatIndex) < writable.size();
+    return extensionOf(listed ? writable[std::size_t(formatIndex)] : writable.back());
 }
 
 } // namespace prompttexts

@@ -27,18 +27,20 @@ AlertText overwrite(const QString &fileName);
 std::optional<QString> textInputResult(bool confirmed, const QString &text);
 
 inline const QString openPanelTitle = QStringLiteral("Open Disk Image");
-inline const QStringList openPanelExtensions = {"st", "msa", "dim", "ahd"};
+// Every container's extension, in lower case.
+extern const QStringList openPanelExtensions;
 
 inline const QString savePanelTitle = QStringLiteral("Save Disk Image As...");
 inline const QString savePanelNameLabel = QStringLiteral("Save As:");
 inline const QString savePanelFormatLabel = QStringLiteral("Format:");
-inline const QStringList savePanelFormats = {"Atari ST Disk Image (.st)",
-                                             "Magic Shadow Archiver (.msa)"};
+// "Atari ST Disk Image (.st)", ...: one item per container that is written.
+extern const QStringList savePanelFormats;
 // The name field's start: the suggested name without its extension.
 QString savePanelInitialName(const QString &suggestedName);
-// 1 (MSA) when the suggested name ends in ".msa" in any case, otherwise 0 (ST).
+// The item of the suggested name's container (1, MSA, for a name ending in ".msa" in any case),
+// or 0 (ST) when it is not written.
 int savePanelInitialFormat(const QString &suggestedName);
-// "msa" for any pop-up item but the first, "st" for the first.
+// The extension of that item's container: "st" for the first, "msa" for any other.
 QString savePanelExtension(int formatIndex);
 
 } // namespace prompttexts

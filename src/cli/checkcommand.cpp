@@ -2,7 +2,7 @@
 #include "cli/jsonwriter.h"
 #include "gemdos/hosttransfer.h"
 #include "gemdos/volumecheck.h"
-#include "image/diskimageformat.h"
+#include "image/diskimagefiles.h"
 
 #include <ostream>
 

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/command.h"
+#include "cli/imagecontainer.h"
 #include "cli/usageerror.h"
 #include "version.h"
 
@@ -17,7 +18,8 @@ void printToolHelp(std::ostream &out)
     out << "usage: " << kTool << " COMMAND ARGUMENTS...\n"
         << "       " << kTool << " COMMAND --help\n"
         << "       " << kTool << " --version\n\n"
-        << "Works on Atari ST disk images (.st, .msa; .dim and .ahd read-only).\n"
+        << "Works on Atari ST disk images (" << imagecontainer::extensionList(false, ", ") << "; "
+        << imagecontainer::extensionList(true, " and ") << " read-only).\n"
         << "Paths inside an image use \"/\" and ignore case; \"/\" is the root.\n\n"
         << "Commands:\n";
     for (const Command &command : allCommands())

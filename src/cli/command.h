@@ -37,6 +37,12 @@ struct Command
 
 // Answers yes when forced; otherwise a clash is the error "File already exists: NAME".
 hosttransfer::OverwriteQuestion overwriteOnlyWhen(bool force);
+// Unless forced, a host file that would be replaced is the error "File already exists: NAME";
+// so is anything else at its place, even a dangling link.
+void refuseToReplace(const std::filesystem::path &file, bool force);
+
+// "a, b, c": the items with the last two joined by lastJoin (" or ", " and ") instead.
+std::string listed(const std::vector<std::string> &items, std::string_view lastJoin);
 
 // In the order the tool's help lists them.
 const std::vector<Command> &allCommands();

@@ -1,7 +1,6 @@
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
-#include "gemdos/gemdoserror.h"
-#include "image/diskimageformat.h"
+#include "image/diskimagefiles.h"
 
 namespace {
 
@@ -9,12 +8,9 @@ int run(const CommandLine &line, Console &)
 {
     const std::filesystem::path source = line.positionals()[0];
     const std::filesystem::path target = line.positionals()[1];
-    const DiskImageFormat format = imagecontainer::writableFormat(target);
-    std::error_code error;
-    if (!line.has("--force") &&
-        std::filesystem::exists(std::filesystem::symlink_status(target, error)))
-        throw GEMDOSError::fileAlreadyExists(target.filename().string());
-    imagecontainer::save(*loadDiskImage(source), format, target);
+    imagecontainer::writableFormat(target);
+    refuseToReplace(target, line.has("--force"));
+    writeDiskImage(*loadDiskImage(source), target);
     return kExitSuccess;
 }
 
@@ -25,8 +21,10 @@ Command convertCommand()
     return {"convert",
             "SRC DEST [--force]",
             "Writes the sectors of SRC (any readable image) into DEST, whose extension\n"
-            "chooses the container (.st or .msa). The volume is not looked at.\n"
-            "  -f, --force  replace an existing DEST\n",
+            "chooses the container (" +
+                imagecontainer::extensionList(false, " or ") +
+                "). The volume is not looked at.\n"
+                "  -f, --force  replace an existing DEST\n",
             {{"--force", "-f", false}},
             2,
             2,

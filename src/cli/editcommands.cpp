@@ -1,4 +1,5 @@
 #include "cli/command.h"
+#include "cli/imagecontainer.h"
 #include "cli/imagefile.h"
 #include "cli/imagelocation.h"
 #include "gemdos/filename83.h"
@@ -7,8 +8,6 @@
 
 namespace {
 
-constexpr std::string_view kOutputHelp =
-    "  -o, --output FILE  write the result to FILE (.st or .msa) instead\n";
 const OptionSpec kOutputOption{"--output", "-o", true};
 
 // The entry a path names; the root cannot be removed, moved or renamed.
@@ -89,15 +88,7 @@ int runRen(const CommandLine &line, Console &)
         const ImageLocation location = ImageLocation::resolve(volume, args[1]);
         if (!location.entry)
             throw GEMDOSError::invalidName("/");
-        // The volume's rename does not know the folder, so the clash test is made here.
-        const std::string newName = Filename83::sanitise(args[2]);
-        for (const GEMDOSEntry &other : volume.list(location.parentCluster)) {
-            const bool sameSlot = other.directorySector == location.entry->directorySector &&
-                                  other.directoryOffset == location.entry->directoryOffset;
-            if (!sameSlot && gemdostree::findByName({other}, newName))
-                throw GEMDOSError::fileAlreadyExists(newName);
-        }
-        volume.rename(*location.entry, args[2]);
+        volume.rename(*location.entry, args[2], location.parentCluster);
     });
     return kExitSuccess;
 }
@@ -110,7 +101,7 @@ Command mkdirCommand()
             "IMAGE DIR... [-p] [-o FILE]",
             "Creates folders in the image; the name is sanitised to 8.3.\n"
             "  -p, --parents  create missing parent folders; an existing folder is no error\n" +
-                std::string(kOutputHelp),
+                imagecontainer::outputOptionHelp(),
             {{"--parents", "-p", false}, kOutputOption},
             2,
             Command::kAny,
@@ -122,7 +113,7 @@ Command rmCommand()
     return {"rm",
             "IMAGE PATH... [-o FILE]",
             "Removes files and folders from the image, folders with everything inside them.\n" +
-                std::string(kOutputHelp),
+                imagecontainer::outputOptionHelp(),
             {kOutputOption},
             2,
             Command::kAny,
@@ -135,7 +126,7 @@ Command mvCommand()
             "IMAGE PATH... DIR [-o FILE]",
             "Moves files and folders into the folder DIR of the image. Moved items are\n"
             "written anew: they get new clusters and a new date.\n" +
-                std::string(kOutputHelp),
+                imagecontainer::outputOptionHelp(),
             {kOutputOption},
             3,
             Command::kAny,
@@ -148,7 +139,7 @@ Command renCommand()
             "IMAGE PATH NEWNAME [-o FILE]",
             "Renames an entry in place; the new name is sanitised to 8.3 and must not be\n"
             "used by another entry of the same folder.\n" +
-                std::string(kOutputHelp),
+                imagecontainer::outputOptionHelp(),
             {kOutputOption},
             3,
             3,

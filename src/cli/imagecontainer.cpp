@@ -1,41 +1,34 @@
 #include "cli/imagecontainer.h"
 
+#include "cli/command.h"
 #include "cli/usageerror.h"
-#include "image/msadiskimage.h"
-#include "image/stdiskimage.h"
+
+#include <vector>
 
 namespace imagecontainer {
 
 DiskImageFormat writableFormat(const std::filesystem::path &file)
 {
     const auto format = detectDiskImageFormat(file);
-    if (!format || isReadOnlySource(*format))
-        throw UsageError("cannot write " + file.filename().string() +
-                         ": choose a name ending in .st or .msa");
-    return *format;
+    if (format && !isReadOnlySource(*format))
+        return *format;
+    throw UsageError("cannot write " + file.filename().string() + ": choose a name ending in " +
+                     extensionList(false, " or "));
 }
 
-void save(DiskImage &image, DiskImageFormat format, const std::filesystem::path &file)
+std::string extensionList(bool readOnly, std::string_view lastJoin)
 {
-    if (format == DiskImageFormat::msa) {
-        if (dynamic_cast<MSADiskImage *>(&image))
-            image.save(file);
-        else
-            DiskImage::saveContainerBytes(
-                file, MSADiskImage::encode(image.geometry(), image.sectorData()));
-        return;
-    }
-    if (dynamic_cast<STDiskImage *>(&image))
-        image.save(file);
-    else
-        DiskImage::saveContainerBytes(file, image.sectorData());
+    std::vector<std::string> names;
+    for (const DiskImageFormat format : allDiskImageFormats)
+        if (isReadOnlySource(format) == readOnly)
+            names.push_back("." + std::string(fileExtension(format)));
+    return listed(names, lastJoin);
 }
 
-std::shared_ptr<DiskImage> blank(DiskImageFormat format, const DiskGeometry &geometry)
+std::string outputOptionHelp()
 {
-    if (format == DiskImageFormat::msa)
-        return std::make_shared<MSADiskImage>(geometry);
-    return std::make_shared<STDiskImage>(geometry);
+    return "  -o, --output FILE  write the result to FILE (" + extensionList(false, " or ") +
+           ") instead\n";
 }
 
 } // namespace imagecontainer

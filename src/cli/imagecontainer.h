@@ -1,20 +1,20 @@
 #pragma once
 
-#include "image/diskimage.h"
 #include "image/diskimageformat.h"
 
 #include <filesystem>
-#include <memory>
+#include <string>
+#include <string_view>
 
-// Choosing and converting the container a command writes.
+// Choosing the container a command writes.
 namespace imagecontainer {
 
 // .st or .msa by the file's extension; a UsageError for anything the tool cannot write.
 DiskImageFormat writableFormat(const std::filesystem::path &file);
-// Saves the image's sectors to file in the given container. An image already held in that
-// container is saved whole, keeping everything its container holds.
-void save(DiskImage &image, DiskImageFormat format, const std::filesystem::path &file);
-// A fresh image of that container, every byte 0xE5.
-std::shared_ptr<DiskImage> blank(DiskImageFormat format, const DiskGeometry &geometry);
+// The extensions of the containers that are written (readOnly false) or only read, for help
+// texts, listed as listed() does.
+std::string extensionList(bool readOnly, std::string_view lastJoin);
+// The help line of "-o, --output FILE".
+std::string outputOptionHelp();
 
 } // namespace imagecontainer

@@ -2,7 +2,7 @@
 
 #include "cli/imagecontainer.h"
 #include "image/diskimageerror.h"
-#include "image/diskimageformat.h"
+#include "image/diskimagefiles.h"
 
 ImageFile::ImageFile(std::filesystem::path path)
     : m_path(std::move(path)), m_image(loadDiskImage(m_path))
@@ -30,12 +30,10 @@ void ImageFile::requireWritable(const std::filesystem::path &source,
 
 void ImageFile::save(const std::optional<std::filesystem::path> &output)
 {
-    if (!output) {
+    if (output)
+        writeDiskImage(*m_image, *output);
+    else
         m_image->save(m_path);
-        return;
-    }
-    const auto format = imagecontainer::writableFormat(*output);
-    imagecontainer::save(*m_image, format, *output);
 }
 
 void ImageFile::edit(const std::filesystem::path &source,

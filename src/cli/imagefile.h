@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-// An image file opened by a command: loaded whole, mounted when needed, saved at most once.
+// An image file opened by a command: loaded, mounted when needed, saved at most once.
 class ImageFile
 {
 public:

@@ -1,35 +1,11 @@
 #include "cli/command.h"
 #include "cli/imagefile.h"
 #include "cli/jsonwriter.h"
-#include "gemdos/ataricharset.h"
 #include "gemdos/hosttransfer.h"
 
 #include <ostream>
 
 namespace {
-
-constexpr std::size_t kSlotSize = 32;
-
-// The label entry of the root directory; listings leave it out.
-std::string volumeLabel(const GEMDOSFilesystem &volume)
-{
-    const BootSector &boot = volume.bootSector();
-    for (std::int64_t n = 0; n < boot.rootDirSectors(); ++n) {
-        const Bytes sector = volume.image().readSector(boot.rootDirStartSector() + n);
-        for (std::size_t offset = 0; offset + kSlotSize <= sector.size(); offset += kSlotSize) {
-            const std::uint8_t first = sector[offset];
-            const std::uint8_t attributes = sector[offset + 11];
-            if (first == 0x00)
-                return {};
-            if (first == 0xE5 || attributes == 0x0F || (attributes & 0x18) != 0x08)
-                continue;
-            std::string label = ataricharset::decode(ByteView(sector).subspan(offset, 11));
-            label.erase(label.find_last_not_of(std::string_view(" \0", 2)) + 1);
-            return label;
-        }
-    }
-    return {};
-}
 
 int run(const CommandLine &line, Console &console)
 {
@@ -37,7 +13,8 @@ int run(const CommandLine &line, Console &console)
     GEMDOSFilesystem &volume = file.volume();
     const DiskGeometry &geometry = file.image().geometry();
     const BootSector &boot = volume.bootSector();
-    const std::string label = volumeLabel(volume);
+    const std::string label = volume.volumeLabel();
+    const VolumeUsage usage = volume.usage();
 
     if (line.has("--json")) {
         JsonWriter json(console.out);
@@ -53,11 +30,11 @@ int run(const CommandLine &line, Console &console)
             .key("bytesPerSector")
             .number(geometry.bytesPerSector)
             .key("totalBytes")
-            .number(geometry.totalBytes())
+            .number(usage.totalBytes)
             .key("freeBytes")
-            .number(volume.freeSpace())
+            .number(usage.freeBytes)
             .key("clusterBytes")
-            .number(boot.bytesPerCluster())
+            .number(usage.clusterBytes)
             .key("label")
             .string(label)
             .key("oem")
@@ -74,9 +51,9 @@ int run(const CommandLine &line, Console &console)
                 << "Sides: " << geometry.sides << '\n'
                 << "Sectors per track: " << geometry.sectorsPerTrack << '\n'
                 << "Bytes per sector: " << geometry.bytesPerSector << '\n'
-                << "Total bytes: " << geometry.totalBytes() << '\n'
-                << "Free bytes: " << volume.freeSpace() << '\n'
-                << "Cluster bytes: " << boot.bytesPerCluster() << '\n'
+                << "Total bytes: " << usage.totalBytes << '\n'
+                << "Free bytes: " << usage.freeBytes << '\n'
+                << "Cluster bytes: " << usage.clusterBytes << '\n'
                 << "Label: " << hosttransfer::visibleName(label) << '\n'
                 << "OEM: " << hosttransfer::visibleName(boot.oemName) << '\n'
                 << "Executable: " << (boot.isExecutable() ? "yes" : "no") << '\n';

@@ -1,37 +1,63 @@
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
 #include "cli/usageerror.h"
-#include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
+#include "image/diskimagefiles.h"
 
 #include <charconv>
 
 namespace {
 
-struct Preset
-{
-    std::string_view id;
-    DiskFormat format;
-};
-
-constexpr Preset kPresets[] = {
-    {"ss_dd_9", DiskFormat::ss_dd_9},   {"ds_dd_9", DiskFormat::ds_dd_9},
-    {"ds_dd_10", DiskFormat::ds_dd_10}, {"ds_dd_11", DiskFormat::ds_dd_11},
-    {"ds_hd_18", DiskFormat::ds_hd_18},
-};
+constexpr std::size_t kHelpWidth = 80;
+constexpr std::string_view kHelpIndent = "                  ";
 
 DiskFormat presetNamed(std::string_view id)
 {
-    for (const Preset &preset : kPresets)
-        if (preset.id == id)
-            return preset.format;
-    throw UsageError("unknown format " + std::string(id) +
-                     " (ss_dd_9, ds_dd_9, ds_dd_10, ds_dd_11 or ds_hd_18)");
+    if (const auto format = diskFormatFromId(id))
+        return *format;
+    std::vector<std::string> ids;
+    for (const DiskFormat format : allDiskFormats)
+        ids.emplace_back(preset(format).id);
+    throw UsageError("unknown format " + std::string(id) + " (" + listed(ids, " or ") + ")");
 }
 
-std::int64_t numberIn(const CommandLine &line, std::string_view option, std::int64_t low,
-                      std::int64_t high)
+// "ss_dd_9 (360 KB), ... or ds_hd_18 (1.44 MB)", filled into lines after the option's name.
+std::string presetHelp()
 {
+    std::vector<std::string> items;
+    for (const DiskFormat format : allDiskFormats) {
+        const DiskPreset &p = preset(format);
+        // The label's size: "SS/DD 360 KB" gives "360 KB".
+        items.push_back(std::string(p.id) + " (" +
+                        std::string(p.label.substr(p.label.find(' ') + 1)) + ")");
+    }
+    std::string help = "  --format NAME   ";
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string word = items[i] + (i + 2 < items.size()    ? ","
+                                             : i + 2 == items.size() ? " or"
+                                                                     : "");
+        if (help.size() - lineStart + 1 + word.size() > kHelpWidth) {
+            help += "\n";
+            lineStart = help.size();
+            help += kHelpIndent;
+        } else if (help.back() != ' ') {
+            help += ' ';
+        }
+        help += word;
+    }
+    return help + "\n";
+}
+
+std::string range(const CountRange &counts)
+{
+    return std::to_string(counts.low) + "-" + std::to_string(counts.high);
+}
+
+std::int64_t numberIn(const CommandLine &line, std::string_view option, const CountRange &counts)
+{
+    const std::int64_t low = counts.low;
+    const std::int64_t high = counts.high;
     const auto text = line.value(option);
     if (!text)
         throw UsageError("a custom geometry needs --tracks, --sides and --sectors");
@@ -56,19 +82,16 @@ int run(const CommandLine &line, Console &)
     std::shared_ptr<DiskImage> image;
     if (preset) {
         const DiskFormat format = presetNamed(*preset);
-        image = imagecontainer::blank(container, geometry(format));
+        image = blankDiskImage(container, geometry(format));
         GEMDOSFilesystem::format(image, format, label);
     } else {
-        const DiskGeometry chosen{numberIn(line, "--tracks", 70, 90),
-                                  numberIn(line, "--sides", 1, 2),
-                                  numberIn(line, "--sectors", 8, 27), 512};
-        image = imagecontainer::blank(container, chosen);
+        const DiskGeometry chosen{numberIn(line, "--tracks", kFloppyTracks),
+                                  numberIn(line, "--sides", kFloppySides),
+                                  numberIn(line, "--sectors", kFloppySectorsPerTrack), 512};
+        image = blankDiskImage(container, chosen);
         GEMDOSFilesystem::format(image, chosen, label);
     }
-    std::error_code error;
-    if (!line.has("--force") &&
-        std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-        throw GEMDOSError::fileAlreadyExists(path.filename().string());
+    refuseToReplace(path, line.has("--force"));
     image->save(path);
     return kExitSuccess;
 }
@@ -80,13 +103,14 @@ Command newCommand()
     return {"new",
             "IMAGE (--format NAME | --tracks T --sides S --sectors N) [--label NAME] [--force]",
             "Creates a blank, formatted disk; the container follows IMAGE's extension\n"
-            "(.st or .msa).\n"
-            "  --format NAME   ss_dd_9 (360 KB), ds_dd_9 (720 KB), ds_dd_10 (800 KB),\n"
-            "                  ds_dd_11 (880 KB) or ds_hd_18 (1.44 MB)\n"
-            "  --tracks T --sides S --sectors N\n"
-            "                  a custom geometry: 70-90 tracks, 1-2 sides, 8-27 sectors\n"
-            "  --label NAME    volume label (up to 11 characters)\n"
-            "  -f, --force     replace an existing file\n",
+            "(" +
+                imagecontainer::extensionList(false, " or ") + ").\n" + presetHelp() +
+                "  --tracks T --sides S --sectors N\n" + std::string(kHelpIndent) +
+                "a custom geometry: " + range(kFloppyTracks) + " tracks, " + range(kFloppySides) +
+                " sides, " + range(kFloppySectorsPerTrack) +
+                " sectors\n"
+                "  --label NAME    volume label (up to 11 characters)\n"
+                "  -f, --force     replace an existing file\n",
             {{"--format", "", true},
              {"--tracks", "", true},
              {"--sides", "", true},

@@ -1,8 +1,9 @@
 #include "cli/command.h"
+#include "cli/imagecontainer.h"
 #include "cli/imagefile.h"
 #include "cli/imagelocation.h"
-#include "gemdos/gemdoserror.h"
 #include "gemdos/hosttransfer.h"
+#include "host/hostfilesystem.h"
 
 #include <ostream>
 
@@ -14,9 +15,8 @@ int run(const CommandLine &line, Console &console)
     const auto output = line.value("--output");
     // A missing source is found before the image is even loaded.
     for (std::size_t i = 1; i < args.size(); ++i) {
-        std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(args[i], error)))
-            throw GEMDOSError::fileNotFound(args[i]);
+        if (!host::exists(args[i]))
+            throw host::HostError(args[i], "File not found: " + args[i]);
     }
 
     const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));
@@ -45,8 +45,8 @@ Command putCommand()
             "folders go in with their trees, hidden items inside them are left out, and\n"
             "links to folders are not followed. Time stamps are not carried over.\n"
             "  --to DIR       the folder in the image to copy into (default: the root)\n"
-            "  -f, --force    replace an entry of the same name with everything inside it\n"
-            "  -o, --output FILE  write the result to FILE (.st or .msa) instead\n",
+            "  -f, --force    replace an entry of the same name with everything inside it\n" +
+                imagecontainer::outputOptionHelp(),
             {{"--to", "", true}, {"--force", "-f", false}, {"--output", "-o", true}},
             2,
             Command::kAny,

@@ -11,59 +11,15 @@ constexpr std::size_t kChecksumOffset = 510;
 constexpr std::uint16_t kExecutableSum = 0x1234;
 constexpr char kOemText[] = "FLOPPYWRIGHT";
 
-// The parameters that differ between new disks.
-struct BlankParameters
+VolumeLayout customLayout(const DiskGeometry &g)
 {
-    std::uint16_t bytesPerSector;
-    std::uint8_t sectorsPerCluster;
-    std::uint16_t rootEntryCount;
-    std::uint16_t totalSectors;
-    std::uint8_t mediaDescriptor;
-    std::uint16_t sectorsPerFAT;
-    std::uint16_t sectorsPerTrack;
-    std::uint16_t numberOfHeads;
-};
-
-BlankParameters presetParameters(DiskFormat format)
-{
-    switch (format) {
-    case DiskFormat::ss_dd_9:
-        return {512, 2, 112, 720, 0xF8, 3, 9, 1};
-    case DiskFormat::ds_dd_9:
-        return {512, 2, 112, 1440, 0xF9, 5, 9, 2};
-    case DiskFormat::ds_dd_10:
-        return {512, 2, 112, 1600, 0xF9, 5, 10, 2};
-    case DiskFormat::ds_dd_11:
-        return {512, 2, 112, 1760, 0xF9, 5, 11, 2};
-    case DiskFormat::ds_hd_18:
-        return {512, 1, 224, 2880, 0xF0, 9, 18, 2};
-    }
-    programError("unknown DiskFormat");
+    if (g.sectorsPerTrack >= 18 || g.totalSectors() >= 2001)
+        return {1, 224, 0xF0, 9};
+    return {2, 112, std::uint8_t(g.sides == 1 ? 0xF8 : 0xF9), 5};
 }
 
-BlankParameters customParameters(const DiskGeometry &g)
-{
-    const std::int64_t total = g.totalSectors();
-    BlankParameters p{};
-    p.bytesPerSector = static_cast<std::uint16_t>(g.bytesPerSector);
-    p.totalSectors = static_cast<std::uint16_t>(total);
-    p.sectorsPerTrack = static_cast<std::uint16_t>(g.sectorsPerTrack);
-    p.numberOfHeads = static_cast<std::uint16_t>(g.sides);
-    if (g.sectorsPerTrack >= 18 || total >= 2001) {
-        p.sectorsPerCluster = 1;
-        p.mediaDescriptor = 0xF0;
-        p.rootEntryCount = 224;
-        p.sectorsPerFAT = 9;
-    } else {
-        p.sectorsPerCluster = 2;
-        p.mediaDescriptor = g.sides == 1 ? 0xF8 : 0xF9;
-        p.rootEntryCount = 112;
-        p.sectorsPerFAT = 5;
-    }
-    return p;
-}
-
-BootSector buildBlank(const BlankParameters &p, std::uint32_t serial)
+// Counts are cut to their 16-bit fields; formatting refuses a geometry they do not fit.
+BootSector buildBlank(const DiskGeometry &g, const VolumeLayout &layout, std::uint32_t serial)
 {
     Bytes s(kSectorSize, 0);
     s[0] = 0x60; // 68000 short branch to 0x1E
@@ -74,16 +30,16 @@ BootSector buildBlank(const BlankParameters &p, std::uint32_t serial)
     s[8] = serial & 0xFF;
     s[9] = (serial >> 8) & 0xFF;
     s[10] = (serial >> 16) & 0xFF;
-    writeUInt16LE(s, p.bytesPerSector, 11);
-    s[13] = p.sectorsPerCluster;
+    writeUInt16LE(s, std::uint16_t(g.bytesPerSector), 11);
+    s[13] = layout.sectorsPerCluster;
     writeUInt16LE(s, 1, 14); // reserved sectors
     s[16] = 2;               // FAT copies
-    writeUInt16LE(s, p.rootEntryCount, 17);
-    writeUInt16LE(s, p.totalSectors, 19);
-    s[21] = p.mediaDescriptor;
-    writeUInt16LE(s, p.sectorsPerFAT, 22);
-    writeUInt16LE(s, p.sectorsPerTrack, 24);
-    writeUInt16LE(s, p.numberOfHeads, 26);
+    writeUInt16LE(s, layout.rootEntryCount, 17);
+    writeUInt16LE(s, std::uint16_t(g.totalSectors()), 19);
+    s[21] = layout.mediaDescriptor;
+    writeUInt16LE(s, layout.sectorsPerFAT, 22);
+    writeUInt16LE(s, std::uint16_t(g.sectorsPerTrack), 24);
+    writeUInt16LE(s, std::uint16_t(g.sides), 26);
     // Hidden sectors and the 32-bit total stay zero.
 
     // A blank disk holds no boot code, so the Atari must not try to run it.
@@ -188,12 +144,13 @@ std::uint16_t BootSector::bootChecksum(ByteView sector)
 
 BootSector BootSector::makeBlank(DiskFormat format, std::uint32_t serial)
 {
-    return buildBlank(presetParameters(format), serial);
+    const DiskPreset &p = preset(format);
+    return buildBlank(p.geometry, p.layout, serial);
 }
 
 BootSector BootSector::makeBlank(const DiskGeometry &geometry, std::uint32_t serial)
 {
-    return buildBlank(customParameters(geometry), serial);
+    return buildBlank(geometry, customLayout(geometry), serial);
 }
 
 std::uint32_t BootSector::randomSerial()

@@ -13,6 +13,13 @@ class FAT12
 public:
     static constexpr std::uint16_t kEndOfChain = 0xFFF;
     static constexpr std::uint16_t kLastLinkable = 0xFF7;
+    // Entry values: 0xFF0 to 0xFF6 are reserved, 0xFF7 marks a bad cluster, 0xFF8 and above
+    // end a chain.
+    static constexpr std::uint16_t kFirstReserved = 0xFF0;
+    static constexpr std::uint16_t kBadCluster = 0xFF7;
+    static constexpr std::uint16_t kFirstEndOfChain = 0xFF8;
+    // TOS reads a hard-disk partition of this many clusters or more as FAT16.
+    static constexpr std::int64_t kFirstFAT16ClusterCount = 4085;
 
     FAT12(Bytes bytes, BootSector bootSector);
 

@@ -6,6 +6,19 @@ namespace {
 
 constexpr std::uint8_t kEndOfDirectory = 0x00;
 constexpr std::uint8_t kDeleted = 0xE5;
+constexpr std::array<std::uint8_t, 11> kDotName = {'.', ' ', ' ', ' ', ' ', ' ',
+                                                   ' ', ' ', ' ', ' ', ' '};
+constexpr std::array<std::uint8_t, 11> kDotDotName = {'.', '.', ' ', ' ', ' ', ' ',
+                                                      ' ', ' ', ' ', ' ', ' '};
+
+Filename83::Parsed parsedName(const std::array<std::uint8_t, 11> &rawName)
+{
+    std::array<std::uint8_t, 8> name;
+    std::array<std::uint8_t, 3> ext;
+    std::copy_n(rawName.begin(), 8, name.begin());
+    std::copy_n(rawName.begin() + 8, 3, ext.begin());
+    return Filename83::decode(name, ext);
+}
 
 Bytes specialEntry(std::string_view name, std::uint16_t cluster, std::uint16_t date,
                    std::uint16_t time)
@@ -23,34 +36,68 @@ Bytes specialEntry(std::string_view name, std::uint16_t cluster, std::uint16_t d
 
 } // namespace
 
+std::string DirectorySlot::displayName() const
+{
+    GEMDOSEntry entry;
+    entry.name83 = parsedName(rawName);
+    return entry.displayName();
+}
+
+bool DirectorySlot::isDot() const
+{
+    return rawName == kDotName;
+}
+
+bool DirectorySlot::isDotDot() const
+{
+    return rawName == kDotDotName;
+}
+
+DirectorySlot GEMDOSDirectory::slotAt(ByteView data, std::size_t offset)
+{
+    const ByteView bytes = data.subspan(offset, kEntrySize);
+    DirectorySlot slot;
+    slot.offset = offset;
+    std::copy_n(bytes.begin(), slot.rawName.size(), slot.rawName.begin());
+    slot.attributes.rawValue = readUInt8(bytes, 11);
+    slot.fatTime = readUInt16LE(bytes, 22);
+    slot.fatDate = readUInt16LE(bytes, 24);
+    slot.startCluster = readUInt16LE(bytes, 26);
+    slot.fileSize = readUInt32LE(bytes, 28);
+    return slot;
+}
+
+std::vector<DirectorySlot> GEMDOSDirectory::usedSlots(ByteView data)
+{
+    std::vector<DirectorySlot> slots;
+    for (std::size_t offset = 0; offset + kEntrySize <= data.size(); offset += kEntrySize) {
+        if (data[offset] == kEndOfDirectory)
+            break;
+        if (data[offset] != kDeleted)
+            slots.push_back(slotAt(data, offset));
+    }
+    return slots;
+}
+
 std::vector<GEMDOSEntry> GEMDOSDirectory::parse(ByteView data, std::int64_t startSector,
                                                 std::int64_t bytesPerSector)
 {
     std::vector<GEMDOSEntry> entries;
     if (bytesPerSector <= 0)
         return entries;
-    for (std::size_t i = 0; i + kEntrySize <= data.size(); i += kEntrySize) {
-        const ByteView slot = data.subspan(i, kEntrySize);
-        if (slot[0] == kDeleted)
+    for (const DirectorySlot &slot : usedSlots(data)) {
+        if (slot.attributes.isLabel())
             continue;
-        if (slot[0] == kEndOfDirectory)
-            break;
         GEMDOSEntry entry;
-        entry.attributes.rawValue = slot[11];
-        if (entry.attributes.isLabel())
-            continue;
-        std::array<std::uint8_t, 8> name;
-        std::array<std::uint8_t, 3> ext;
-        std::copy_n(slot.begin(), 8, name.begin());
-        std::copy_n(slot.begin() + 8, 3, ext.begin());
         entry.id = EntryId::random();
-        entry.name83 = Filename83::decode(name, ext);
-        entry.fatTime = readUInt16LE(slot, 22);
-        entry.fatDate = readUInt16LE(slot, 24);
-        entry.startCluster = readUInt16LE(slot, 26);
-        entry.fileSize = readUInt32LE(slot, 28);
-        entry.directorySector = startSector + std::int64_t(i) / bytesPerSector;
-        entry.directoryOffset = std::int64_t(i) % bytesPerSector;
+        entry.name83 = parsedName(slot.rawName);
+        entry.attributes = slot.attributes;
+        entry.fatTime = slot.fatTime;
+        entry.fatDate = slot.fatDate;
+        entry.startCluster = slot.startCluster;
+        entry.fileSize = slot.fileSize;
+        entry.directorySector = startSector + std::int64_t(slot.offset) / bytesPerSector;
+        entry.directoryOffset = std::int64_t(slot.offset) % bytesPerSector;
         entries.push_back(std::move(entry));
     }
     return entries;

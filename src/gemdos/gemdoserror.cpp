@@ -1,7 +1,7 @@
 #include "gemdos/gemdoserror.h"
 
 GEMDOSError::GEMDOSError(Kind kind, std::string detail, std::string description)
-    : m_kind(kind), m_detail(std::move(detail)), m_description(std::move(description))
+    : TypedError(kind, std::move(detail), std::move(description))
 {
 }
 

@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::int64_t kEntrySize = GEMDOSDirectory::kEntrySize;
 constexpr std::uint8_t kDeletedMark = 0xE5;
-// TOS reads hard-disk partitions of this many clusters or more as FAT16.
-constexpr std::int64_t kFirstFAT16ClusterCount = 4085;
 constexpr std::int64_t kNewDiskSectorSize = 512;
 constexpr std::int64_t kMaxSectorCount16 = 0xFFFF;
 constexpr std::size_t kLabelLength = 11;
@@ -52,7 +50,7 @@ BootSector checkedBootSector(const DiskImage &image)
         throw GEMDOSError::corruptFilesystem(
             "the root directory ends at sector " + number(b.firstDataSector() - 1) +
             ", beyond the image's " + number(imageSectors) + " sectors");
-    if (image.isHardDiskPartition() && b.dataClusterCount() >= kFirstFAT16ClusterCount)
+    if (image.isHardDiskPartition() && b.dataClusterCount() >= FAT12::kFirstFAT16ClusterCount)
         throw GEMDOSError::corruptFilesystem(
             "FAT16 partitions are not supported (this partition has " +
             number(b.dataClusterCount()) + " clusters)");
@@ -145,6 +143,11 @@ std::int64_t GEMDOSFilesystem::freeSpace() const
     return m_fat.freeClusterCount() * m_bootSector.bytesPerCluster();
 }
 
+VolumeUsage GEMDOSFilesystem::usage() const
+{
+    return {m_image->geometry().totalBytes(), freeSpace(), m_bootSector.bytesPerCluster()};
+}
+
 std::vector<std::int64_t>
 GEMDOSFilesystem::clusterSectors(const std::vector<std::uint16_t> &chain) const
 {
@@ -185,6 +188,18 @@ std::vector<GEMDOSEntry> GEMDOSFilesystem::parseArea(const DirectoryArea &area) 
     for (GEMDOSEntry &entry : entries)
         entry.directorySector = area.sectors[std::size_t(entry.directorySector)];
     return entries;
+}
+
+std::string GEMDOSFilesystem::volumeLabel() const
+{
+    for (const DirectorySlot &slot : GEMDOSDirectory::usedSlots(readDirectoryArea(0).data)) {
+        if (slot.attributes.isLabel() && !slot.attributes.isLongNamePiece()) {
+            std::string label = ataricharset::decode(slot.rawName);
+            label.erase(label.find_last_not_of(std::string_view(" \0", 2)) + 1);
+            return label;
+        }
+    }
+    return {};
 }
 
 std::vector<GEMDOSEntry> GEMDOSFilesystem::listRootDirectory() const
@@ -423,15 +438,24 @@ void GEMDOSFilesystem::deleteEntry(const GEMDOSEntry &entry)
     writeFAT();
 }
 
-void GEMDOSFilesystem::rename(const GEMDOSEntry &entry, std::string_view newName)
+void GEMDOSFilesystem::rename(const GEMDOSEntry &entry, std::string_view newName,
+                              std::uint16_t inDirectoryCluster)
 {
-    const std::optional<Filename83::Encoded> encoded =
-        Filename83::encode(Filename83::sanitise(newName));
+    const Slot slot = slotOf(entry);
+    const std::string sanitised = Filename83::sanitise(newName);
+    const std::optional<Filename83::Encoded> encoded = Filename83::encode(sanitised);
     if (!encoded)
         throw GEMDOSError::invalidName(std::string(newName));
+    // The entry itself may take its own name in another case.
+    for (const GEMDOSEntry &other : parseArea(readDirectoryArea(inDirectoryCluster))) {
+        const bool itself =
+            other.directorySector == slot.sector && other.directoryOffset == slot.offset;
+        if (!itself && namesMatch(other.displayName(), sanitised))
+            throw GEMDOSError::fileAlreadyExists(sanitised);
+    }
     Bytes name(encoded->name.begin(), encoded->name.end());
     name.insert(name.end(), encoded->ext.begin(), encoded->ext.end());
-    writeEntryBytes(slotOf(entry), name);
+    writeEntryBytes(slot, name);
 }
 
 std::unique_ptr<GEMDOSFilesystem> GEMDOSFilesystem::format(std::shared_ptr<DiskImage> image,

@@ -11,6 +11,16 @@
 #include <string_view>
 #include <vector>
 
+// The sizes the disk properties, the status line and the tool show.
+struct VolumeUsage
+{
+    std::int64_t totalBytes = 0; // the whole image
+    std::int64_t freeBytes = 0;
+    std::int64_t clusterBytes = 0;
+
+    std::int64_t usedBytes() const { return totalBytes - freeBytes; }
+};
+
 // The FAT12 volume inside one disk image. Every change goes to the image at once: data
 // sectors, then the directory entry, then every FAT copy. Directories are addressed by their
 // first cluster; 0 is the root.
@@ -25,6 +35,11 @@ public:
     const std::shared_ptr<DiskImage> &sharedImage() const { return m_image; }
     const BootSector &bootSector() const { return m_bootSector; }
     std::int64_t freeSpace() const;
+    VolumeUsage usage() const;
+
+    // The label entry of the root directory, without trailing blanks; empty when there is
+    // none. Listings leave it out.
+    std::string volumeLabel() const;
 
     std::vector<GEMDOSEntry> listRootDirectory() const;
     // Without "." and ".."; empty for clusters 0, 1 and above 0xFF7.
@@ -39,7 +54,10 @@ public:
     // Marks the slot deleted and frees the entry's own chain; a folder's contents are the
     // caller's to delete first.
     void deleteEntry(const GEMDOSEntry &entry);
-    void rename(const GEMDOSEntry &entry, std::string_view newName);
+    // Renames an entry of the directory in place, under the sanitised 8.3 form of newName.
+    // Throws fileAlreadyExists when another entry of that directory has the name.
+    void rename(const GEMDOSEntry &entry, std::string_view newName,
+                std::uint16_t inDirectoryCluster);
 
     static std::unique_ptr<GEMDOSFilesystem>
     format(std::shared_ptr<DiskImage> image, DiskFormat format, std::string_view volumeName);

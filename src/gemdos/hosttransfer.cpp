@@ -249,10 +249,12 @@ Report copyHostItem(const std::filesystem::path &source,
             return false;
         if (host::isDirectory(source).value_or(false) && !isLink(source) &&
             isWithin(destinationFolder, source))
-            throw host::HostError("Cannot copy the folder " + name.string() + " into itself");
+            throw host::HostError(source,
+                                  "Cannot copy the folder " + name.string() + " into itself");
         // Replacing the target would delete the source with it.
         if (isOccupied(target) && isWithin(source, target))
-            throw host::HostError("Cannot replace " + name.string() + " with an item inside it");
+            throw host::HostError(target,
+                                  "Cannot replace " + name.string() + " with an item inside it");
         if (isOccupied(target)) {
             if (!askOverwrite(name.string()))
                 return false;

@@ -2,11 +2,10 @@
 
 #include "gemdos/bootsector.h"
 #include "gemdos/fat12.h"
-#include "gemdos/gemdosentry.h"
+#include "gemdos/gemdosdirectory.h"
 #include "image/diskimageerror.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -14,36 +13,10 @@ namespace {
 
 using Kind = VolumeProblem::Kind;
 
-// FAT12 cannot link clusters from 0xFF7 on.
-constexpr std::int64_t kLastFat12Cluster = 0xFF6;
-// Hard-disk partitions with this many clusters or more hold a 16-bit FAT.
-constexpr std::int64_t kFirstFat16Count = 4085;
-constexpr std::uint16_t kFirstReservedValue = 0xFF0; // 0xFF0 to 0xFF6 reserved, 0xFF7 bad
-constexpr std::uint16_t kBadClusterValue = 0xFF7;
-constexpr std::uint16_t kFirstEndValue = 0xFF8;
-constexpr std::size_t kSlotSize = 32;
+// A cluster numbered like the bad-cluster mark could not be linked to.
+constexpr std::int64_t kLastFat12Cluster = FAT12::kBadCluster - 1;
+constexpr std::size_t kSlotSize = GEMDOSDirectory::kEntrySize;
 constexpr std::uint16_t kMediaMark = 0xF00;
-constexpr std::uint8_t kDirectoryBit = 0x10;
-constexpr std::uint8_t kLabelBits = 0x18;
-constexpr std::uint8_t kLongNameAttributes = 0x0F;
-constexpr std::array<std::uint8_t, 11> kDotName = {'.', ' ', ' ', ' ', ' ', ' ',
-                                                   ' ', ' ', ' ', ' ', ' '};
-constexpr std::array<std::uint8_t, 11> kDotDotName = {'.', '.', ' ', ' ', ' ', ' ',
-                                                      ' ', ' ', ' ', ' ', ' '};
-
-// One used slot of a directory, as far as the check needs it.
-struct Slot
-{
-    std::array<std::uint8_t, 11> rawName;
-    std::string name;
-    std::uint8_t attributes;
-    std::uint16_t startCluster;
-    std::uint32_t size;
-
-    bool isDirectory() const { return attributes & kDirectoryBit; }
-    bool isDot() const { return rawName == kDotName; }
-    bool isDotDot() const { return rawName == kDotDotName; }
-};
 
 struct Folder
 {
@@ -66,37 +39,11 @@ std::string hex(std::uint16_t value)
     return text;
 }
 
-Slot readSlot(ByteView data, std::size_t offset)
-{
-    Slot slot;
-    std::copy_n(data.begin() + std::ptrdiff_t(offset), 11, slot.rawName.begin());
-    std::array<std::uint8_t, 8> name;
-    std::array<std::uint8_t, 3> ext;
-    std::copy_n(slot.rawName.begin(), 8, name.begin());
-    std::copy_n(slot.rawName.begin() + 8, 3, ext.begin());
-    GEMDOSEntry entry;
-    entry.name83 = Filename83::decode(name, ext);
-    slot.name = entry.displayName();
-    slot.attributes = readUInt8(data, offset + 11);
-    slot.startCluster = readUInt16LE(data, offset + 26);
-    slot.size = readUInt32LE(data, offset + 28);
-    return slot;
-}
-
 // Used slots up to the end-of-directory mark; labels and long-name pieces are left out.
-std::vector<Slot> readSlots(ByteView data)
+std::vector<DirectorySlot> readSlots(ByteView data)
 {
-    std::vector<Slot> slots;
-    for (std::size_t offset = 0; offset + kSlotSize <= data.size(); offset += kSlotSize) {
-        const std::uint8_t first = data[offset];
-        if (first == 0x00)
-            break;
-        const std::uint8_t attributes = data[offset + 11];
-        if (first == 0xE5 || attributes == kLongNameAttributes ||
-            (attributes & kLabelBits) == 0x08)
-            continue;
-        slots.push_back(readSlot(data, offset));
-    }
+    std::vector<DirectorySlot> slots = GEMDOSDirectory::usedSlots(data);
+    std::erase_if(slots, [](const DirectorySlot &slot) { return slot.attributes.isLabel(); });
     return slots;
 }
 
@@ -188,7 +135,8 @@ private:
             return fatal("the data area starts at sector " +
                          std::to_string(m_boot.firstDataSector()) + ", past the image's " +
                          std::to_string(imageSectors) + " sectors");
-        if (m_image.isHardDiskPartition() && m_boot.dataClusterCount() >= kFirstFat16Count)
+        if (m_image.isHardDiskPartition() &&
+            m_boot.dataClusterCount() >= FAT12::kFirstFAT16ClusterCount)
             return fatal(std::to_string(m_boot.dataClusterCount()) +
                          " clusters make a FAT16 partition, which is not checked");
         if (std::int64_t(m_boot.rootEntryCount) * 32 % m_boot.bytesPerSector != 0)
@@ -277,14 +225,14 @@ private:
             m_owner[cluster] = id;
             chain.clusters.push_back(cluster);
             const std::uint16_t next = m_fat->entry(cluster);
-            if (next >= kFirstEndValue)
+            if (next >= FAT12::kFirstEndOfChain)
                 break;
             if (next == 0) {
                 stop(Kind::badChain,
                      "chain runs into cluster " + std::to_string(cluster) + ", marked free");
                 break;
             }
-            if (next == 1 || next >= kFirstReservedValue) {
+            if (next == 1 || next >= FAT12::kFirstReserved) {
                 stop(Kind::badChain, "chain runs into the reserved value " + hex(next) +
                                          " at cluster " + std::to_string(cluster));
                 break;
@@ -294,41 +242,44 @@ private:
         return chain;
     }
 
-    void checkFile(const std::string &path, const Slot &slot)
+    void checkFile(const std::string &path, const DirectorySlot &slot)
     {
         if (slot.startCluster == 0) {
-            if (slot.size > 0)
+            if (slot.fileSize > 0)
                 report(Kind::sizeMismatch, path,
-                       "size " + std::to_string(slot.size) + " bytes but no clusters");
+                       "size " + std::to_string(slot.fileSize) + " bytes but no clusters");
             return;
         }
         const Chain chain = followChain(path, slot.startCluster);
         if (!chain.clean)
             return;
         const std::int64_t clusterBytes = m_boot.bytesPerCluster();
-        const std::int64_t needed = (std::int64_t(slot.size) + clusterBytes - 1) / clusterBytes;
+        const std::int64_t needed =
+            (std::int64_t(slot.fileSize) + clusterBytes - 1) / clusterBytes;
         const auto held = std::int64_t(chain.clusters.size());
         if (needed != held)
             report(Kind::sizeMismatch, path,
-                   "size " + std::to_string(slot.size) + " bytes needs " + std::to_string(needed) +
-                       " clusters, the chain has " + std::to_string(held));
+                   "size " + std::to_string(slot.fileSize) + " bytes needs " +
+                       std::to_string(needed) + " clusters, the chain has " +
+                       std::to_string(held));
     }
 
     // Checks one directory's entries; its subfolders are returned in directory order.
     std::vector<Folder> checkEntries(const std::string &path, std::uint16_t cluster, ByteView data)
     {
         std::vector<Folder> subfolders;
-        for (const Slot &slot : readSlots(data)) {
+        for (const DirectorySlot &slot : readSlots(data)) {
             if (slot.isDot() || slot.isDotDot())
                 continue;
-            const std::string childPath = path + "/" + slot.name;
-            if (!slot.isDirectory()) {
+            const std::string childPath = path + "/" + slot.displayName();
+            if (!slot.attributes.isDirectory()) {
                 checkFile(childPath, slot);
                 continue;
             }
-            if (slot.size != 0)
+            if (slot.fileSize != 0)
                 report(Kind::sizeMismatch, childPath,
-                       "folder with size " + std::to_string(slot.size) + " bytes instead of 0");
+                       "folder with size " + std::to_string(slot.fileSize) +
+                           " bytes instead of 0");
             Chain chain = followChain(childPath, slot.startCluster);
             // A folder whose first cluster belongs to another chain is not entered, so a
             // folder that points back to an ancestor cannot make the walk loop.
@@ -341,10 +292,10 @@ private:
 
     void checkDotEntries(const Folder &folder, ByteView data)
     {
-        const auto expect = [&](std::size_t offset, const std::array<std::uint8_t, 11> &name,
+        const auto expect = [&](std::size_t offset, bool (DirectorySlot::*isNamed)() const,
                                 const char *label, std::uint16_t cluster) {
-            const Slot slot = readSlot(data, offset);
-            if (slot.rawName != name || !slot.isDirectory())
+            const DirectorySlot slot = GEMDOSDirectory::slotAt(data, offset);
+            if (!(slot.*isNamed)() || !slot.attributes.isDirectory())
                 report(Kind::badDotEntries, folder.path,
                        std::string("the \"") + label + "\" entry is missing");
             else if (slot.startCluster != cluster)
@@ -353,8 +304,8 @@ private:
                            std::to_string(slot.startCluster) + " instead of " +
                            std::to_string(cluster));
         };
-        expect(0, kDotName, ".", folder.cluster);
-        expect(kSlotSize, kDotDotName, "..", folder.parentCluster);
+        expect(0, &DirectorySlot::isDot, ".", folder.cluster);
+        expect(kSlotSize, &DirectorySlot::isDotDot, "..", folder.parentCluster);
     }
 
     Bytes readFolder(const Folder &folder) const
@@ -400,7 +351,7 @@ private:
         for (std::int64_t c = 2; c <= m_lastCluster; ++c) {
             const auto cluster = std::uint16_t(c);
             const std::uint16_t value = m_fat->entry(cluster);
-            if (value != 0 && value != kBadClusterValue && m_owner[cluster] < 0)
+            if (value != 0 && value != FAT12::kBadCluster && m_owner[cluster] < 0)
                 lost.push_back(cluster);
         }
         if (!lost.empty())

@@ -13,25 +13,36 @@ namespace fs = std::filesystem;
 
 namespace host {
 
+HostError::HostError(fs::path location, std::error_code code)
+    : CoreError(location.empty() ? code.message() : location.string() + ": " + code.message()),
+      m_location(std::move(location)), m_code(code)
+{
+}
+
+HostError::HostError(fs::path location, std::string description)
+    : CoreError(std::move(description)), m_location(std::move(location))
+{
+}
+
 namespace {
 
 std::optional<testing::AtomicWriteStep> g_failingStep;
 int g_failingError = EIO;
 
-[[noreturn]] void throwError(int errorNumber)
+[[noreturn]] void throwError(int errorNumber, const fs::path &location)
 {
-    throw HostError(std::error_code(errorNumber, std::generic_category()));
+    throw HostError(location, std::error_code(errorNumber, std::generic_category()));
 }
 
-[[noreturn]] void throwLastError()
+[[noreturn]] void throwLastError(const fs::path &location)
 {
-    throwError(errno);
+    throwError(errno, location);
 }
 
-void throwIf(const std::error_code &code)
+void throwIf(const std::error_code &code, const fs::path &location)
 {
     if (code)
-        throw HostError(code);
+        throw HostError(location, code);
 }
 
 // True, with errno set, when a test has asked this step to fail.
@@ -43,11 +54,12 @@ bool injectedFailure(testing::AtomicWriteStep step)
     return true;
 }
 
-// An open file descriptor that is closed on every path out of a scope.
+// An open file descriptor that is closed on every path out of a scope. Its failures are about
+// the location it was opened for.
 class FileDescriptor
 {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(int fd, fs::path location) : m_fd(fd), m_location(std::move(location)) {}
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     ~FileDescriptor()
@@ -58,49 +70,52 @@ public:
 
     int get() const { return m_fd; }
     int release() { return std::exchange(m_fd, -1); }
+    // Throws the error errno holds.
+    [[noreturn]] void fail() const { throwLastError(m_location); }
     // Closes now so that a failing close, which can report a lost write, is seen.
     void close()
     {
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0)
-            throwLastError();
+            fail();
+    }
+
+    void writeAll(ByteView data) const
+    {
+        while (!data.empty()) {
+            const ssize_t written = ::write(m_fd, data.data(), data.size());
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail();
+            }
+            data = data.subspan(std::size_t(written));
+        }
+    }
+
+    // Reads into buffer until it is full or the file ends; returns the bytes read.
+    std::size_t readInto(std::uint8_t *buffer, std::size_t size) const
+    {
+        std::size_t filled = 0;
+        while (filled < size) {
+            const ssize_t got = ::read(m_fd, buffer + filled, size - filled);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail();
+            }
+            if (got == 0)
+                break;
+            filled += std::size_t(got);
+        }
+        return filled;
     }
 
 private:
     int m_fd;
+    fs::path m_location;
 };
-
-void writeAll(int fd, ByteView data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throwLastError();
-        }
-        data = data.subspan(std::size_t(written));
-    }
-}
-
-// Reads into buffer until it is full or the file ends; returns the bytes read.
-std::size_t readInto(int fd, std::uint8_t *buffer, std::size_t size)
-{
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::read(fd, buffer + filled, size - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throwLastError();
-        }
-        if (got == 0)
-            break;
-        filled += std::size_t(got);
-    }
-    return filled;
-}
 
 // Permissions for the replacement: those of the file it replaces, or those a new file gets.
 mode_t replacementMode(const fs::path &target)
@@ -147,64 +162,59 @@ int openRegularFile(const fs::path &location, std::uint64_t &size)
 {
     const int fd = ::open(location.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throwLastError();
-    FileDescriptor file(fd);
+        throwLastError(location);
+    FileDescriptor file(fd, location);
     struct stat info;
     if (::fstat(fd, &info) != 0)
-        throwLastError();
+        file.fail();
     if (S_ISDIR(info.st_mode))
-        throwError(EISDIR);
+        throwError(EISDIR, location);
     if (!S_ISREG(info.st_mode))
-        throw HostError("Not a regular file");
+        throw HostError(location, location.string() + ": Not a regular file");
     size = std::uint64_t(info.st_size);
     return file.release();
 }
 
 } // namespace
 
-Bytes readFile(const fs::path &location, std::uint64_t maxBytes)
+Bytes readFile(const fs::path &location)
 {
     std::uint64_t size = 0;
-    FileDescriptor file(openRegularFile(location, size));
-    if (size > maxBytes)
-        throwError(EFBIG);
+    FileDescriptor file(openRegularFile(location, size), location);
     try {
         Bytes data(static_cast<std::size_t>(size));
-        const std::size_t filled = readInto(file.get(), data.data(), data.size());
+        const std::size_t filled = file.readInto(data.data(), data.size());
         if (filled < data.size()) {
             data.resize(filled);
             return data;
         }
         // The file may have grown since it was examined: read on to its end.
         std::uint8_t chunk[65536];
-        while (const std::size_t got = readInto(file.get(), chunk, sizeof chunk)) {
-            if (data.size() + got > maxBytes)
-                throwError(EFBIG);
+        while (const std::size_t got = file.readInto(chunk, sizeof chunk))
             data.insert(data.end(), chunk, chunk + got);
-        }
         return data;
     } catch (const std::bad_alloc &) {
-        throwError(ENOMEM);
+        throwError(ENOMEM, location);
     }
 }
 
 Bytes readFileRange(const fs::path &location, std::uint64_t offset, std::size_t count)
 {
     std::uint64_t size = 0;
-    FileDescriptor file(openRegularFile(location, size));
+    FileDescriptor file(openRegularFile(location, size), location);
     if (offset >= size)
         return {};
     Bytes data(std::size_t(std::min<std::uint64_t>(count, size - offset)));
     if (::lseek(file.get(), off_t(offset), SEEK_SET) < 0)
-        throwLastError();
-    data.resize(readInto(file.get(), data.data(), data.size()));
+        file.fail();
+    data.resize(file.readInto(data.data(), data.size()));
     return data;
 }
 
 std::uint64_t fileSize(const fs::path &location)
 {
     std::uint64_t size = 0;
-    FileDescriptor file(openRegularFile(location, size));
+    FileDescriptor file(openRegularFile(location, size), location);
     return size;
 }
 
@@ -219,22 +229,23 @@ void writeFileAtomically(const fs::path &location, ByteView data)
     std::string temporary =
         (folder / ("." + target.filename().string().substr(0, 100) + ".XXXXXX")).string();
     if (injectedFailure(testing::AtomicWriteStep::createTemporary))
-        throwLastError();
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+        throwLastError(location);
+    // Failures are about the file being replaced, not the temporary one.
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC), location);
     if (file.get() < 0)
-        throwLastError();
+        file.fail();
     try {
         if (::fchmod(file.get(), replacementMode(target)) != 0)
-            throwLastError();
+            file.fail();
         if (injectedFailure(testing::AtomicWriteStep::write))
-            throwLastError();
-        writeAll(file.get(), data);
+            file.fail();
+        file.writeAll(data);
         if (injectedFailure(testing::AtomicWriteStep::flush) || ::fsync(file.get()) != 0)
-            throwLastError();
+            file.fail();
         file.close();
         if (injectedFailure(testing::AtomicWriteStep::rename) ||
             ::rename(temporary.c_str(), target.c_str()) != 0)
-            throwLastError();
+            throwLastError(location);
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
@@ -244,10 +255,11 @@ void writeFileAtomically(const fs::path &location, ByteView data)
 
 void writeFile(const fs::path &location, ByteView data)
 {
-    FileDescriptor file(::open(location.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    FileDescriptor file(::open(location.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666),
+                        location);
     if (file.get() < 0)
-        throwLastError();
-    writeAll(file.get(), data);
+        file.fail();
+    file.writeAll(data);
     file.close();
 }
 
@@ -274,7 +286,7 @@ std::vector<fs::path> listDirectory(const fs::path &folder)
         if (!child.filename().string().starts_with('.'))
             children.push_back(child);
     }
-    throwIf(code);
+    throwIf(code, folder);
     return children;
 }
 
@@ -282,16 +294,16 @@ void createDirectories(const fs::path &folder)
 {
     std::error_code code;
     fs::create_directories(folder, code);
-    throwIf(code);
+    throwIf(code, folder);
 }
 
 void remove(const fs::path &location)
 {
     if (!occupied(location))
-        throwError(ENOENT);
+        throwError(ENOENT, location);
     std::error_code code;
     fs::remove_all(location, code);
-    throwIf(code);
+    throwIf(code, location);
 }
 
 void move(const fs::path &source, const fs::path &target)
@@ -304,7 +316,7 @@ void move(const fs::path &source, const fs::path &target)
     if (error == 0)
         return;
     if (error != EXDEV)
-        throwError(error);
+        throwError(error, error == EEXIST || error == ENOTEMPTY ? target : source);
     host::copy(source, target);
     host::remove(source);
 }
@@ -313,17 +325,17 @@ void copy(const fs::path &source, const fs::path &target)
 {
     std::error_code code;
     const fs::file_status status = fs::symlink_status(source, code);
-    throwIf(code);
+    throwIf(code, source);
     if (occupied(target))
-        throwError(EEXIST);
+        throwError(EEXIST, target);
     if (fs::is_directory(status) && isInside(target, source))
-        throwError(EINVAL);
+        throwError(EINVAL, source);
     fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, code);
     if (code) {
         // The target did not exist before: take back what was made of it.
         std::error_code ignored;
         fs::remove_all(target, ignored);
-        throw HostError(code);
+        throw HostError(source, code);
     }
 }
 
@@ -333,14 +345,14 @@ fs::path homeDirectory()
         return home;
     if (const passwd *user = ::getpwuid(::getuid()); user && user->pw_dir)
         return user->pw_dir;
-    throwError(ENOENT);
+    throwError(ENOENT, "~");
 }
 
 fs::path temporaryDirectory()
 {
     std::error_code code;
     fs::path folder = fs::temp_directory_path(code);
-    throwIf(code);
+    throwIf(code, folder);
     return folder;
 }
 

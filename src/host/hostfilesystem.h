@@ -1,36 +1,38 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "base/coreerror.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
-// File operations on the computer's own file system. Every failure is a HostError whose
-// what() is the system's own description of the problem.
+// File operations on the computer's own file system. Every failure is a HostError about the
+// location it concerns.
 namespace host {
 
-class HostError : public std::runtime_error
+class HostError : public CoreError
 {
 public:
-    using std::runtime_error::runtime_error;
-    explicit HostError(std::error_code code) : std::runtime_error(code.message()), m_code(code) {}
+    // The system's error about the item at location: "LOCATION: the system's description".
+    HostError(std::filesystem::path location, std::error_code code);
+    // A refusal in this program's own words, which name the item.
+    HostError(std::filesystem::path location, std::string description);
 
-    // The system's error behind the failure; empty when there is none.
+    const std::filesystem::path &location() const { return m_location; }
+    // The system's error behind the failure; empty for a refusal of this program's own.
     std::error_code code() const { return m_code; }
 
 private:
+    std::filesystem::path m_location;
     std::error_code m_code;
 };
 
-// Fails with EFBIG, before reading, when the file holds more than maxBytes.
-Bytes readFile(const std::filesystem::path &location,
-               std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
+// The whole file; only regular files are read.
+Bytes readFile(const std::filesystem::path &location);
 // Up to count bytes from offset on; fewer where the file ends.
 Bytes readFileRange(const std::filesystem::path &location, std::uint64_t offset,
                     std::size_t count);

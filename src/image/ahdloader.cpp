@@ -2,8 +2,6 @@
 
 #include "image/diskimageerror.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr std::int64_t kSectorSize = 512;
@@ -26,12 +24,13 @@ DiskGeometry partitionGeometry(ByteView partition, std::int64_t sizeInSectors)
 
 } // namespace
 
-std::unique_ptr<STDiskImage> decodeAHD(const AHDSource &source)
+std::unique_ptr<STDiskImage> decodeAHD(const ContainerSource &source)
 {
-    const auto fileSize = std::int64_t(source.fileSize);
-    if (fileSize < kSectorSize)
+    const auto fileSize = std::int64_t(source.size);
+    const Bytes root = fileSize < kSectorSize ? Bytes() : source.read(0, std::size_t(kSectorSize));
+    // A file cut short while it is read counts as the size it turned out to have.
+    if (root.size() < std::size_t(kSectorSize))
         throw DiskImageError::invalidFormat("AHD file is too small");
-    const Bytes root = source.read(0, std::size_t(kSectorSize));
     const std::string id = readASCIIString(root, 455, 3);
     if (id != "GEM" && id != "BGM")
         throw DiskImageError::invalidFormat(
@@ -51,18 +50,6 @@ std::unique_ptr<STDiskImage> decodeAHD(const AHDSource &source)
     if (partition.size() != std::size_t(size * kSectorSize))
         throw DiskImageError::invalidFormat("AHD file is smaller than partition size.");
     const DiskGeometry geometry = partitionGeometry(partition, size);
-    auto image =
-        std::make_unique<STDiskImage>(geometry, std::move(partition), "AHD Hard Disk Partition");
-    image->setHardDiskPartition(true);
-    return image;
-}
-
-std::unique_ptr<STDiskImage> decodeAHD(ByteView file)
-{
-    return decodeAHD(AHDSource{file.size(), [file](std::uint64_t offset, std::size_t count) {
-                                   const std::size_t from =
-                                       std::min<std::size_t>(offset, file.size());
-                                   const std::size_t n = std::min(count, file.size() - from);
-                                   return Bytes(file.begin() + from, file.begin() + from + n);
-                               }});
+    return std::make_unique<STDiskImage>(geometry, std::move(partition),
+                                         STDiskImage::Origin::ahdPartition);
 }

@@ -35,5 +35,5 @@ std::unique_ptr<STDiskImage> decodeDIM(ByteView file)
     requireAllocatable(geometry);
     return std::make_unique<STDiskImage>(
         geometry, readBytes(file, kHeaderSize, std::size_t(geometry.totalBytes())),
-        "Double Image (DIM)");
+        STDiskImage::Origin::dim);
 }

@@ -4,28 +4,14 @@
 
 namespace {
 
-struct PresetRow
-{
-    DiskFormat format;
-    const char *label;
-    DiskGeometry geometry;
+// In the order of allDiskFormats.
+constexpr DiskPreset kPresets[] = {
+    {DiskFormat::ss_dd_9, "ss_dd_9", "SS/DD 360 KB", {80, 1, 9, 512}, {2, 112, 0xF8, 3}},
+    {DiskFormat::ds_dd_9, "ds_dd_9", "DS/DD 720 KB", {80, 2, 9, 512}, {2, 112, 0xF9, 5}},
+    {DiskFormat::ds_dd_10, "ds_dd_10", "DS/DD 800 KB", {80, 2, 10, 512}, {2, 112, 0xF9, 5}},
+    {DiskFormat::ds_dd_11, "ds_dd_11", "DS/HD 880 KB", {80, 2, 11, 512}, {2, 112, 0xF9, 5}},
+    {DiskFormat::ds_hd_18, "ds_hd_18", "DS/HD 1.44 MB", {80, 2, 18, 512}, {1, 224, 0xF0, 9}},
 };
-
-constexpr PresetRow kPresets[] = {
-    {DiskFormat::ss_dd_9, "SS/DD 360 KB", {80, 1, 9, 512}},
-    {DiskFormat::ds_dd_9, "DS/DD 720 KB", {80, 2, 9, 512}},
-    {DiskFormat::ds_dd_10, "DS/DD 800 KB", {80, 2, 10, 512}},
-    {DiskFormat::ds_dd_11, "DS/HD 880 KB", {80, 2, 11, 512}},
-    {DiskFormat::ds_hd_18, "DS/HD 1.44 MB", {80, 2, 18, 512}},
-};
-
-const PresetRow &row(DiskFormat format)
-{
-    for (const auto &r : kPresets)
-        if (r.format == format)
-            return r;
-    programError("unknown DiskFormat");
-}
 
 std::optional<DiskGeometry> fromBootSector(std::int64_t fileSize, ByteView data)
 {
@@ -33,14 +19,15 @@ std::optional<DiskGeometry> fromBootSector(std::int64_t fileSize, ByteView data)
     const std::int64_t totalSectors = readUInt16LE(data, 19);
     const std::int64_t sectorsPerTrack = readUInt16LE(data, 24);
     const std::int64_t sides = readUInt16LE(data, 26);
-    if (!isSectorSize(bytesPerSector) || sectorsPerTrack < 1 || sectorsPerTrack > 27)
+    if (!isSectorSize(bytesPerSector) || sectorsPerTrack < 1 ||
+        sectorsPerTrack > kFloppySectorsPerTrack.high)
         return std::nullopt;
-    if ((sides != 1 && sides != 2) || totalSectors == 0 || fileSize < 512)
+    if (!kFloppySides.contains(sides) || totalSectors == 0 || fileSize < 512)
         return std::nullopt;
     if (totalSectors * bytesPerSector < fileSize)
         return std::nullopt;
     const std::int64_t tracks = totalSectors / (sides * sectorsPerTrack);
-    if (tracks < 70 || tracks > 90)
+    if (!kFloppyTracks.contains(tracks))
         return std::nullopt;
     return DiskGeometry{tracks, sides, sectorsPerTrack, bytesPerSector};
 }
@@ -50,8 +37,9 @@ DiskGeometry fromSectorCount(std::int64_t sectors)
     const std::int64_t sides = sectors >= 1100 ? 2 : 1;
     std::optional<DiskGeometry> best;
     std::int64_t bestRemainder = 0;
-    for (std::int64_t tracks = 70; tracks <= 90; ++tracks) {
-        for (std::int64_t spt = 8; spt <= 27; ++spt) {
+    for (std::int64_t tracks = kFloppyTracks.low; tracks <= kFloppyTracks.high; ++tracks) {
+        for (std::int64_t spt = kFloppySectorsPerTrack.low; spt <= kFloppySectorsPerTrack.high;
+             ++spt) {
             const std::int64_t remainder = sectors - tracks * sides * spt;
             if (remainder == 0)
                 return {tracks, sides, spt, 512};
@@ -127,9 +115,17 @@ void requireAllocatable(const DiskGeometry &geometry)
         throw DiskImageError::invalidFormat("Disk geometry needs more than 64 MiB of memory");
 }
 
+const DiskPreset &preset(DiskFormat format)
+{
+    for (const auto &r : kPresets)
+        if (r.format == format)
+            return r;
+    programError("unknown DiskFormat");
+}
+
 std::string rawValue(DiskFormat format)
 {
-    return row(format).label;
+    return std::string(preset(format).label);
 }
 
 std::optional<DiskFormat> diskFormatFromRawValue(std::string_view label)
@@ -140,9 +136,17 @@ std::optional<DiskFormat> diskFormatFromRawValue(std::string_view label)
     return std::nullopt;
 }
 
+std::optional<DiskFormat> diskFormatFromId(std::string_view id)
+{
+    for (const auto &r : kPresets)
+        if (id == r.id)
+            return r.format;
+    return std::nullopt;
+}
+
 DiskGeometry geometry(DiskFormat format)
 {
-    return row(format).geometry;
+    return preset(format).geometry;
 }
 
 std::string CreationFormat::id() const

@@ -28,6 +28,21 @@ struct DiskGeometry
     bool operator==(const DiskGeometry &) const = default;
 };
 
+// An inclusive range of counts.
+struct CountRange
+{
+    std::int64_t low;
+    std::int64_t high;
+
+    bool contains(std::int64_t n) const { return n >= low && n <= high; }
+};
+
+// The floppy geometries a new disk may be given. A raw file whose size alone must tell its
+// geometry is matched against the same tracks and sectors per track.
+inline constexpr CountRange kFloppyTracks{70, 90};
+inline constexpr CountRange kFloppySides{1, 2};
+inline constexpr CountRange kFloppySectorsPerTrack{8, 27};
+
 // 128, 256, 512 or 1024: the sector sizes a boot sector or container may declare.
 bool isSectorSize(std::int64_t bytesPerSector);
 
@@ -53,9 +68,30 @@ inline constexpr std::array<DiskFormat, 5> allDiskFormats = {
     DiskFormat::ss_dd_9, DiskFormat::ds_dd_9, DiskFormat::ds_dd_10, DiskFormat::ds_dd_11,
     DiskFormat::ds_hd_18};
 
-// The display label, which is also the preset's identity.
+// The boot sector values of a freshly formatted disk beyond its geometry.
+struct VolumeLayout
+{
+    std::uint8_t sectorsPerCluster;
+    std::uint16_t rootEntryCount;
+    std::uint8_t mediaDescriptor;
+    std::uint16_t sectorsPerFAT;
+};
+
+// One floppy preset: its names, its geometry and the volume a new disk of it holds.
+struct DiskPreset
+{
+    DiskFormat format;
+    std::string_view id;    // "ds_dd_9", as scripts name it
+    std::string_view label; // "DS/DD 720 KB": the display label, which is also its identity
+    DiskGeometry geometry;
+    VolumeLayout layout;
+};
+
+const DiskPreset &preset(DiskFormat format);
+// The display label.
 std::string rawValue(DiskFormat format);
 std::optional<DiskFormat> diskFormatFromRawValue(std::string_view label);
+std::optional<DiskFormat> diskFormatFromId(std::string_view id);
 DiskGeometry geometry(DiskFormat format);
 
 // The choice offered for a new disk: one of the presets, or a custom geometry.

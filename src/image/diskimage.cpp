@@ -5,24 +5,11 @@
 
 #include <algorithm>
 
-DiskImage::DiskImage(DiskGeometry geometry, Bytes raw)
-    : m_geometry(geometry), m_raw(std::move(raw))
+DiskImage::DiskImage(DiskGeometry geometry, Bytes raw, DiskImageFormat format)
+    : m_geometry(geometry), m_raw(std::move(raw)), m_format(format)
 {
     if (!isAllocatable(m_geometry) || m_raw.size() < std::size_t(m_geometry.totalBytes()))
         programError("image buffer does not cover its geometry");
-}
-
-Bytes DiskImage::readContainerFile(const std::filesystem::path &filePath)
-{
-    // No legal container comes near this; the cap keeps a huge file from being read whole.
-    constexpr std::uint64_t maxFileBytes = 2 * kMaxImageBytes;
-    try {
-        return host::readFile(filePath, maxFileBytes);
-    } catch (const host::HostError &e) {
-        if (e.code() == std::errc::file_too_large)
-            throw DiskImageError::invalidFormat("Disk image file is larger than 128 MiB");
-        throw DiskImageError::ioError(e.what());
-    }
 }
 
 void DiskImage::requireSector(std::int64_t n) const
@@ -69,6 +56,7 @@ void DiskImage::save(const std::filesystem::path &filePath)
 {
     reportingIOErrors([&] { writeContainer(filePath); });
     m_sourcePath = filePath;
+    m_format = containerFormat();
     m_modified = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/bytes.h"
 #include "image/diskgeometry.h"
+#include "image/diskimageformat.h"
 
 #include <filesystem>
 #include <string>
@@ -14,6 +15,12 @@ public:
     DiskImage(const DiskImage &) = delete;
     DiskImage &operator=(const DiskImage &) = delete;
 
+    // The container of the file the image stands for: the one it was read from or last saved
+    // in, or the one it will be saved in when new.
+    DiskImageFormat format() const { return m_format; }
+    // The container save() writes.
+    virtual DiskImageFormat containerFormat() const = 0;
+    // "ST (raw)", "MSA (Magic Shadow Archiver)", ...: the container and how it was read.
     virtual std::string formatName() const = 0;
     // A partition taken from a hard-disk image rather than a floppy: its volume may be FAT16.
     virtual bool isHardDiskPartition() const { return false; }
@@ -32,6 +39,7 @@ public:
     virtual void writeSector(std::int64_t n, ByteView data);
 
     // Writes the whole container atomically; any failure is an ioError and changes nothing here.
+    // Afterwards the image stands for that file, in containerFormat().
     void save(const std::filesystem::path &filePath);
     // Writes a container file that no image holds, such as another container's encoding of
     // these sectors, with the same guarantees and errors as save().
@@ -46,11 +54,8 @@ public:
     // The complete file content of this container for the current sectors.
     virtual Bytes containerBytes() const = 0;
 
-    // Reads a whole container file; a host failure becomes an ioError.
-    static Bytes readContainerFile(const std::filesystem::path &filePath);
-
 protected:
-    DiskImage(DiskGeometry geometry, Bytes raw);
+    DiskImage(DiskGeometry geometry, Bytes raw, DiskImageFormat format);
     const Bytes &raw() const { return m_raw; }
     Bytes &raw() { return m_raw; }
     // Writes the container file for the current sectors; save() reports its failures.
@@ -61,6 +66,7 @@ private:
 
     DiskGeometry m_geometry;
     Bytes m_raw;
+    DiskImageFormat m_format;
     bool m_modified = false;
     std::filesystem::path m_sourcePath;
 };

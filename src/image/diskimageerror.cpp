@@ -2,8 +2,7 @@
 
 DiskImageError::DiskImageError(Kind kind, std::string detail, std::int64_t number,
                                std::string description)
-    : m_kind(kind), m_detail(std::move(detail)), m_number(number),
-      m_description(std::move(description))
+    : TypedError(kind, std::move(detail), std::move(description)), m_number(number)
 {
 }
 

@@ -1,12 +1,33 @@
 #include "image/diskimageformat.h"
 
+#include "base/bytes.h"
 #include "image/diskimageerror.h"
-#include "image/msadiskimage.h"
-#include "image/stdiskimage.h"
 
 #include <algorithm>
 
 namespace {
+
+struct FormatRow
+{
+    DiskImageFormat format;
+    std::string_view extension;
+    bool readOnlySource;
+};
+
+constexpr FormatRow kFormats[] = {
+    {DiskImageFormat::st, "st", false},
+    {DiskImageFormat::msa, "msa", false},
+    {DiskImageFormat::dim, "dim", true},
+    {DiskImageFormat::ahd, "ahd", true},
+};
+
+const FormatRow &row(DiskImageFormat format)
+{
+    for (const FormatRow &r : kFormats)
+        if (r.format == format)
+            return r;
+    programError("unknown DiskImageFormat");
+}
 
 // Without the leading dot, as written.
 std::string extensionOf(const std::filesystem::path &filePath)
@@ -15,16 +36,26 @@ std::string extensionOf(const std::filesystem::path &filePath)
     return extension.empty() ? extension : extension.substr(1);
 }
 
-DiskImageFormat requireFormat(const std::filesystem::path &filePath)
+} // namespace
+
+std::string_view fileExtension(DiskImageFormat format)
 {
-    const auto format = detectDiskImageFormat(filePath);
-    if (!format)
-        throw DiskImageError::invalidFormat("Unsupported file extension: " +
-                                            extensionOf(filePath));
-    return *format;
+    return row(format).extension;
 }
 
-} // namespace
+bool isReadOnlySource(DiskImageFormat format)
+{
+    return row(format).readOnlySource;
+}
+
+std::vector<DiskImageFormat> writableDiskImageFormats()
+{
+    std::vector<DiskImageFormat> formats;
+    for (const DiskImageFormat format : allDiskImageFormats)
+        if (!isReadOnlySource(format))
+            formats.push_back(format);
+    return formats;
+}
 
 std::string lowerCaseExtension(const std::filesystem::path &filePath)
 {
@@ -38,33 +69,25 @@ std::string lowerCaseExtension(const std::filesystem::path &filePath)
 std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path &filePath)
 {
     const std::string extension = lowerCaseExtension(filePath);
-    if (extension == "st")
-        return DiskImageFormat::st;
-    if (extension == "msa")
-        return DiskImageFormat::msa;
-    if (extension == "dim")
-        return DiskImageFormat::dim;
-    if (extension == "ahd")
-        return DiskImageFormat::ahd;
+    for (const FormatRow &r : kFormats)
+        if (r.extension == extension)
+            return r.format;
     return std::nullopt;
 }
 
-bool isReadOnlySource(DiskImageFormat format)
+DiskImageFormat requireDiskImageFormat(const std::filesystem::path &filePath)
 {
-    return format == DiskImageFormat::dim || format == DiskImageFormat::ahd;
+    const auto format = detectDiskImageFormat(filePath);
+    if (!format)
+        throw DiskImageError::invalidFormat("Unsupported file extension: " +
+                                            extensionOf(filePath));
+    return *format;
 }
 
-std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath)
+DiskImageFormat requireWritableFormat(const std::filesystem::path &filePath)
 {
-    requireFormat(filePath);
-    return loadDiskImageFromData(filePath, DiskImage::readContainerFile(filePath));
-}
-
-std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &filePath, Bytes file)
-{
-    if (requireFormat(filePath) != DiskImageFormat::msa)
-        return STDiskImage::fromFileData(filePath, std::move(file));
-    auto image = MSADiskImage::decode(file);
-    image->setSourcePath(filePath);
-    return image;
+    const DiskImageFormat format = requireDiskImageFormat(filePath);
+    if (isReadOnlySource(format))
+        throw DiskImageError::readOnly();
+    return format;
 }

@@ -52,15 +52,9 @@ MSADiskImage::MSADiskImage(DiskGeometry geometry) : MSADiskImage(geometry, blank
 {
 }
 
-MSADiskImage::MSADiskImage(DiskGeometry geometry, Bytes raw) : DiskImage(geometry, std::move(raw))
+MSADiskImage::MSADiskImage(DiskGeometry geometry, Bytes raw)
+    : DiskImage(geometry, std::move(raw), DiskImageFormat::msa)
 {
-}
-
-std::unique_ptr<MSADiskImage> MSADiskImage::load(const std::filesystem::path &filePath)
-{
-    auto image = decode(readContainerFile(filePath));
-    image->setSourcePath(filePath);
-    return image;
 }
 
 std::unique_ptr<MSADiskImage> MSADiskImage::decode(ByteView file)

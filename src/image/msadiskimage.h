@@ -2,7 +2,6 @@
 
 #include "image/diskimage.h"
 
-#include <filesystem>
 #include <memory>
 
 // A Magic Shadow Archiver image: sectors in memory, run-length coded per track on disk.
@@ -14,10 +13,10 @@ public:
     // that converting such a disk is refused before anything is written.
     explicit MSADiskImage(DiskGeometry geometry);
 
+    DiskImageFormat containerFormat() const override { return DiskImageFormat::msa; }
     std::string formatName() const override { return "MSA (Magic Shadow Archiver)"; }
     Bytes containerBytes() const override { return serialise(); }
 
-    static std::unique_ptr<MSADiskImage> load(const std::filesystem::path &filePath);
     // Decodes a whole MSA file held in memory.
     static std::unique_ptr<MSADiskImage> decode(ByteView file);
     // The complete file for the current sectors. Throws invalidFormat for a track whose length

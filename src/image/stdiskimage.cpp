@@ -1,10 +1,7 @@
 #include "image/stdiskimage.h"
 
 #include "host/hostfilesystem.h"
-#include "image/ahdloader.h"
-#include "image/dimloader.h"
 #include "image/diskimageerror.h"
-#include "image/diskimageformat.h"
 
 namespace {
 
@@ -15,66 +12,57 @@ Bytes blankBuffer(const DiskGeometry &geometry)
     return Bytes(std::size_t(geometry.totalBytes()), 0xE5);
 }
 
+DiskImageFormat formatOf(STDiskImage::Origin origin)
+{
+    switch (origin) {
+    case STDiskImage::Origin::raw:
+        return DiskImageFormat::st;
+    case STDiskImage::Origin::rawNamedDIM:
+    case STDiskImage::Origin::dim:
+        return DiskImageFormat::dim;
+    case STDiskImage::Origin::ahdPartition:
+        return DiskImageFormat::ahd;
+    }
+    programError("unknown STDiskImage::Origin");
+}
+
 } // namespace
 
-STDiskImage::STDiskImage(DiskGeometry geometry)
-    : STDiskImage(geometry, blankBuffer(geometry), "ST (raw)")
+STDiskImage::STDiskImage(DiskGeometry geometry) : STDiskImage(geometry, blankBuffer(geometry)) {}
+
+STDiskImage::STDiskImage(DiskGeometry geometry, Bytes raw, Origin origin)
+    : DiskImage(geometry, std::move(raw), formatOf(origin)), m_origin(origin)
 {
 }
 
-STDiskImage::STDiskImage(DiskGeometry geometry, Bytes raw, std::string formatName)
-    : DiskImage(geometry, std::move(raw)), m_formatName(std::move(formatName))
+std::string STDiskImage::formatName() const
 {
-}
-
-std::unique_ptr<STDiskImage> STDiskImage::load(const std::filesystem::path &filePath)
-{
-    if (lowerCaseExtension(filePath) != "ahd")
-        return fromFileData(filePath, readContainerFile(filePath));
-    try {
-        auto image =
-            decodeAHD(AHDSource{host::fileSize(filePath), [&filePath](auto offset, auto count) {
-                                    return host::readFileRange(filePath, offset, count);
-                                }});
-        image->setSourcePath(filePath);
-        return image;
-    } catch (const host::HostError &e) {
-        throw DiskImageError::ioError(e.what());
+    // Once saved, the image is a raw dump, whatever it was read from.
+    switch (format() == DiskImageFormat::st ? Origin::raw : m_origin) {
+    case Origin::raw:
+        return "ST (raw)";
+    case Origin::rawNamedDIM:
+        return "ST (raw) [renamed .dim]";
+    case Origin::dim:
+        return "Double Image (DIM)";
+    case Origin::ahdPartition:
+        return "AHD Hard Disk Partition";
     }
+    programError("unknown STDiskImage::Origin");
 }
 
-std::unique_ptr<STDiskImage> STDiskImage::fromFileData(const std::filesystem::path &filePath,
-                                                       Bytes file)
+std::unique_ptr<STDiskImage> STDiskImage::decode(Bytes file, Origin origin)
 {
-    const std::string extension = lowerCaseExtension(filePath);
-    std::unique_ptr<STDiskImage> image;
-    if (extension == "dim" && hasDIMHeader(file))
-        image = decodeDIM(file);
-    else if (extension == "ahd")
-        image = decodeAHD(file);
-    else
-        return loadRaw(filePath, std::move(file));
-    image->setSourcePath(filePath);
-    return image;
-}
-
-std::unique_ptr<STDiskImage> STDiskImage::loadRaw(const std::filesystem::path &filePath,
-                                                  Bytes fileData)
-{
-    const auto fileSize = std::int64_t(fileData.size());
+    const auto fileSize = std::int64_t(file.size());
     // The whole file stays in memory and is written back, not only the sectors it holds.
     if (fileSize > kMaxImageBytes)
         throw DiskImageError::invalidFormat("Disk image file is larger than 64 MiB");
-    const auto geometry = DiskGeometry::detect(fileSize, ByteView(fileData));
+    const auto geometry = DiskGeometry::detect(fileSize, ByteView(file));
     if (!geometry)
         throw DiskImageError::unknownGeometry(fileSize);
     if (fileSize < geometry->totalBytes())
-        fileData.resize(std::size_t(geometry->totalBytes()), 0xE5);
-    const bool renamedDIM = lowerCaseExtension(filePath) == "dim";
-    auto image = std::make_unique<STDiskImage>(
-        *geometry, std::move(fileData), renamedDIM ? "ST (raw) [renamed .dim]" : "ST (raw)");
-    image->setSourcePath(filePath);
-    return image;
+        file.resize(std::size_t(geometry->totalBytes()), 0xE5);
+    return std::make_unique<STDiskImage>(*geometry, std::move(file), origin);
 }
 
 void STDiskImage::writeContainer(const std::filesystem::path &filePath) const

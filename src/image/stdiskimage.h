@@ -2,38 +2,40 @@
 
 #include "image/diskimage.h"
 
-#include <filesystem>
 #include <memory>
 
 // A raw sector dump. Also carries images read from .dim and .ahd sources and new blank disks.
 class STDiskImage : public DiskImage
 {
 public:
+    // What the sectors were read from; until the image is saved, it names the format.
+    enum class Origin
+    {
+        raw,
+        rawNamedDIM, // a .dim file without the DIM header
+        dim,
+        ahdPartition
+    };
+
     // A blank image: every byte 0xE5.
     explicit STDiskImage(DiskGeometry geometry);
     // Takes ownership of raw, which covers at least geometry.totalBytes(); bytes past that are
     // kept and written back by save() but never addressed as sectors.
-    STDiskImage(DiskGeometry geometry, Bytes raw, std::string formatName);
+    STDiskImage(DiskGeometry geometry, Bytes raw, Origin origin = Origin::raw);
 
-    std::string formatName() const override { return m_formatName; }
-    void setFormatName(std::string name) { m_formatName = std::move(name); }
+    DiskImageFormat containerFormat() const override { return DiskImageFormat::st; }
+    std::string formatName() const override;
+    bool isHardDiskPartition() const override { return m_origin == Origin::ahdPartition; }
     Bytes containerBytes() const override { return raw(); }
-    bool isHardDiskPartition() const override { return m_hardDiskPartition; }
-    void setHardDiskPartition(bool partition) { m_hardDiskPartition = partition; }
 
-    // Chooses the raw, DIM or AHD path by the file's extension.
-    static std::unique_ptr<STDiskImage> load(const std::filesystem::path &filePath);
-    // The same for a file already in memory; filePath names it and chooses the path.
-    static std::unique_ptr<STDiskImage> fromFileData(const std::filesystem::path &filePath,
-                                                     Bytes file);
-    static std::unique_ptr<STDiskImage> loadRaw(const std::filesystem::path &filePath,
-                                                Bytes fileData);
+    // A raw dump read whole: its geometry comes from its boot sector or its size. Throws
+    // DiskImageError.
+    static std::unique_ptr<STDiskImage> decode(Bytes file, Origin origin);
 
 protected:
     // The buffer is the file: written as it stands, without a copy.
     void writeContainer(const std::filesystem::path &filePath) const override;
 
 private:
-    std::string m_formatName;
-    bool m_hardDiskPartition = false;
+    Origin m_origin;
 };

@@ -1,8 +1,6 @@
 #include "panes/diskpaneviewmodel.h"
 
 #include "app/appviewmodel.h"
-#include "gemdos/filename83.h"
-#include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/gemdostree.h"
 #include "panes/diskentrydisplay.h"
@@ -121,10 +119,7 @@ QString DiskPaneViewModel::diskInfoString() const
     const auto fs = filesystem();
     if (!fs)
         return tr("No disk loaded");
-    const BootSector &boot = fs->fat().bootSector();
-    const std::int64_t freeBytes =
-        fs->fat().freeClusterCount() * boot.sectorsPerCluster * boot.bytesPerSector;
-    const DiskGeometry &geometry = fs->image().geometry();
+    const VolumeUsage usage = fs->usage();
     const auto files = std::count_if(m_entries.begin(), m_entries.end(), [](const auto &entry) {
         return !entry.attributes.contains(FileAttributes::directory) &&
                !entry.attributes.contains(FileAttributes::volumeLabel);
@@ -132,9 +127,9 @@ QString DiskPaneViewModel::diskInfoString() const
     const auto directories = std::count_if(m_entries.begin(), m_entries.end(),
                                            [](const auto &entry) { return entry.isDirectory(); });
     return tr("%1 KB free of %2 KB \u00B7 %3, %4 \u00B7 %5")
-        .arg(QString::number(freeBytes / 1024), QString::number(geometry.totalBytes() / 1024),
+        .arg(QString::number(usage.freeBytes / 1024), QString::number(usage.totalBytes / 1024),
              tr("%n files", nullptr, int(files)), tr("%n dirs", nullptr, int(directories)),
-             QString::fromStdString(geometry.description()));
+             QString::fromStdString(fs->image().geometry().description()));
 }
 
 void DiskPaneViewModel::refresh()
@@ -240,18 +235,9 @@ void DiskPaneViewModel::deleteSelected()
 
 void DiskPaneViewModel::rename(const GEMDOSEntry &entry, const QString &newName)
 {
-    postEdit([this, entry, newName](GEMDOSFilesystem &fs) {
-        // The file system's rename does not know the entry's directory, so look for a clash
-        // in the listing of it.
-        const QString sanitised =
-            QString::fromStdString(Filename83::sanitise(newName.toStdString()));
-        for (const GEMDOSEntry &other : std::as_const(m_entries)) {
-            const bool sameSlot = other.directorySector == entry.directorySector &&
-                                  other.directoryOffset == entry.directoryOffset;
-            if (!sameSlot && displayName(other).toUpper() == sanitised.toUpper())
-                throw GEMDOSError::fileAlreadyExists(sanitised.toStdString());
-        }
-        fs.rename(entry, newName.toStdString());
+    // The entry is one of the directory shown now.
+    postEdit([this, entry, newName, directory = m_currentCluster](GEMDOSFilesystem &fs) {
+        fs.rename(entry, newName.toStdString(), directory);
         markDirty();
         refresh();
     });

@@ -2,6 +2,7 @@
 
 #include "app/appviewmodel.h"
 #include "app/hostpath.h"
+#include "image/diskimageformat.h"
 #include "panes/diskentrydisplay.h"
 #include "panes/diskpaneviewmodel.h"
 #include "panes/panetransfer.h"
@@ -11,12 +12,13 @@
 
 namespace {
 
+// Only a container that can be saved back opens by a drop.
 bool isOpenableImage(const QStringList &paths)
 {
     if (paths.isEmpty())
         return false;
-    const QString extension = pathExtension(paths.first()).toLower();
-    return extension == "st" || extension == "msa";
+    const auto format = detectDiskImageFormat(toStdPath(paths.first()));
+    return format && !isReadOnlySource(*format);
 }
 
 } // namespace

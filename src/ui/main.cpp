@@ -1,4 +1,5 @@
 #include "app/appviewmodel.h"
+#include "app/prompttexts.h"
 #include "ui/dialogprompts.h"
 #include "ui/iconprovider.h"
 #include "ui/mainwindowview.h"
@@ -22,9 +23,9 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("main", "A file manager for Atari ST disk images."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(
-        "image",
-        QCoreApplication::translate("main", "A disk image to open (.st, .msa, .dim, .ahd)."));
+    parser.addPositionalArgument("image",
+                                 QCoreApplication::translate("main", "A disk image to open (%1).")
+                                     .arg("." + prompttexts::openPanelExtensions.join(", .")));
     parser.process(application);
 
     DialogPrompts prompts;

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kCustomId = int(allDiskFormats.size());
+// Chosen when the sheet opens; the custom fields start at its geometry.
+constexpr DiskFormat kFirstChoice = DiskFormat::ds_dd_9;
 constexpr int kMaxVolumeCharacters = 11;
 
 QLabel *label(const QString &text, const QFont &font, UiStyle::Role role)
@@ -28,6 +30,11 @@ QLabel *label(const QString &text, const QFont &font, UiStyle::Role role)
     result->setFont(font);
     UiStyle::setTextRole(result, role);
     return result;
+}
+
+ClampedSpinBox *spinBox(const CountRange &counts, std::int64_t value)
+{
+    return new ClampedSpinBox(int(counts.low), int(counts.high), int(value));
 }
 
 // A column of widgets under a headline; the caller fills in the rest.
@@ -45,8 +52,10 @@ QVBoxLayout *titledColumn(QWidget *section, const QString &title, int spacing)
 
 NewDiskSheetView::NewDiskSheetView(AppViewModel &appVM, QWidget *parent)
     : QDialog(parent), m_app(appVM), m_options(new QButtonGroup(this)),
-      m_details(new QStackedWidget), m_tracks(new ClampedSpinBox(70, 90, 80)),
-      m_sides(new ClampedSpinBox(1, 2, 2)), m_sectors(new ClampedSpinBox(8, 27, 9)),
+      m_details(new QStackedWidget),
+      m_tracks(spinBox(kFloppyTracks, ::geometry(kFirstChoice).tracks)),
+      m_sides(spinBox(kFloppySides, ::geometry(kFirstChoice).sides)),
+      m_sectors(spinBox(kFloppySectorsPerTrack, ::geometry(kFirstChoice).sectorsPerTrack)),
       m_customCapacity(new InfoBadge(tr("Capacity"), QString())), m_volume(new QLineEdit("ATARI")),
       m_cancel(new QPushButton(tr("Cancel"))), m_create(new QPushButton(tr("Create")))
 {
@@ -82,7 +91,7 @@ NewDiskSheetView::NewDiskSheetView(AppViewModel &appVM, QWidget *parent)
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this, this, &NewDiskSheetView::create);
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this, this, &NewDiskSheetView::create);
 
-    setSelectedOption(CreationFormat::fromPreset(DiskFormat::ds_dd_9));
+    setSelectedOption(CreationFormat::fromPreset(kFirstChoice));
 }
 
 QWidget *NewDiskSheetView::buildHeader()

@@ -74,6 +74,18 @@ TEST_F(AppViewModelTest, OpensEveryContainer)
     }
 }
 
+TEST_F(AppViewModelTest, OpensAHardDiskFileFarLargerThanItsPartition)
+{
+    // 1 GiB on the host (sparse): only the partition at its start is read.
+    const QString file = makeImageFile("big.ahd", saveAsAHD);
+    std::filesystem::resize_file(toStdPath(file), std::uintmax_t(1) << 30);
+    openDisk(file);
+    EXPECT_TRUE(app->errorMessage().isEmpty()) << app->errorMessage().toStdString();
+    EXPECT_EQ(app->formatName(), "AHD Hard Disk Partition");
+    ASSERT_TRUE(app->filesystem());
+    EXPECT_EQ(rootNames(*app->filesystem()), QStringList({"README.TXT", "GAMES"}));
+}
+
 TEST_F(AppViewModelTest, LoadingShowsAtOnceAndClearsTheLastError)
 {
     app->reportError("old");
@@ -313,11 +325,14 @@ TEST_F(AppViewModelTest, FailedSaveAsKeepsTheDocument)
     addFile("NEW.TXT");
     const auto image = app->openDiskImage();
     const auto filesystem = app->filesystem();
-    for (const char *target : {"missing/copy.msa", "missing/copy.st"}) {
+    // Only the containers that are written back may be chosen: no MSA file under a name that
+    // opens as something else, no raw dump over a read-only source's name.
+    for (const char *target : {"missing/copy.msa", "missing/copy.st", "copy.img", "copy.dim"}) {
         app->setShowError(false);
         app->saveAs(path(target));
         settle({app.get()});
         EXPECT_TRUE(app->showError());
+        EXPECT_FALSE(QFileInfo::exists(path(target)));
         EXPECT_EQ(app->openDiskImage(), image);
         EXPECT_EQ(app->filesystem(), filesystem);
         EXPECT_EQ(app->diskSourcePath(), file);

@@ -6,7 +6,7 @@
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/volumecheck.h"
 #include "host/hostfilesystem.h"
-#include "image/diskimageformat.h"
+#include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
 #include "scriptedprompts.h"

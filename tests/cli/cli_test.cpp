@@ -300,6 +300,33 @@ TEST_F(Cli, ReadOnlySourcesAreChangedOnlyIntoANewFile)
     EXPECT_EQ(runTool({"ls", dir / "c.st"}).out, "README.TXT\nGAMES/\nNEW/\n");
 }
 
+TEST_F(Cli, AHardDiskFileIsReadOnlyWhereItsPartitionLies)
+{
+    // 1 GiB on the host (sparse), with the volume near its end: far more than a whole read
+    // may take.
+    const auto sectors = readFileBytes(sampleDisk());
+    constexpr std::uint32_t start = 2000000;
+    std::vector<std::uint8_t> root(512, 0);
+    std::copy_n("BGM", 3, root.begin() + 455);
+    for (int i = 0; i < 4; ++i) {
+        root[458 + i] = std::uint8_t(start >> (24 - 8 * i));
+        root[462 + i] = std::uint8_t((sectors.size() / 512) >> (24 - 8 * i));
+    }
+    const std::string hardDisk = dir / "big.ahd";
+    {
+        std::ofstream file(hardDisk, std::ios::binary);
+        file.write(reinterpret_cast<const char *>(root.data()), std::streamsize(root.size()));
+        file.seekp(std::streamoff(start) * 512);
+        file.write(reinterpret_cast<const char *>(sectors.data()),
+                   std::streamsize(sectors.size()));
+    }
+    fs::resize_file(hardDisk, std::uintmax_t(1) << 30);
+    const CliResult info = runTool({"info", hardDisk});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Format: AHD Hard Disk Partition\n"), std::string::npos) << info.out;
+    EXPECT_EQ(runTool({"ls", hardDisk}).out, "README.TXT\nGAMES/\n");
+}
+
 TEST_F(Cli, OutputOptionLeavesTheInputAlone)
 {
     const std::string path = sampleDisk();

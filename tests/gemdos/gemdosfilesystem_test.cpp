@@ -177,6 +177,74 @@ TEST(GEMDOSListing, EndMarkerEndsTheRootEvenBeforeLaterEntries)
     EXPECT_EQ(names(disk.fs->listRootDirectory()), (std::vector<std::string>{"FIRST.TXT"}));
 }
 
+TEST(GEMDOSListing, UsageCountsWholeClusters)
+{
+    const struct
+    {
+        DiskFormat format;
+        VolumeUsage blank;
+    } cases[] = {
+        {DiskFormat::ss_dd_9, {368640, 361472, 1024}},
+        {DiskFormat::ds_hd_18, {1474560, 1457664, 512}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(rawValue(c.format));
+        TestDisk disk = formattedDisk(c.format);
+        VolumeUsage usage = disk.fs->usage();
+        EXPECT_EQ(usage.totalBytes, c.blank.totalBytes);
+        EXPECT_EQ(usage.freeBytes, c.blank.freeBytes);
+        EXPECT_EQ(usage.clusterBytes, c.blank.clusterBytes);
+        disk.fs->writeFile("ONE.BYT", Bytes(c.blank.clusterBytes + 1, 1), 0);
+        usage = disk.fs->usage();
+        EXPECT_EQ(usage.freeBytes, c.blank.freeBytes - 2 * c.blank.clusterBytes);
+        EXPECT_EQ(usage.usedBytes(), c.blank.usedBytes() + 2 * c.blank.clusterBytes);
+    }
+}
+
+TEST(GEMDOSListing, VolumeLabelIsTheFirstLabelSlotOfTheRoot)
+{
+    const auto raw = [](std::string_view name11, std::uint8_t attributes) {
+        Bytes slot(32, 0);
+        std::copy(name11.begin(), name11.end(), slot.begin());
+        slot[11] = attributes;
+        return slot;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<Bytes> slots;
+        std::string label;
+    } cases[] = {
+        {"plain", {raw("MY DISK    ", 0x08)}, "MY DISK"},
+        {"Atari characters",
+         {raw("\x9A"
+              "BER       ",
+              0x08)},
+         "ÜBER"},
+        {"after a file, a deleted label and a long-name piece",
+         {raw("FILE    TXT", 0x20),
+          raw("\xE5"
+              "LD        ",
+              0x08),
+          raw(std::string_view("A\0b\0c\0d\0e\0f", 11), 0x0F), raw("NEW        ", 0x28)},
+         "NEW"},
+        {"none before the end mark",
+         {raw("FILE    TXT", 0x20), Bytes(32, 0), raw("LATE", 0x08)},
+         ""},
+        {"none", {}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        Bytes root = disk.image->readSector(kRootSector);
+        for (std::size_t i = 0; i < c.slots.size(); ++i)
+            std::copy(c.slots[i].begin(), c.slots[i].end(), root.begin() + 32 * i);
+        disk.image->writeSector(kRootSector, root);
+        EXPECT_EQ(disk.fs->volumeLabel(), c.label);
+    }
+    EXPECT_EQ(formattedDisk(DiskFormat::ds_dd_9, "Work Disk").fs->volumeLabel(), "WORK DISK");
+}
+
 TEST(GEMDOSListing, SubdirectoryEntriesCarryTheSectorsThatHoldThem)
 {
     // A folder on clusters 5 and 40: 32 entries in cluster 5, 18 in cluster 40.
@@ -629,7 +697,7 @@ TEST(GEMDOSWriteOrder, EachOperationWritesDataThenEntryThenTable)
          concat({{kRootSector}, kFATCopies})},
         {"rename",
          [](TestDisk &d, const GEMDOSEntry &) {
-             d.fs->rename(d.fs->listRootDirectory().at(1), "NEW.TXT");
+             d.fs->rename(d.fs->listRootDirectory().at(1), "NEW.TXT", 0);
          },
          {kRootSector}},
     };
@@ -709,7 +777,7 @@ TEST(GEMDOSDelete, EntryThatWasNeverStoredIsNotFound)
     const Bytes before = disk.image->rawData();
     EXPECT_EQ(gemdosErrorOf([&] { disk.fs->deleteEntry(unstored); }).description(),
               "File not found: GHOST");
-    EXPECT_EQ(gemdosErrorOf([&] { disk.fs->rename(unstored, "X"); }).kind(),
+    EXPECT_EQ(gemdosErrorOf([&] { disk.fs->rename(unstored, "X", 0); }).kind(),
               GEMDOSError::Kind::fileNotFound);
     EXPECT_EQ(disk.image->rawData(), before);
 }
@@ -724,7 +792,7 @@ TEST(GEMDOSRename, ReplacesOnlyTheName)
         const char *stored;
     } cases[] = {{"My Letter.doc", "MYLETTER.DOC"}, {"über.prg", "ÜBER.PRG"}, {"x", "X"}};
     for (const auto &c : cases) {
-        disk.fs->rename(file, c.newName);
+        disk.fs->rename(file, c.newName, 0);
         const GEMDOSEntry renamed = disk.fs->listRootDirectory().at(0);
         EXPECT_EQ(renamed.displayName(), c.stored);
         EXPECT_EQ(renamed.attributes, file.attributes);
@@ -733,6 +801,46 @@ TEST(GEMDOSRename, ReplacesOnlyTheName)
         EXPECT_EQ(renamed.startCluster, file.startCluster);
         EXPECT_EQ(disk.fs->readFile(renamed), Bytes(2000, 3));
     }
+}
+
+TEST(GEMDOSRename, ANameTakenInTheSameDirectoryIsRefused)
+{
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    disk.fs->writeFile("README.TXT", Bytes(10, 1), 0);
+    const GEMDOSEntry game = disk.fs->writeFile("GAME.PRG", Bytes(10, 2), 0);
+    const GEMDOSEntry games = disk.fs->createDirectory("GAMES", 0);
+    const GEMDOSEntry inner = disk.fs->writeFile("INNER.PRG", Bytes(10, 3), games.startCluster);
+    const struct
+    {
+        const char *what;
+        GEMDOSEntry entry;
+        std::uint16_t directory;
+        const char *newName;
+        std::string error; // empty: renamed
+    } cases[] = {
+        {"a file's name", game, 0, "readme.txt", "File already exists: README.TXT"},
+        {"a folder's name", game, 0, "Games", "File already exists: GAMES"},
+        {"a name taken once sanitised", game, 0, "read me.txt", "File already exists: README.TXT"},
+        {"its own name in another case", game, 0, "game.prg", ""},
+        {"a name taken in another directory", inner, games.startCluster, "readme.txt", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes before = disk.image->rawData();
+        if (c.error.empty()) {
+            disk.fs->rename(c.entry, c.newName, c.directory);
+        } else {
+            EXPECT_EQ(gemdosErrorOf([&] {
+                          disk.fs->rename(c.entry, c.newName, c.directory);
+                      }).description(),
+                      c.error);
+            EXPECT_EQ(disk.image->rawData(), before);
+        }
+    }
+    EXPECT_EQ(names(disk.fs->listRootDirectory()),
+              (std::vector<std::string>{"README.TXT", "GAME.PRG", "GAMES"}));
+    EXPECT_EQ(names(disk.fs->listDirectory(games.startCluster)),
+              (std::vector<std::string>{"README.TXT"}));
 }
 
 } // namespace

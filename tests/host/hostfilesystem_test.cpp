@@ -23,9 +23,11 @@ std::string hostErrorText(const std::function<void()> &operation)
     return "no error";
 }
 
-std::string systemText(int errorNumber)
+// The text of a system error about the item at location.
+std::string systemText(int errorNumber, const fs::path &location)
 {
-    return std::error_code(errorNumber, std::generic_category()).message();
+    return location.string() + ": " +
+           std::error_code(errorNumber, std::generic_category()).message();
 }
 
 class HostFileSystem : public ::testing::Test
@@ -91,7 +93,7 @@ TEST_F(HostFileSystem, FailedAtomicWriteKeepsTheOldFileAndLeavesNoTemporary)
         writeFileBytes(folder / "image.st", kOld);
         host::testing::failAtomicWriteAt(step, ENOSPC);
         EXPECT_EQ(hostErrorText([&] { host::writeFileAtomically(folder / "image.st", kNew); }),
-                  systemText(ENOSPC));
+                  systemText(ENOSPC, folder / "image.st"));
         EXPECT_EQ(readFileBytes(folder / "image.st"), kOld);
         EXPECT_EQ(folder.names(), std::vector<std::string>{"image.st"});
 
@@ -121,8 +123,9 @@ TEST_F(HostFileSystem, WritesFailWithTheSystemsOwnText)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target);
         EXPECT_EQ(hostErrorText([&] { host::writeFileAtomically(c.target, kNew); }),
-                  systemText(c.error));
-        EXPECT_EQ(hostErrorText([&] { host::writeFile(c.target, kNew); }), systemText(c.error));
+                  systemText(c.error, c.target));
+        EXPECT_EQ(hostErrorText([&] { host::writeFile(c.target, kNew); }),
+                  systemText(c.error, c.target));
     }
     EXPECT_EQ(readFileBytes(folder / "file"), kOld);
     EXPECT_TRUE(fs::is_empty(folder / "dir"));
@@ -133,8 +136,10 @@ TEST_F(HostFileSystem, ReadRefusesWhatIsNotARegularFile)
 {
     fs::create_directory(folder / "dir");
     ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
-    EXPECT_EQ(hostErrorText([&] { host::readFile(folder / "missing"); }), systemText(ENOENT));
-    EXPECT_EQ(hostErrorText([&] { host::readFile(folder / "dir"); }), systemText(EISDIR));
+    EXPECT_EQ(hostErrorText([&] { host::readFile(folder / "missing"); }),
+              systemText(ENOENT, folder / "missing"));
+    EXPECT_EQ(hostErrorText([&] { host::readFile(folder / "dir"); }),
+              systemText(EISDIR, folder / "dir"));
     // Must not wait for a writer.
     EXPECT_THROW(host::readFile(folder / "fifo"), host::HostError);
 }
@@ -173,8 +178,10 @@ TEST_F(HostFileSystem, ListingLeavesOutHiddenItems)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b.st", "sub"}));
-    EXPECT_EQ(hostErrorText([&] { host::listDirectory(folder / "missing"); }), systemText(ENOENT));
-    EXPECT_EQ(hostErrorText([&] { host::listDirectory(folder / "a"); }), systemText(ENOTDIR));
+    EXPECT_EQ(hostErrorText([&] { host::listDirectory(folder / "missing"); }),
+              systemText(ENOENT, folder / "missing"));
+    EXPECT_EQ(hostErrorText([&] { host::listDirectory(folder / "a"); }),
+              systemText(ENOTDIR, folder / "a"));
 }
 
 TEST_F(HostFileSystem, CreateDirectoriesMakesParentsAndAcceptsExistingFolders)
@@ -196,7 +203,8 @@ TEST_F(HostFileSystem, RemoveTakesFilesAndWholeTrees)
     host::remove(folder / "tree");
     host::remove(folder / "file");
     EXPECT_TRUE(folder.names().empty());
-    EXPECT_EQ(hostErrorText([&] { host::remove(folder / "file"); }), systemText(ENOENT));
+    EXPECT_EQ(hostErrorText([&] { host::remove(folder / "file"); }),
+              systemText(ENOENT, folder / "file"));
 }
 
 TEST_F(HostFileSystem, MoveRenamesFilesAndFoldersButNeverReplaces)
@@ -212,9 +220,9 @@ TEST_F(HostFileSystem, MoveRenamesFilesAndFoldersButNeverReplaces)
     EXPECT_EQ(readFileBytes(folder / "moved" / "file"), kOld);
 
     EXPECT_EQ(hostErrorText([&] { host::move(folder / "moved" / "file", folder / "taken"); }),
-              systemText(EEXIST));
+              systemText(EEXIST, folder / "taken"));
     EXPECT_EQ(hostErrorText([&] { host::move(folder / "taken", folder / "moved"); }),
-              systemText(EEXIST));
+              systemText(EEXIST, folder / "moved"));
     EXPECT_EQ(readFileBytes(folder / "taken"), kNew);
     EXPECT_EQ(readFileBytes(folder / "moved" / "file"), kOld);
     EXPECT_THROW(host::move(folder / "moved", folder / "moved" / "sub" / "inside"),
@@ -238,12 +246,12 @@ TEST_F(HostFileSystem, CopyTakesFilesAndTreesButNeverReplaces)
     EXPECT_EQ(readFileBytes(folder / "copy" / "file"), kOld);
 
     EXPECT_EQ(hostErrorText([&] { host::copy(folder / "file", folder / "copy" / "file"); }),
-              systemText(EEXIST));
+              systemText(EEXIST, folder / "copy" / "file"));
     EXPECT_EQ(hostErrorText([&] { host::copy(folder / "tree", folder / "copy"); }),
-              systemText(EEXIST));
+              systemText(EEXIST, folder / "copy"));
     EXPECT_FALSE(fs::exists(folder / "copy" / "tree"));
     EXPECT_EQ(hostErrorText([&] { host::copy(folder / "missing", folder / "other"); }),
-              systemText(ENOENT));
+              systemText(ENOENT, folder / "missing"));
 }
 
 TEST_F(HostFileSystem, CopyOfAFolderIntoItselfIsRefused)
@@ -251,7 +259,7 @@ TEST_F(HostFileSystem, CopyOfAFolderIntoItselfIsRefused)
     host::createDirectories(folder / "tree" / "sub");
     writeFileBytes(folder / "tree" / "sub" / "x", kNew);
     EXPECT_EQ(hostErrorText([&] { host::copy(folder / "tree", folder / "tree" / "sub" / "c"); }),
-              systemText(EINVAL));
+              systemText(EINVAL, folder / "tree"));
     EXPECT_FALSE(fs::exists(folder / "tree" / "sub" / "c"));
 }
 
@@ -284,6 +292,7 @@ TEST_F(HostFileSystem, MoveAcrossFileSystemsCopiesAndRemovesTheSource)
     host::move(folder / "tree", target);
     EXPECT_FALSE(fs::exists(folder / "tree"));
     EXPECT_EQ(readFileBytes(target / "sub" / "x"), kNew);
-    EXPECT_EQ(hostErrorText([&] { host::move(target, folder.path()); }), systemText(EEXIST));
+    EXPECT_EQ(hostErrorText([&] { host::move(target, folder.path()); }),
+              systemText(EEXIST, folder.path()));
     fs::remove_all(target);
 }

@@ -1,3 +1,4 @@
+#include "image/diskimagefiles.h"
 #include "image/stdiskimage.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
@@ -54,10 +55,10 @@ std::size_t wholeFile(const Partition &p)
 class AhdFiles : public ::testing::Test
 {
 protected:
-    std::unique_ptr<STDiskImage> load(const Bytes &content, const std::string &name = "hd.ahd")
+    std::unique_ptr<DiskImage> load(const Bytes &content, const std::string &name = "hd.ahd")
     {
         writeFileBytes(folder / name, content);
-        return STDiskImage::load(folder / name);
+        return loadDiskImage(folder / name);
     }
 
     TempFolder folder;
@@ -158,7 +159,7 @@ TEST_F(AhdFiles, PartitionsOver64MiBAreRefused)
     const Partition huge{"GEM", 1, 131073};
     writeFileBytes(folder / "big.ahd", ahdFile(huge, 1024));
     std::filesystem::resize_file(folder / "big.ahd", wholeFile(huge));
-    EXPECT_EQ(diskImageErrorText([&] { STDiskImage::load(folder / "big.ahd"); }),
+    EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "big.ahd"); }),
               invalidFormatText("AHD partition is larger than 64 MiB"));
 }
 
@@ -191,7 +192,7 @@ TEST_F(AhdFiles, OnlyThePartitionIsReadFromALargeDisk)
         std::fwrite(boot.data(), 1, boot.size(), f);
         std::fclose(f);
     }
-    auto image = STDiskImage::load(folder / "disk.ahd");
+    auto image = loadDiskImage(folder / "disk.ahd");
     EXPECT_EQ(image->geometry(), (DiskGeometry{80, 2, 9, 512}));
     EXPECT_EQ(image->readSector(0)[0], 0x60);
     EXPECT_TRUE(image->isHardDiskPartition());

@@ -1,3 +1,4 @@
+#include "image/diskimagefiles.h"
 #include "image/stdiskimage.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
@@ -34,10 +35,10 @@ Bytes dimFile(const DimHeader &h, std::size_t dataSize)
 class DimFiles : public ::testing::Test
 {
 protected:
-    std::unique_ptr<STDiskImage> load(const Bytes &content, const std::string &name = "d.dim")
+    std::unique_ptr<DiskImage> load(const Bytes &content, const std::string &name = "d.dim")
     {
         writeFileBytes(folder / name, content);
-        return STDiskImage::load(folder / name);
+        return loadDiskImage(folder / name);
     }
     std::string refusal(const Bytes &content)
     {
@@ -131,6 +132,6 @@ TEST_F(DimFiles, GeometriesOver64MiBAreRefused)
     const Bytes header = dimFile({0, 255, 129, 0, 1}, 0);
     writeFileBytes(folder / "huge.dim", header);
     std::filesystem::resize_file(folder / "huge.dim", 32 + 2 * 256 * 129 * 1024);
-    EXPECT_EQ(diskImageErrorText([&] { STDiskImage::load(folder / "huge.dim"); }),
+    EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "huge.dim"); }),
               invalidFormatText("Disk geometry needs more than 64 MiB of memory"));
 }

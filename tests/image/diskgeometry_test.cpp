@@ -122,20 +122,30 @@ TEST(DiskGeometry, AllocationCap)
 
 TEST(DiskFormat, PresetsInTheirFixedOrder)
 {
-    const std::pair<const char *, DiskGeometry> rows[] = {
-        {"SS/DD 360 KB", {80, 1, 9, 512}},   {"DS/DD 720 KB", {80, 2, 9, 512}},
-        {"DS/DD 800 KB", {80, 2, 10, 512}},  {"DS/HD 880 KB", {80, 2, 11, 512}},
-        {"DS/HD 1.44 MB", {80, 2, 18, 512}},
+    const struct
+    {
+        const char *label;
+        const char *id;
+        DiskGeometry geometry;
+    } rows[] = {
+        {"SS/DD 360 KB", "ss_dd_9", {80, 1, 9, 512}},
+        {"DS/DD 720 KB", "ds_dd_9", {80, 2, 9, 512}},
+        {"DS/DD 800 KB", "ds_dd_10", {80, 2, 10, 512}},
+        {"DS/HD 880 KB", "ds_dd_11", {80, 2, 11, 512}},
+        {"DS/HD 1.44 MB", "ds_hd_18", {80, 2, 18, 512}},
     };
     ASSERT_EQ(allDiskFormats.size(), std::size(rows));
     for (std::size_t i = 0; i < allDiskFormats.size(); ++i) {
-        EXPECT_EQ(rawValue(allDiskFormats[i]), rows[i].first);
-        EXPECT_EQ(geometry(allDiskFormats[i]), rows[i].second);
-        EXPECT_EQ(diskFormatFromRawValue(rows[i].first), allDiskFormats[i]);
+        EXPECT_EQ(rawValue(allDiskFormats[i]), rows[i].label);
+        EXPECT_EQ(geometry(allDiskFormats[i]), rows[i].geometry);
+        EXPECT_EQ(diskFormatFromRawValue(rows[i].label), allDiskFormats[i]);
+        EXPECT_EQ(diskFormatFromId(rows[i].id), allDiskFormats[i]);
     }
     EXPECT_EQ(diskFormatFromRawValue("DS/HD 880 KB"), DiskFormat::ds_dd_11);
     EXPECT_EQ(diskFormatFromRawValue("DS/DD 880 KB"), std::nullopt);
     EXPECT_EQ(diskFormatFromRawValue("ds/dd 720 kb"), std::nullopt);
+    EXPECT_EQ(diskFormatFromId("DS_DD_9"), std::nullopt);
+    EXPECT_EQ(diskFormatFromId("DS/DD 720 KB"), std::nullopt);
 }
 
 TEST(CreationFormat, IdAndEquality)

@@ -1,8 +1,4 @@
 #include "image/diskimageformat.h"
-#include "image/msadiskimage.h"
-#include "image/stdiskimage.h"
-#include "support/tempfolder.h"
-#include "support/testfiles.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -34,55 +30,18 @@ TEST(DiskImageFormat, DetectedByTheExtensionInAnyCase)
     EXPECT_FALSE(isReadOnlySource(DiskImageFormat::msa));
     EXPECT_TRUE(isReadOnlySource(DiskImageFormat::dim));
     EXPECT_TRUE(isReadOnlySource(DiskImageFormat::ahd));
+    EXPECT_EQ(writableDiskImageFormats(),
+              (std::vector<DiskImageFormat>{DiskImageFormat::st, DiskImageFormat::msa}));
+    for (const DiskImageFormat format : allDiskImageFormats)
+        EXPECT_EQ(detectDiskImageFormat("DISK." + std::string(fileExtension(format))), format);
 }
 
-TEST(DiskImageFormat, LoadChoosesTheContainerByExtension)
+TEST(DiskImageFormat, OnlyWritableContainersAreWritten)
 {
-    TempFolder folder;
-    const Bytes sectors(368640, 0x24);
-    MSADiskImage msa({80, 1, 9, 512});
-    msa.writeAll(sectors);
-    writeFileBytes(folder / "a.MSA", msa.serialise());
-    writeFileBytes(folder / "b.st", sectors);
-
-    const auto fromMsa = loadDiskImage(folder / "a.MSA");
-    EXPECT_NE(dynamic_cast<MSADiskImage *>(fromMsa.get()), nullptr);
-    EXPECT_EQ(fromMsa->rawData(), sectors);
-    EXPECT_EQ(fromMsa->sourcePath(), folder / "a.MSA");
-    const auto fromSt = loadDiskImage(folder / "b.st");
-    EXPECT_EQ(fromSt->formatName(), "ST (raw)");
-    EXPECT_EQ(fromSt->rawData(), sectors);
-
-    // An MSA file named .st is a raw dump to the loader: its size decides.
-    std::filesystem::copy(folder / "a.MSA", folder / "c.st");
-    EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "c.st"); }),
-              "Cannot determine disk geometry for " +
-                  std::to_string(std::filesystem::file_size(folder / "c.st")) + " bytes");
-}
-
-TEST(DiskImageFormat, UnknownExtensionsAreRefusedBeforeReading)
-{
-    EXPECT_EQ(diskImageErrorText([] { loadDiskImage("/nowhere/x.IMG"); }),
-              invalidFormatText("Unsupported file extension: IMG"));
-    EXPECT_EQ(diskImageErrorText([] { loadDiskImage("/nowhere/disk"); }),
-              invalidFormatText("Unsupported file extension: "));
-}
-
-TEST(DiskImageFormat, LoadsFromMemoryAsFromTheFile)
-{
-    MSADiskImage msa({80, 1, 9, 512});
-    msa.writeSector(5, Bytes(512, 0x31));
-    const auto fromMsa = loadDiskImageFromData("/x/DISK.MSA", msa.serialise());
-    EXPECT_EQ(fromMsa->formatName(), "MSA (Magic Shadow Archiver)");
-    EXPECT_EQ(fromMsa->sourcePath(), "/x/DISK.MSA");
-    EXPECT_FALSE(fromMsa->isModified());
-    EXPECT_EQ(fromMsa->readSector(5), Bytes(512, 0x31));
-
-    const auto renamed = loadDiskImageFromData("/x/game.dim", Bytes(737280, 0));
-    EXPECT_EQ(renamed->formatName(), "ST (raw) [renamed .dim]");
-    EXPECT_EQ(renamed->sourcePath(), "/x/game.dim");
-    EXPECT_EQ(diskImageErrorText([] { loadDiskImageFromData("/x/hd.ahd", Bytes(100)); }),
-              invalidFormatText("AHD file is too small"));
-    EXPECT_EQ(diskImageErrorText([] { loadDiskImageFromData("/x/a.bin", Bytes(737280)); }),
-              invalidFormatText("Unsupported file extension: bin"));
+    EXPECT_EQ(requireWritableFormat("/a/copy.MSA"), DiskImageFormat::msa);
+    EXPECT_EQ(requireWritableFormat("copy.st"), DiskImageFormat::st);
+    EXPECT_EQ(diskImageErrorText([] { requireWritableFormat("/a/copy.dim"); }),
+              "Disk image is read-only");
+    EXPECT_EQ(diskImageErrorText([] { requireWritableFormat("/a/copy.Img"); }),
+              invalidFormatText("Unsupported file extension: Img"));
 }

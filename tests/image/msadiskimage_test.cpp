@@ -1,3 +1,4 @@
+#include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
 #include "support/sampleimages.h"
@@ -283,7 +284,7 @@ TEST(MSADiskImage, EncodesTheSectorsOfAnotherContainer)
     // Bytes past the last sector belong to the raw file, not to the disk.
     Bytes rawFile = content;
     rawFile.resize(content.size() + 700, 0x42);
-    const STDiskImage raw(g, rawFile, "ST (raw)");
+    const STDiskImage raw(g, rawFile);
     EXPECT_EQ(MSADiskImage::encode(raw.geometry(), raw.sectorData()),
               withContent(g, content)->serialise());
 
@@ -300,7 +301,7 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     const Bytes content = sampleDiskContent(g);
     writeFileBytes(folder / "disk.msa", withContent(g, content)->serialise());
 
-    auto image = MSADiskImage::load(folder / "disk.msa");
+    auto image = loadDiskImage(folder / "disk.msa");
     EXPECT_EQ(image->sourcePath(), folder / "disk.msa");
     EXPECT_FALSE(image->isModified());
     EXPECT_EQ(image->rawData(), content);
@@ -309,11 +310,11 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     image->save(folder / "copy.msa");
     EXPECT_FALSE(image->isModified());
     EXPECT_EQ(image->sourcePath(), folder / "copy.msa");
-    EXPECT_EQ(readFileBytes(folder / "copy.msa"), image->serialise());
-    EXPECT_EQ(MSADiskImage::load(folder / "copy.msa")->readSector(100), Bytes(512, 0x77));
+    EXPECT_EQ(readFileBytes(folder / "copy.msa"), image->containerBytes());
+    EXPECT_EQ(loadDiskImage(folder / "copy.msa")->readSector(100), Bytes(512, 0x77));
 
-    EXPECT_EQ(diskImageErrorText([&] { MSADiskImage::load(folder / "none.msa"); }),
-              "I/O error: No such file or directory");
+    EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "none.msa"); }),
+              "I/O error: " + (folder / "none.msa").string() + ": No such file or directory");
 }
 
 TEST(MSADiskImage, ConvertingARawImageKeepsEverySector)
@@ -321,9 +322,9 @@ TEST(MSADiskImage, ConvertingARawImageKeepsEverySector)
     TempFolder folder;
     const DiskGeometry g{80, 2, 18, 512};
     const Bytes content = sampleDiskContent(g);
-    STDiskImage raw(g, content, "ST (raw)");
+    STDiskImage raw(g, content);
     MSADiskImage converted(raw.geometry());
     converted.writeAll(raw.rawData());
     converted.save(folder / "disk.msa");
-    EXPECT_EQ(MSADiskImage::load(folder / "disk.msa")->rawData(), content);
+    EXPECT_EQ(loadDiskImage(folder / "disk.msa")->rawData(), content);
 }

@@ -1,5 +1,6 @@
 #include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
+#include "image/diskimagefiles.h"
 #include "image/diskimageformat.h"
 #include "image/stdiskimage.h"
 #include "support/tempfolder.h"
@@ -33,10 +34,10 @@ class STDiskImageFiles : public ::testing::Test
 protected:
     void TearDown() override { host::testing::failAtomicWriteAt(std::nullopt); }
 
-    std::unique_ptr<STDiskImage> loadFile(const std::string &name, const Bytes &content)
+    std::unique_ptr<DiskImage> loadFile(const std::string &name, const Bytes &content)
     {
         writeFileBytes(folder / name, content);
-        return STDiskImage::load(folder / name);
+        return loadDiskImage(folder / name);
     }
 
     TempFolder folder;
@@ -101,7 +102,7 @@ TEST(STDiskImage, WritesLandInLinearSectorOrder)
 TEST(STDiskImage, RawDataAndWriteAllCopyWholeImages)
 {
     const Bytes content = pattern(737280 + 512);
-    STDiskImage source({72, 2, 10, 512}, content, "ST (raw)");
+    STDiskImage source({72, 2, 10, 512}, content);
     const Bytes sectors = source.rawData();
     EXPECT_EQ(sectors, Bytes(content.begin(), content.begin() + 737280));
 
@@ -123,7 +124,7 @@ TEST_F(STDiskImageFiles, RawFilesLoadWithTheirDetectedGeometry)
     const Case cases[] = {
         {"a.st", 737280, {80, 2, 9, 512}, "ST (raw)"},
         {"b.ST", 368640, {80, 1, 9, 512}, "ST (raw)"},
-        {"c.img", 1474560, {80, 2, 18, 512}, "ST (raw)"},
+        {"c.St", 1474560, {80, 2, 18, 512}, "ST (raw)"},
         {"GAME.DIM", 737280, {80, 2, 9, 512}, "ST (raw) [renamed .dim]"},
         {"short.dim", 1024, {80, 1, 9, 512}, "ST (raw) [renamed .dim]"},
     };
@@ -168,20 +169,21 @@ TEST_F(STDiskImageFiles, ShortFilesArePaddedAndLongerOnesKeepTheirTail)
 TEST_F(STDiskImageFiles, RefusedFiles)
 {
     writeFileBytes(folder / "odd.st", Bytes(368641, 0));
-    const auto odd = errorOf([&] { STDiskImage::load(folder / "odd.st"); });
+    const auto odd = errorOf([&] { loadDiskImage(folder / "odd.st"); });
     EXPECT_EQ(odd.kind(), DiskImageError::Kind::unknownGeometry);
     EXPECT_EQ(odd.description(), "Cannot determine disk geometry for 368641 bytes");
 
-    const auto missing = errorOf([&] { STDiskImage::load(folder / "missing.st"); });
+    const auto missing = errorOf([&] { loadDiskImage(folder / "missing.st"); });
     EXPECT_EQ(missing.kind(), DiskImageError::Kind::ioError);
-    EXPECT_EQ(missing.description(), "I/O error: No such file or directory");
+    EXPECT_EQ(missing.description(),
+              "I/O error: " + (folder / "missing.st").string() + ": No such file or directory");
 
     std::filesystem::create_directory(folder / "folder.st");
-    EXPECT_EQ(errorOf([&] { STDiskImage::load(folder / "folder.st"); }).description(),
-              "I/O error: Is a directory");
+    EXPECT_EQ(errorOf([&] { loadDiskImage(folder / "folder.st"); }).description(),
+              "I/O error: " + (folder / "folder.st").string() + ": Is a directory");
 
     std::filesystem::resize_file(folder / "odd.st", kMaxImageBytes + 512);
-    EXPECT_EQ(errorOf([&] { STDiskImage::load(folder / "odd.st"); }).kind(),
+    EXPECT_EQ(errorOf([&] { loadDiskImage(folder / "odd.st"); }).kind(),
               DiskImageError::Kind::invalidFormat);
 }
 
@@ -213,7 +215,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
     }
     EXPECT_EQ(errorOf([&] { image->save(folder / "dir.st"); }).description(),
-              "I/O error: Is a directory");
+              "I/O error: " + (folder / "dir.st").string() + ": Is a directory");
 
     using host::testing::AtomicWriteStep;
     for (const auto step : {AtomicWriteStep::createTemporary, AtomicWriteStep::write,
@@ -221,22 +223,10 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         SCOPED_TRACE(int(step));
         host::testing::failAtomicWriteAt(step, ENOSPC);
         EXPECT_EQ(errorOf([&] { image->save(folder / "disk.st"); }).description(),
-                  "I/O error: No space left on device");
+                  "I/O error: " + (folder / "disk.st").string() + ": No space left on device");
         EXPECT_TRUE(image->isModified());
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
         EXPECT_EQ(readFileBytes(folder / "disk.st"), old);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir.st", "disk.st", "plain"}));
-    }
-}
-
-TEST(ContainerFiles, HugeFilesAreRefusedBeforeTheyAreRead)
-{
-    TempFolder folder;
-    for (const char *name : {"huge.st", "huge.msa", "huge.dim"}) {
-        writeFileBytes(folder / name, Bytes(512, 0));
-        std::filesystem::resize_file(folder / name, std::uintmax_t(200) << 20);
-        EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / name); }),
-                  invalidFormatText("Disk image file is larger than 128 MiB"))
-            << name;
     }
 }

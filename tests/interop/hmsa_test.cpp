@@ -2,6 +2,7 @@
 // through the core and through the command-line tool. Skipped when it is not installed.
 #include "../cli/clitestsupport.h"
 #include "cliscenarios.h"
+#include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "support/externalprogram.h"
 #include "support/sampleimages.h"
@@ -59,7 +60,7 @@ TEST_P(HmsaLayouts, ItsFilesReadHere)
 
     convert(folder / "theirs.st");
     ASSERT_TRUE(fs::exists(folder / "theirs.msa"));
-    const auto image = MSADiskImage::load(folder / "theirs.msa");
+    const auto image = loadDiskImage(folder / "theirs.msa");
     EXPECT_EQ(image->geometry(), g);
     EXPECT_EQ(image->rawData(), sectors);
 }

@@ -30,7 +30,7 @@ void populate(GEMDOSFilesystem &fs)
     fs.writeFile("C.DAT", patternBytes(bytesPerCluster, 6), 0);
     fs.deleteEntry(b);
     fs.writeFile("FRAGMENT.DAT", patternBytes(5 * bytesPerCluster + 7, 7), 0);
-    fs.rename(a, "renamed.dat");
+    fs.rename(a, "renamed.dat", 0);
 
     const auto games = fs.createDirectory("games", 0);
     const auto level1 = fs.createDirectory("level1", games.startCluster);
@@ -91,7 +91,8 @@ void randomEdit(GEMDOSFilesystem &fs, std::mt19937 &random)
         } else if (op < 14) {
             gemdostree::deleteTree(fs, tree[pick(tree.size())].entry);
         } else if (op < 17) {
-            fs.rename(tree[pick(tree.size())].entry, name);
+            const TreeItem &item = tree[pick(tree.size())];
+            fs.rename(item.entry, name, item.directoryCluster);
         } else {
             gemdostree::moveEntry(fs, tree[pick(tree.size())].entry, folder);
         }
@@ -228,7 +229,7 @@ void editPeerVolume(GEMDOSFilesystem &fs)
     fs.writeFile("new.txt", patternBytes(3333, 7), dir2.startCluster);
     fs.createDirectory("made", 0);
     gemdostree::deleteTree(fs, *gemdostree::findByName(fs.listRootDirectory(), "BIG.DAT"));
-    fs.rename(*gemdostree::findByName(fs.listRootDirectory(), "SMALL.TXT"), "tiny.txt");
+    fs.rename(*gemdostree::findByName(fs.listRootDirectory(), "SMALL.TXT"), "tiny.txt", 0);
     gemdostree::moveEntry(
         fs, dir2, gemdostree::findByName(fs.listRootDirectory(), "EMPTYDIR")->startCluster);
     for (int i = 0; i < 40; ++i)

@@ -77,6 +77,17 @@ TEST_F(DiskEditingTest, Rename)
     EXPECT_EQ(namesOf(children("PAPERS")), QStringList({"A.TXT", "B.TXT", "SUB"}));
 }
 
+TEST_F(DiskEditingTest, RenameChecksTheDirectoryAsItIsNotAsItWasListed)
+{
+    // Written after the listing was read, as a copy still running could write it.
+    fs().writeFile("NEW.TXT", Bytes(10, 1), 0);
+    const Bytes before = fs().image().rawData();
+    disk->rename(listed("GAME.PRG"), "new.txt");
+    settleAll();
+    EXPECT_EQ(disk->errorMessage(), "File already exists: NEW.TXT");
+    EXPECT_EQ(fs().image().rawData(), before);
+}
+
 TEST_F(DiskEditingTest, NewFoldersGoIntoTheDirectoryShownWhenTheWorkRuns)
 {
     disk->createDirectory("NEWDIR");

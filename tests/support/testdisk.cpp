@@ -76,7 +76,7 @@ std::vector<TreeItem> walkTree(const GEMDOSFilesystem &fs)
                                                                        const std::string &prefix) {
         for (const GEMDOSEntry &entry : fs.list(cluster)) {
             const std::string path = prefix + entry.displayName();
-            items.push_back({path, entry});
+            items.push_back({path, entry, cluster});
             if (entry.isDirectory()) {
                 if (!folders.insert(entry.startCluster).second)
                     throw GEMDOSError::corruptFilesystem("folder reached twice: " + path);

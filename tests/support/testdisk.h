@@ -39,5 +39,6 @@ struct TreeItem
 {
     std::string path;
     GEMDOSEntry entry;
+    std::uint16_t directoryCluster; // the directory holding the entry
 };
 std::vector<TreeItem> walkTree(const GEMDOSFilesystem &fs);

@@ -5,12 +5,12 @@
 #include <string>
 
 TestDiskImage::TestDiskImage(DiskGeometry geometry)
-    : DiskImage(geometry, Bytes(std::size_t(geometry.totalBytes()), 0xE5))
+    : DiskImage(geometry, Bytes(std::size_t(geometry.totalBytes()), 0xE5), DiskImageFormat::st)
 {
 }
 
 TestDiskImage::TestDiskImage(DiskGeometry geometry, Bytes raw)
-    : DiskImage(geometry, std::move(raw))
+    : DiskImage(geometry, std::move(raw), DiskImageFormat::st)
 {
 }
 

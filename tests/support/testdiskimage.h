@@ -13,6 +13,7 @@ public:
     explicit TestDiskImage(DiskGeometry geometry);
     TestDiskImage(DiskGeometry geometry, Bytes raw);
 
+    DiskImageFormat containerFormat() const override { return DiskImageFormat::st; }
     std::string formatName() const override { return "test"; }
     Bytes containerBytes() const override { return raw(); }
     bool isHardDiskPartition() const override { return m_partition; }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "image/diskimage.h"
+
+#include <filesystem>
+#include <memory>
+
+// Opening, creating and saving disk image files in any container: the one place that knows
+// every container. All failures are DiskImageErrors; host failures become ioErrors.
+
+// Opens a file in the container its extension names; any other extension is refused before
+// the file is read. A hard-disk image is read only where its partition lies, any other
+// container whole.
+std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath);
+// The same for a file already in memory; filePath names it, chooses the container and becomes the
+// image's source.
+std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &filePath,
+                                                 ByteView file);
+
+// A new image of a writable container, every byte 0xE5. Throws invalidFormat for a geometry the
+// container cannot hold.
+std::shared_ptr<DiskImage> blankDiskImage(DiskImageFormat format, const DiskGeometry &geometry);
+
+// Writes the sectors into the file at filePath, in the writable container its extension names,
+// with the guarantees and errors of DiskImage::save (see requireWritableFormat for refused
+// names). An image of that container is saved itself, with everything it holds, and then
+// stands for the file; returns whether it was.
+bool writeDiskImage(DiskImage &image, const std::filesystem::path &filePath);
+// Save As: writes as writeDiskImage and returns the image that stands for the new file, so that
+// later edits reach it: the same image, or a new one of that container with the same sectors.
+std::shared_ptr<DiskImage> saveDiskImageAs(const std::shared_ptr<DiskImage> &image,
+                                           const std::filesystem::path &filePath);
