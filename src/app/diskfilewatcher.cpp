@@ -32,7 +32,6 @@ void DiskFileWatcher::watch(const QString &path, const std::optional<host::FileS
     m_path = known ? path : QString();
     m_known = known;
     m_told.reset();
-    m_toldRemoved = false;
     if (m_path.isEmpty())
         return;
     m_watcher.addPath(m_path);
@@ -41,7 +40,11 @@ void DiskFileWatcher::watch(const QString &path, const std::optional<host::FileS
 
 bool DiskFileWatcher::hasChanged() const
 {
-    return !m_path.isEmpty() && host::fileStamp(toStdPath(m_path)) != m_known;
+    if (m_path.isEmpty())
+        return false;
+    // A file that is gone holds nothing a save could overwrite.
+    const auto now = host::fileStamp(toStdPath(m_path));
+    return now && now != m_known;
 }
 
 void DiskFileWatcher::check()
@@ -51,15 +54,13 @@ void DiskFileWatcher::check()
     // A file renamed over the name is a new one: watch that.
     if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
         m_watcher.addPath(m_path);
-    const auto now = host::fileStamp(toStdPath(m_path));
-    if (now == m_known) {
+    if (!hasChanged()) {
         m_told.reset();
-        m_toldRemoved = false;
         return;
     }
-    if (now ? now == m_told : m_toldRemoved)
+    const auto now = host::fileStamp(toStdPath(m_path));
+    if (now == m_told)
         return;
     m_told = now;
-    m_toldRemoved = !now;
     emit changedOnDisk();
 }

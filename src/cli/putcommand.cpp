@@ -2,6 +2,7 @@
 #include "cli/imagecontainer.h"
 #include "cli/imagefile.h"
 #include "cli/imagelocation.h"
+#include "gemdos/gemdoserror.h"
 #include "gemdos/hosttransfer.h"
 #include "host/hostfilesystem.h"
 
@@ -15,10 +16,12 @@ std::string failureNaming(const hosttransfer::Report &report, const std::string 
 {
     try {
         report.rethrowFailure();
-    } catch (const host::HostError &error) {
-        return error.what();
+    } catch (const GEMDOSError &error) {
+        const bool unnamed = error.kind() == GEMDOSErrorKind::diskFull ||
+                             error.kind() == GEMDOSErrorKind::directoryFull;
+        return unnamed ? error.description() + ": " + host::quoted(hostItem) : error.description();
     } catch (const std::exception &error) {
-        return std::string(error.what()) + ": " + host::quoted(hostItem);
+        return error.what();
     }
     return {};
 }

@@ -189,7 +189,8 @@ FileStamp writeFileAtomically(const fs::path &location, ByteView data,
         throw HostError(location, "Not a regular file: " + quoted(location));
     if (exists && isReadOnly(folderFd.get(), name, old))
         throw HostError::readOnly(location);
-    if (unchangedSince && !(exists && fileStampFrom(old) == *unchangedSince))
+    // A file that is gone holds nothing to lose: it is written anew.
+    if (unchangedSince && exists && fileStampFrom(old) != *unchangedSince)
         throw HostError::changedOnDisk(location);
 
     // A second name would keep the old content: write into the file itself.

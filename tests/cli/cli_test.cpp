@@ -231,10 +231,11 @@ TEST_F(Cli, FailedCommandsSaveNothing)
     writeFileText(dir.path() / "small.txt", "fits");
     writeFileText(dir.path() / "huge.bin", std::string(800000, 'x'));
 
-    expectError(runTool({"put", path, dir / "small.txt", dir / "huge.bin"}), 1, "Disk is full");
+    expectError(runTool({"put", path, dir / "small.txt", dir / "huge.bin"}), 1,
+                "Disk is full: '" + (dir / "huge.bin").string() + "'");
     expectError(runTool({"rm", path, "/README.TXT", "/NOPE"}), 1, "File not found: /NOPE");
     expectError(runTool({"put", path, dir / "missing.txt"}), 1,
-                "File not found: " + (dir / "missing.txt").string());
+                "File not found: '" + (dir / "missing.txt").string() + "'");
     expectError(runTool({"mkdir", path, "/X/Y"}), 1, "File not found: /X");
     expectError(runTool({"put", path, dir / "small.txt", "--to", "/README.TXT"}), 1,
                 "/README.TXT is not a directory");
