@@ -88,15 +88,17 @@ AlertText overwrite(const QString &fileName)
 
 AlertText changedOnDisk(const QString &fileName)
 {
-    return {PromptTexts::tr("'%1' was changed by another program since it was opened").arg(fileName),
-            PromptTexts::tr("Reload it and lose the changes made here, or overwrite it with this "
-                            "version and lose the other program's changes?"),
-            {PromptTexts::tr("Reload"), PromptTexts::tr("Overwrite"), cancelLabel()}};
+    return {
+        PromptTexts::tr("'%1' was changed by another program since it was opened").arg(fileName),
+        PromptTexts::tr("Reload it and lose the changes made here, or overwrite it with this "
+                        "version and lose the other program's changes?"),
+        {PromptTexts::tr("Reload"), PromptTexts::tr("Overwrite"), cancelLabel()}};
 }
 
 AlertText saveRefused(const QString &reason)
 {
-    return {reason, PromptTexts::tr("The changes are not saved. Save them to another file?"),
+    return {reason,
+            PromptTexts::tr("The changes are not saved. Save them to another file?"),
             {PromptTexts::tr("Save As..."), cancelLabel()}};
 }
 

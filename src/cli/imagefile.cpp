@@ -2,10 +2,10 @@
 
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
-#include "image/diskimageerror.h"
-#include "image/diskimagefiles.h"
 #include "host/filelock.h"
 #include "host/hostfilesystem.h"
+#include "image/diskimageerror.h"
+#include "image/diskimagefiles.h"
 
 ImageFile::ImageFile(std::filesystem::path path)
     : m_path(std::move(path)), m_image(loadDiskImage(m_path))

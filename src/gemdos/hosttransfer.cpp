@@ -108,12 +108,11 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
             children = host::listDirectory(hostItem);
         } else {
             const VolumeUsage usage = volume.usage();
-            const std::uint64_t freed =
-                clash && !clash->isDirectory()
-                    ? clusterRounded(clash->fileSize, usage.clusterBytes)
-                    : 0;
-            data = readFitting(hostItem, std::uint64_t(usage.freeBytes) + freed,
-                               usage.clusterBytes);
+            const std::uint64_t freed = clash && !clash->isDirectory()
+                                            ? clusterRounded(clash->fileSize, usage.clusterBytes)
+                                            : 0;
+            data =
+                readFitting(hostItem, std::uint64_t(usage.freeBytes) + freed, usage.clusterBytes);
         }
     } catch (const host::HostError &unreadable) {
         problems.push_back(unreadable.what());
@@ -275,8 +274,8 @@ Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
 {
     return reportOf([&](Problems &problems) {
         CopiedFolders copiedFolders;
-        return extractTree(fs, entry, host::HostFolder::open(hostFolder), &askOverwrite,
-                           problems, copiedFolders);
+        return extractTree(fs, entry, host::HostFolder::open(hostFolder), &askOverwrite, problems,
+                           copiedFolders);
     });
 }
 

@@ -35,8 +35,7 @@ bool stillAtItsName(const FileDescriptor &file)
 
 } // namespace
 
-FileLock::FileLock(const fs::path &location, std::chrono::milliseconds wait)
-    : m_file(-1, location)
+FileLock::FileLock(const fs::path &location, std::chrono::milliseconds wait) : m_file(-1, location)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
@@ -55,8 +54,8 @@ FileLock::FileLock(const fs::path &location, std::chrono::milliseconds wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::error_code error;
-    const fs::path target = fs::is_symlink(location, error) ? fs::canonical(location, error)
-                                                            : location;
+    const fs::path target =
+        fs::is_symlink(location, error) ? fs::canonical(location, error) : location;
     if (!error)
         removeStaleTemporaries(target, fs::file_time_type::clock::now());
 }

@@ -77,10 +77,10 @@ bool takeOverIdentity(int folderFd, const std::string &name, const struct stat &
     // After the owner: changing it clears set-user-ID bits.
     if (::fchmod(fd, old.st_mode & 07777) != 0)
         return false;
-    const int oldFd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK |
-                                                           O_CLOEXEC);
+    const int oldFd =
+        ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (oldFd < 0)
-        return ::flistxattr(fd, nullptr, 0) >= 0; // unreadable: nothing known to carry over
+        return false; // its attributes cannot be known, so they could be lost
     const bool copied = copyAttributes(oldFd, fd);
     ::close(oldFd);
     return copied;
@@ -209,8 +209,7 @@ FileStamp writeFileAtomically(const fs::path &location, ByteView data,
             if (injectedFailure(testing::AtomicWriteStep::write))
                 file.fail();
             file.writeAll(data);
-            const FileStamp stamp =
-                finish(file, injectedFailure(testing::AtomicWriteStep::flush));
+            const FileStamp stamp = finish(file, injectedFailure(testing::AtomicWriteStep::flush));
             if (injectedFailure(testing::AtomicWriteStep::rename))
                 throwSystemError(errno, location);
             temporary.commitAs(name);

@@ -22,7 +22,8 @@ namespace host {
 //
 // Refused before anything is written: a file without write permission (HostError::readOnly)
 // and, when unchangedSince is given, a file that is no longer the one with that stamp
-// (HostError::changedOnDisk; a file that is gone is written anew). Other failures are the system's errors about location.
+// (HostError::changedOnDisk; a file that is gone is written anew). Other failures are the system's
+// errors about location.
 FileStamp writeFileAtomically(const std::filesystem::path &location, ByteView data,
                               const std::optional<FileStamp> &unchangedSince = std::nullopt);
 

@@ -118,7 +118,8 @@ Bytes readFileUpTo(const fs::path &location, std::uint64_t limit)
     data.reserve(std::size_t(std::min(size, wanted)));
     std::uint8_t chunk[65536];
     while (data.size() < wanted) {
-        const auto piece = std::size_t(std::min<std::uint64_t>(sizeof chunk, wanted - data.size()));
+        const auto piece =
+            std::size_t(std::min<std::uint64_t>(sizeof chunk, wanted - data.size()));
         const std::size_t got = file.readInto(chunk, piece);
         data.insert(data.end(), chunk, chunk + got);
         if (got < piece)

@@ -113,15 +113,17 @@ void HostFolder::rename(const std::string &from, const std::string &to, bool rep
     const ItemType existing = typeOf(to);
     if (existing != ItemType::none && !replacing)
         throwSystemError(EEXIST, path() / to);
+    // Without a handler a file, a link or the like is replaced by the rename itself, in one
+    // step; anything else must have gone, and the name is never taken twice.
+    unsigned flags = RENAME_NOREPLACE;
     if (existing != ItemType::none) {
         if (const ReplacedItemHandler &handler = replacedItemHandler())
             handler(path() / to);
         else if (existing == ItemType::folder)
             removeTree(to);
+        else
+            flags = 0;
     }
-    // The name may have been taken again meanwhile: only a plain file is ever replaced by the
-    // rename itself, and only where replacing was asked for.
-    const unsigned flags = replacing && existing == ItemType::file ? 0 : RENAME_NOREPLACE;
     if (::renameat2(fd, from.c_str(), fd, to.c_str(), flags) == 0)
         return;
     if (errno == EINVAL && flags != 0 && typeOf(to) == ItemType::none &&

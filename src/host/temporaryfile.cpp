@@ -163,8 +163,7 @@ void removeStaleTemporaries(const fs::path &target, fs::file_time_type olderThan
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string name = target.filename().string();
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (!isTemporaryNameFor(it->path().filename().string(), name))
             continue;
         std::error_code ignored;

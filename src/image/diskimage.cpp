@@ -70,13 +70,14 @@ void DiskImage::save(const std::filesystem::path &filePath)
 }
 
 host::FileStamp DiskImage::saveContainerBytes(const std::filesystem::path &filePath,
-                                             ByteView bytes)
+                                              ByteView bytes)
 {
     return reportingIOErrors([&] { return host::writeFileAtomically(filePath, bytes); });
 }
 
-host::FileStamp DiskImage::writeContainer(const std::filesystem::path &filePath,
-                                          const std::optional<host::FileStamp> &unchangedSince) const
+host::FileStamp
+DiskImage::writeContainer(const std::filesystem::path &filePath,
+                          const std::optional<host::FileStamp> &unchangedSince) const
 {
     return host::writeFileAtomically(filePath, containerBytes(), unchangedSince);
 }

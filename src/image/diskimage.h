@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "host/filestamp.h"
 #include "image/diskgeometry.h"
 #include "image/diskimageformat.h"
-#include "host/filestamp.h"
 
 #include <filesystem>
 #include <optional>
@@ -69,8 +69,9 @@ protected:
     Bytes &raw() { return m_raw; }
     // Writes the container file for the current sectors, refused unless the file there has the
     // stamp given; save() reports its failures.
-    virtual host::FileStamp writeContainer(const std::filesystem::path &filePath,
-                                           const std::optional<host::FileStamp> &unchangedSince) const;
+    virtual host::FileStamp
+    writeContainer(const std::filesystem::path &filePath,
+                   const std::optional<host::FileStamp> &unchangedSince) const;
 
 private:
     void requireSector(std::int64_t n) const;

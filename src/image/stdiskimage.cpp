@@ -65,8 +65,9 @@ std::unique_ptr<STDiskImage> STDiskImage::decode(Bytes file, Origin origin)
     return std::make_unique<STDiskImage>(*geometry, std::move(file), origin);
 }
 
-host::FileStamp STDiskImage::writeContainer(const std::filesystem::path &filePath,
-                                            const std::optional<host::FileStamp> &unchangedSince) const
+host::FileStamp
+STDiskImage::writeContainer(const std::filesystem::path &filePath,
+                            const std::optional<host::FileStamp> &unchangedSince) const
 {
     return host::writeFileAtomically(filePath, raw(), unchangedSince);
 }

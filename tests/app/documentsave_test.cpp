@@ -31,9 +31,10 @@ protected:
     void saveTheirs()
     {
         const QString theirs = path("theirs.st");
-        saveAsST(*makeDisk(DiskFormat::ds_dd_9,
-                           [](GEMDOSFilesystem &fs) { fs.writeFile("THEIRS.TXT", Bytes{'t'}, 0); }),
-                 theirs);
+        saveAsST(
+            *makeDisk(DiskFormat::ds_dd_9,
+                      [](GEMDOSFilesystem &fs) { fs.writeFile("THEIRS.TXT", Bytes{'t'}, 0); }),
+            theirs);
         ASSERT_EQ(::rename(toStdPath(theirs).c_str(), toStdPath(file).c_str()), 0);
     }
 

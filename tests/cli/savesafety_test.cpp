@@ -47,10 +47,8 @@ TEST_F(SaveSafety, ModifyingCommandsRefuseAReadOnlyImage)
     ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
     const auto before = readFileBytes(image);
     const std::vector<std::vector<std::string>> commands = {
-        {"put", image, dir / "new.txt"},
-        {"mkdir", image, "/DIR"},
-        {"rm", image, "/README.TXT"},
-        {"ren", image, "/README.TXT", "OTHER.TXT"},
+        {"put", image, dir / "new.txt"},   {"mkdir", image, "/DIR"},
+        {"rm", image, "/README.TXT"},      {"ren", image, "/README.TXT", "OTHER.TXT"},
         {"mv", image, "/README.TXT", "/"},
     };
     for (const auto &command : commands) {
@@ -62,8 +60,8 @@ TEST_F(SaveSafety, ModifyingCommandsRefuseAReadOnlyImage)
     }
     // Into another file it may still go.
     EXPECT_EQ(runTool({"mkdir", image, "/DIR", "-o", dir / "copy.st"}).status, 0);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"copy.st", "disk.st", "new.txt",
-                                                     "readme.txt"}));
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"copy.st", "disk.st", "new.txt", "readme.txt"}));
 }
 
 TEST_F(SaveSafety, OutputOntoAnExistingFileNeedsForce)
@@ -113,8 +111,7 @@ TEST_F(SaveSafety, PutNamesTheSourceItCouldNotReadAndTheReason)
         const CliResult missing = runTool({"put", "disk.st", "J/ok.txt", "J/gone.txt"});
         const CliResult locked = runTool({"put", "disk.st", "J/ok.txt", "J/locked/x.txt"});
         const bool right = missing.status == 1 &&
-                           missing.err == "File not found: 'J/gone.txt'\n" &&
-                           locked.status == 1 &&
+                           missing.err == "File not found: 'J/gone.txt'\n" && locked.status == 1 &&
                            locked.err == "Permission denied: 'J/locked/x.txt'\n";
         return right ? 0 : 1;
     });
@@ -176,8 +173,8 @@ TEST_F(SaveSafety, TwoProcessesPuttingIntoOneImageLoseNothing)
     const auto writer = [&](const std::string &side, const std::string &folder) {
         return [=, this] {
             for (int i = 0; i < kRounds; ++i) {
-                const CliResult put =
-                    runTool({"put", image, dir / side / ("f" + std::to_string(i)), "--to", folder});
+                const CliResult put = runTool(
+                    {"put", image, dir / side / ("f" + std::to_string(i)), "--to", folder});
                 if (put.status != 0)
                     return 1;
             }

@@ -383,8 +383,8 @@ TEST(HostTransfer, ReplacingOnTheHostKeepsTheOldItemUntilTheNewOneIsComplete)
     const auto folderReport =
         hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "GAMES"), host.path(), yes);
     const auto fileReport = hosttransfer::extractEntry(
-        *disk.fs, gemdostree::findByName(disk.fs->listDirectory(games.startCluster), "BAD.DAT")
-                      .value(),
+        *disk.fs,
+        gemdostree::findByName(disk.fs->listDirectory(games.startCluster), "BAD.DAT").value(),
         host.path(), yes);
 
     for (const auto *report : {&folderReport, &fileReport}) {

@@ -56,8 +56,9 @@ TEST_F(FileSave, KeepsOwnerGroupAndExtendedAttributesOfTheReplacedFile)
     writeFileBytes(image, kOld);
     ASSERT_EQ(::chmod(image.c_str(), 0640), 0);
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(image.c_str(), kNobodyUser, kNobodyGroup), 0);
+    }
     const bool attributes = ::setxattr(image.c_str(), "user.origin", "emulator", 8, 0) == 0;
     const struct stat before = statOf(image);
 
@@ -212,7 +213,9 @@ TEST_F(FileSave, TakingTheLockRemovesTemporariesThatAKilledSaveLeft)
     for (const auto &name : folder.names())
         fs::last_write_time(folder / name, past);
 
-    { const host::FileLock lock(image); }
+    {
+        const host::FileLock lock(image);
+    }
 
     std::vector<std::string> expected = kept;
     expected.push_back("disk.st");

@@ -77,8 +77,7 @@ TEST_F(HostFolderTest, ReplacingHandsTheOldItemToTheHandlerFirst)
     folder.writeFile("file.txt", kNew, true);
 
     EXPECT_EQ(handed, (std::vector<fs::path>{destination / "old", destination / "file.txt"}));
-    EXPECT_EQ(treeOf(destination),
-              (std::vector<std::string>{"file.txt", "old/", "old/new.txt"}));
+    EXPECT_EQ(treeOf(destination), (std::vector<std::string>{"file.txt", "old/", "old/new.txt"}));
     EXPECT_EQ(readFileText(root / "trash-old" / "inner.txt"), "old tree");
     EXPECT_EQ(readFileText(root / "trash-file.txt"), "old file");
 }
@@ -91,9 +90,8 @@ TEST_F(HostFolderTest, WithoutAHandlerTheOldItemIsDeletedAndAHandlerMayRefuse)
     folder.replace(temporary, "old");
     EXPECT_EQ(treeOf(destination), std::vector<std::string>{"old/"});
 
-    host::setReplacedItemHandler([](const fs::path &old) {
-        throw host::HostError(old, "Trash is full");
-    });
+    host::setReplacedItemHandler(
+        [](const fs::path &old) { throw host::HostError(old, "Trash is full"); });
     temporary = folder.createTemporaryFolder("old");
     EXPECT_THROW(folder.replace(temporary, "old"), host::HostError);
     folder.removeTree(temporary);
