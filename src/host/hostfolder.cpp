@@ -113,13 +113,13 @@ void HostFolder::rename(const std::string &from, const std::string &to, bool rep
     const ItemType existing = typeOf(to);
     if (existing != ItemType::none && !replacing)
         throwSystemError(EEXIST, path() / to);
-    // Without a handler a file, a link or the like is replaced by the rename itself, in one
-    // step; anything else must have gone, and the name is never taken twice.
+    // Without a handler a file is put over a file, a link or the like by the rename itself, in
+    // one step; otherwise the old item must have gone, and the name is never taken twice.
     unsigned flags = RENAME_NOREPLACE;
     if (existing != ItemType::none) {
         if (const ReplacedItemHandler &handler = replacedItemHandler())
             handler(path() / to);
-        else if (existing == ItemType::folder)
+        else if (existing == ItemType::folder || typeOf(from) == ItemType::folder)
             removeTree(to);
         else
             flags = 0;

@@ -407,7 +407,8 @@ TEST_F(Cli, PutDoesNotFollowLinksToFolders)
     writeFileText(dir.path() / "host" / "tree" / "file.txt", "f");
     fs::create_directory_symlink("..", dir.path() / "host" / "tree" / "up");
     const CliResult put = runTool({"put", path, dir / "host/tree"});
-    EXPECT_EQ(put.status, 0);
+    // The rest is copied, but not everything that was asked for.
+    EXPECT_EQ(put.status, 1);
     EXPECT_EQ(put.err, "Skipped link to a folder: " + (dir / "host/tree/up").string() + "\n");
     EXPECT_EQ(runTool({"ls", path, "-R"}).out, "TREE/\nTREE/FILE.TXT\n");
 }

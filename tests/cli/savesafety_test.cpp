@@ -100,26 +100,40 @@ TEST_F(SaveSafety, PutNamesTheSourceItCouldNotReadAndTheReason)
 {
     const std::string image = sampleDisk();
     writeFileText(dir / "J" / "locked" / "x.txt", "x");
+    writeFileText(dir / "J" / "secret.txt", "s");
     writeFileText(dir / "J" / "ok.txt", "ok");
     ASSERT_EQ(::chmod((dir / "J" / "locked").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((dir / "J" / "secret.txt").c_str(), 0), 0);
     ASSERT_EQ(::chmod(image.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const auto before = readFileBytes(image);
 
-    const auto status = runAsNobody([&] {
-        if (::chdir(dir.path().c_str()) != 0)
-            return 2;
-        const CliResult missing = runTool({"put", "disk.st", "J/ok.txt", "J/gone.txt"});
-        const CliResult locked = runTool({"put", "disk.st", "J/ok.txt", "J/locked/x.txt"});
-        const bool right = missing.status == 1 &&
-                           missing.err == "File not found: 'J/gone.txt'\n" && locked.status == 1 &&
-                           locked.err == "Permission denied: 'J/locked/x.txt'\n";
-        return right ? 0 : 1;
-    });
+    struct Case
+    {
+        std::string source;
+        std::string err;
+        bool restDone; // a source that cannot even be found stops the command before it starts
+    };
+    const Case cases[] = {
+        {"J/gone.txt", "File not found: 'J/gone.txt'\n", false},
+        {"J/locked/x.txt", "Permission denied: 'J/locked/x.txt'\n", false},
+        {"J/secret.txt", "Permission denied: 'J/secret.txt'\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        writeFileBytes(image, before);
+        const auto status = runAsNobody([&] {
+            if (::chdir(dir.path().c_str()) != 0)
+                return 2;
+            const CliResult put = runTool({"put", "disk.st", "J/ok.txt", c.source});
+            return put.status == 1 && put.err == c.err ? 0 : 1;
+        });
+        if (!status)
+            GTEST_SKIP() << "needs root to act as a user who may not read the sources";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(runTool({"ls", image}).out.find("OK.TXT") != std::string::npos, c.restDone);
+    }
     ::chmod((dir / "J" / "locked").c_str(), 0755);
-    if (!status)
-        GTEST_SKIP() << "needs root to act as a user who may not enter the folder";
-    EXPECT_EQ(*status, 0);
-    EXPECT_NE(runTool({"ls", image}).out.find("OK.TXT"), std::string::npos);
 }
 
 TEST_F(SaveSafety, AFailedGetKeepsTheHostFileItWasToReplace)

@@ -124,8 +124,12 @@ TEST(HostTransfer, UnreadableHostItemCostsNoEntry)
     fs::create_symlink("nowhere", host.path() / "readme.txt");
     const hosttransfer::Report report = hosttransfer::importItem(
         *disk.fs, host.path() / "readme.txt", 0, [](const std::string &) { return true; });
+    // Named as a problem; the copy of whatever else was asked for goes on.
     EXPECT_FALSE(report.complete);
-    EXPECT_THROW(report.rethrowFailure(), host::HostError);
+    EXPECT_FALSE(report.failure);
+    EXPECT_EQ(report.problems,
+              std::vector<std::string>{"No such file or directory: '" +
+                                       (host.path() / "readme.txt").string() + "'"});
     EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "README.TXT"))),
               textOf(patternBytes(100, 1)));
 }
