@@ -204,6 +204,7 @@ void AppViewModel::saveToSource(bool overwriteChanges)
         overwriteChanges = true;
     }
     const std::filesystem::path path = toStdPath(m_sourcePath);
+    const auto loadedStamp = m_image->sourceStamp();
     try {
         if (overwriteChanges)
             m_image->setSourceStamp(std::nullopt);
@@ -214,11 +215,14 @@ void AppViewModel::saveToSource(bool overwriteChanges)
         m_image->save(path);
         setDirty(false);
     } catch (const host::HostError &error) {
+        // Not saved: the next save must still notice the other program's version.
+        m_image->setSourceStamp(loadedStamp);
         if (error.reason() != host::HostErrorReason::readOnly)
             reportError(QString::fromUtf8(error.what()));
         else if (m_prompts.offerSaveAs(QString::fromUtf8(error.what())))
             saveAsWithPanel();
     } catch (const std::exception &error) {
+        m_image->setSourceStamp(loadedStamp);
         reportError(QString::fromUtf8(error.what()));
     }
     watchSource();
