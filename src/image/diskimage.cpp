@@ -38,15 +38,15 @@ void DiskImage::writeSector(std::int64_t n, ByteView data)
 
 namespace {
 
-// Whatever fails while a container is produced or written reaches the caller as an ioError.
-template <typename Write> void reportingIOErrors(const Write &write)
+// Whatever fails while a container is produced or written reaches the caller as an ioError
+// that names the file.
+template <typename Write>
+void reportingIOErrors(const std::filesystem::path &filePath, const Write &write)
 {
     try {
         write();
-    } catch (const DiskImageError &e) {
-        throw DiskImageError::ioError(e.description());
     } catch (const std::exception &e) {
-        throw DiskImageError::ioError(e.what());
+        throw DiskImageError::cannotSave(filePath, e);
     }
 }
 
@@ -54,7 +54,7 @@ template <typename Write> void reportingIOErrors(const Write &write)
 
 void DiskImage::save(const std::filesystem::path &filePath)
 {
-    reportingIOErrors([&] { writeContainer(filePath); });
+    reportingIOErrors(filePath, [&] { writeContainer(filePath); });
     m_sourcePath = filePath;
     m_format = containerFormat();
     m_modified = false;
@@ -62,7 +62,7 @@ void DiskImage::save(const std::filesystem::path &filePath)
 
 void DiskImage::saveContainerBytes(const std::filesystem::path &filePath, ByteView bytes)
 {
-    reportingIOErrors([&] { host::writeFileAtomically(filePath, bytes); });
+    reportingIOErrors(filePath, [&] { host::writeFileAtomically(filePath, bytes); });
 }
 
 void DiskImage::writeContainer(const std::filesystem::path &filePath) const
