@@ -1,8 +1,8 @@
 #include "cli/command.h"
+#include "cli/imagefile.h"
 #include "cli/jsonwriter.h"
 #include "gemdos/hosttransfer.h"
 #include "gemdos/volumecheck.h"
-#include "cli/imagefile.h"
 
 #include <ostream>
 

@@ -3,8 +3,8 @@
 #include "gemdos/dateconverter.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace entryformat {
 
@@ -25,15 +25,15 @@ std::string isoDate(std::uint16_t fatDate, std::uint16_t fatTime)
     const local_days day = floor<days>(wallClock);
     const year_month_day date(day);
     const hh_mm_ss clock(wallClock - day);
-    const auto offset = duration_cast<minutes>(wallClock.time_since_epoch() -
-                                               DateConverter::date(fatDate, fatTime).time_since_epoch());
+    const auto offset = duration_cast<minutes>(
+        wallClock.time_since_epoch() - DateConverter::date(fatDate, fatTime).time_since_epoch());
     const auto offsetMinutes = std::abs(offset.count());
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d%c%02d:%02d",
-                  int(date.year()), unsigned(date.month()), unsigned(date.day()),
-                  int(clock.hours().count()), int(clock.minutes().count()),
-                  int(clock.seconds().count()), offset.count() < 0 ? '-' : '+',
-                  int(offsetMinutes / 60), int(offsetMinutes % 60));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d%c%02d:%02d", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+                  int(clock.minutes().count()), int(clock.seconds().count()),
+                  offset.count() < 0 ? '-' : '+', int(offsetMinutes / 60),
+                  int(offsetMinutes % 60));
     return text;
 }
 

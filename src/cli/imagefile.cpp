@@ -22,8 +22,13 @@ std::unique_ptr<DiskImage> ImageFile::load(const std::filesystem::path &path)
 
 GEMDOSFilesystem &ImageFile::volume()
 {
-    if (!m_volume)
-        m_volume = std::make_unique<GEMDOSFilesystem>(m_image);
+    if (!m_volume) {
+        try {
+            m_volume = std::make_unique<GEMDOSFilesystem>(m_image);
+        } catch (const DiskImageError &e) {
+            throw e.about(m_path);
+        }
+    }
     return *m_volume;
 }
 

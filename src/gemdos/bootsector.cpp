@@ -41,8 +41,8 @@ VolumeLayout customLayout(const DiskGeometry &g)
     const std::int64_t rootSectors =
         (layout.rootEntryCount * 32 + g.bytesPerSector - 1) / g.bytesPerSector;
     std::int64_t perCluster = layout.sectorsPerCluster;
-    while (perCluster < 128 && clustersBesideFAT(g, rootSectors, perCluster, 1) >=
-                                   FAT12::kFirstFAT16ClusterCount)
+    while (perCluster < 128 &&
+           clustersBesideFAT(g, rootSectors, perCluster, 1) >= FAT12::kFirstFAT16ClusterCount)
         perCluster *= 2;
     // Growing the FAT only shrinks the data area, so the first size that fits is the least.
     std::int64_t sectorsPerFAT = 1;

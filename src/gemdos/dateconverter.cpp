@@ -85,9 +85,9 @@ DateConverter::Packed DateConverter::fatTimestamp(local_seconds wallClock)
 {
     const Fields f(std::clamp(wallClock, kFirstStamp, kLastStamp));
     Packed packed;
-    packed.fatDate = static_cast<std::uint16_t>((int(f.date.year()) - kEpochYear) * 512 +
-                                                unsigned(f.date.month()) * 32 +
-                                                unsigned(f.date.day()));
+    packed.fatDate =
+        static_cast<std::uint16_t>((int(f.date.year()) - kEpochYear) * 512 +
+                                   unsigned(f.date.month()) * 32 + unsigned(f.date.day()));
     packed.fatTime =
         static_cast<std::uint16_t>(f.hour() * 2048 + f.minute() * 32 + f.second() / 2);
     return packed;
