@@ -186,7 +186,7 @@ TEST(FAT12, RawDataHasExactlyOneFATCopyOfBytes)
 
 TEST(FAT12, NeverHandsOutClustersTheTableCannotAddress)
 {
-    // 4860 single-sector clusters declare 4827 clusters; a 9-sector table reaches cluster 3071.
+    // 4860 sectors in single-sector clusters make 4827; a 9-sector table reaches cluster 3071.
     const BootSector custom = bootWith(9, 4860);
     ASSERT_GT(custom.dataClusterCount(), 4084);
     FAT12 small(freshTable(custom), custom);
