@@ -1,8 +1,8 @@
 #include "cli/command.h"
+#include "cli/imagefile.h"
 #include "cli/jsonwriter.h"
 #include "gemdos/hosttransfer.h"
 #include "gemdos/volumecheck.h"
-#include "image/diskimagefiles.h"
 
 #include <ostream>
 
@@ -10,7 +10,7 @@ namespace {
 
 int run(const CommandLine &line, Console &console)
 {
-    const auto image = loadDiskImage(line.positionals()[0]);
+    const auto image = ImageFile::load(line.positionals()[0]);
     const std::vector<VolumeProblem> problems = checkVolume(*image);
     if (line.has("--json")) {
         JsonWriter json(console.out);

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
+#include "cli/imagefile.h"
 #include "image/diskimagefiles.h"
 
 namespace {
@@ -10,7 +11,7 @@ int run(const CommandLine &line, Console &)
     const std::filesystem::path target = line.positionals()[1];
     imagecontainer::writableFormat(target);
     refuseToReplace(target, line.has("--force"));
-    writeDiskImage(*loadDiskImage(source), target);
+    writeDiskImage(*ImageFile::load(source), target);
     return kExitSuccess;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace entryformat {
 
@@ -19,14 +20,20 @@ std::string attributeLetters(FileAttributes attributes)
 
 std::string isoDate(std::uint16_t fatDate, std::uint16_t fatTime)
 {
-    const auto time = DateConverter::date(fatDate, fatTime);
-    const auto day = std::chrono::floor<std::chrono::days>(time);
-    const std::chrono::year_month_day date(day);
-    const std::chrono::hh_mm_ss clock(time - day);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
+    using namespace std::chrono;
+    const local_seconds wallClock = DateConverter::localTime(fatDate, fatTime);
+    const local_days day = floor<days>(wallClock);
+    const year_month_day date(day);
+    const hh_mm_ss clock(wallClock - day);
+    const auto offset = duration_cast<minutes>(
+        wallClock.time_since_epoch() - DateConverter::date(fatDate, fatTime).time_since_epoch());
+    const auto offsetMinutes = std::abs(offset.count());
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d%c%02d:%02d", int(date.year()),
                   unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
-                  int(clock.minutes().count()), int(clock.seconds().count()));
+                  int(clock.minutes().count()), int(clock.seconds().count()),
+                  offset.count() < 0 ? '-' : '+', int(offsetMinutes / 60),
+                  int(offsetMinutes % 60));
     return text;
 }
 

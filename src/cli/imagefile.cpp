@@ -7,15 +7,31 @@
 #include "image/diskimageerror.h"
 #include "image/diskimagefiles.h"
 
-ImageFile::ImageFile(std::filesystem::path path)
-    : m_path(std::move(path)), m_image(loadDiskImage(m_path))
+ImageFile::ImageFile(std::filesystem::path path) : m_path(std::move(path)), m_image(load(m_path))
 {
+}
+
+std::unique_ptr<DiskImage> ImageFile::load(const std::filesystem::path &path)
+{
+    try {
+        return loadDiskImage(path);
+    } catch (const DiskImageError &e) {
+        // Failures to read already say which file.
+        if (e.kind() == DiskImageErrorKind::ioError)
+            throw;
+        throw e.about(path);
+    }
 }
 
 GEMDOSFilesystem &ImageFile::volume()
 {
-    if (!m_volume)
-        m_volume = std::make_unique<GEMDOSFilesystem>(m_image);
+    if (!m_volume) {
+        try {
+            m_volume = std::make_unique<GEMDOSFilesystem>(m_image);
+        } catch (const DiskImageError &e) {
+            throw e.about(m_path);
+        }
+    }
     return *m_volume;
 }
 

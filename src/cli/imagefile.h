@@ -15,6 +15,9 @@ public:
     // Throws the core's errors.
     explicit ImageFile(std::filesystem::path path);
 
+    // Loads an image file; every error names the file.
+    static std::unique_ptr<DiskImage> load(const std::filesystem::path &path);
+
     const std::filesystem::path &path() const { return m_path; }
     DiskImage &image() const { return *m_image; }
     // Mounts on first use.

@@ -3,9 +3,18 @@
 #include "cli/jsonwriter.h"
 #include "gemdos/hosttransfer.h"
 
+#include <cstdio>
 #include <ostream>
 
 namespace {
+
+// Six hex digits, as the Atari shows it.
+std::string serialText(std::uint32_t serial)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", unsigned(serial));
+    return text;
+}
 
 int run(const CommandLine &line, Console &console)
 {
@@ -15,6 +24,7 @@ int run(const CommandLine &line, Console &console)
     const BootSector &boot = volume.bootSector();
     const std::string label = volume.volumeLabel();
     const VolumeUsage usage = volume.usage();
+    const std::string serial = serialText(boot.serialNumber());
 
     if (line.has("--json")) {
         JsonWriter json(console.out);
@@ -38,7 +48,9 @@ int run(const CommandLine &line, Console &console)
             .key("label")
             .string(label)
             .key("oem")
-            .string(boot.oemName)
+            .string(boot.atariOEMName())
+            .key("serial")
+            .string(serial)
             .key("executable")
             .boolean(boot.isExecutable())
             .endObject();
@@ -55,7 +67,8 @@ int run(const CommandLine &line, Console &console)
                 << "Free bytes: " << usage.freeBytes << '\n'
                 << "Cluster bytes: " << usage.clusterBytes << '\n'
                 << "Label: " << hosttransfer::visibleName(label) << '\n'
-                << "OEM: " << hosttransfer::visibleName(boot.oemName) << '\n'
+                << "OEM: " << hosttransfer::visibleName(boot.atariOEMName()) << '\n'
+                << "Serial number: " << serial << '\n'
                 << "Executable: " << (boot.isExecutable() ? "yes" : "no") << '\n';
     return kExitSuccess;
 }
@@ -68,8 +81,8 @@ Command infoCommand()
             "IMAGE [--json]",
             "Shows the container, geometry, sizes, volume label and boot sector facts.\n"
             "  --json  one JSON object: format, tracks, sides, sectorsPerTrack,\n"
-            "          bytesPerSector, totalBytes, freeBytes, clusterBytes, label, oem,\n"
-            "          executable\n",
+            "          bytesPerSector, totalBytes, freeBytes, clusterBytes, label, oem\n"
+            "          (bytes 2 to 7), serial (bytes 8 to 10, hex), executable\n",
             {{"--json", "", false}},
             1,
             1,

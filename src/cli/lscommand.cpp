@@ -100,7 +100,7 @@ Command lsCommand()
             "  -l, --long       attribute letters (RHSA), size and date columns\n"
             "  -R, --recursive  the whole tree, as paths relative to DIR\n"
             "  --json           an array of {name, path, isDir, size, attributes, date},\n"
-            "                   the date in ISO 8601 UTC\n",
+            "                   the date in ISO 8601: the stored local time and its offset\n",
             {{"--long", "-l", false}, {"--recursive", "-R", false}, {"--json", "", false}},
             1,
             2,

@@ -1,5 +1,6 @@
 #include "gemdos/bootsector.h"
 
+#include "gemdos/fat12.h"
 #include "image/diskimageerror.h"
 
 #include <random>
@@ -11,11 +12,46 @@ constexpr std::size_t kChecksumOffset = 510;
 constexpr std::uint16_t kExecutableSum = 0x1234;
 constexpr char kOemText[] = "FLOPPYWRIGHT";
 
+constexpr std::int64_t kFATCount = 2;
+constexpr std::int64_t kReservedSectors = 1;
+
+// The data clusters left once the FATs of this size are in place.
+std::int64_t clustersBesideFAT(const DiskGeometry &g, std::int64_t rootSectors,
+                               std::int64_t sectorsPerCluster, std::int64_t sectorsPerFAT)
+{
+    const std::int64_t data =
+        g.totalSectors() - kReservedSectors - kFATCount * sectorsPerFAT - rootSectors;
+    return data < 0 ? 0 : data / sectorsPerCluster;
+}
+
+std::int64_t bytesForFAT12(std::int64_t clusters)
+{
+    return ((clusters + 2) * 3 + 1) / 2; // two reserved entries, then one per cluster
+}
+
+// Sized as mkfs.fat sizes Atari volumes: the smallest FAT that holds every cluster, with
+// clusters doubled until there are fewer than FAT16 needs. A FAT larger than needed would
+// leave tools guessing FAT16; a fixed one would leave clusters without entries.
 VolumeLayout customLayout(const DiskGeometry &g)
 {
-    if (g.sectorsPerTrack >= 18 || g.totalSectors() >= 2001)
-        return {1, 224, 0xF0, 9};
-    return {2, 112, std::uint8_t(g.sides == 1 ? 0xF8 : 0xF9), 5};
+    const bool highDensity = g.sectorsPerTrack >= 18 || g.totalSectors() >= 2001;
+    VolumeLayout layout{1, 224, 0xF0, 1};
+    if (!highDensity)
+        layout = {2, 112, std::uint8_t(g.sides == 1 ? 0xF8 : 0xF9), 1};
+    const std::int64_t rootSectors =
+        (layout.rootEntryCount * 32 + g.bytesPerSector - 1) / g.bytesPerSector;
+    std::int64_t perCluster = layout.sectorsPerCluster;
+    while (perCluster < 128 &&
+           clustersBesideFAT(g, rootSectors, perCluster, 1) >= FAT12::kFirstFAT16ClusterCount)
+        perCluster *= 2;
+    // Growing the FAT only shrinks the data area, so the first size that fits is the least.
+    std::int64_t sectorsPerFAT = 1;
+    while (bytesForFAT12(clustersBesideFAT(g, rootSectors, perCluster, sectorsPerFAT)) >
+           sectorsPerFAT * g.bytesPerSector)
+        ++sectorsPerFAT;
+    layout.sectorsPerCluster = std::uint8_t(perCluster);
+    layout.sectorsPerFAT = std::uint16_t(sectorsPerFAT);
+    return layout;
 }
 
 // Counts are cut to their 16-bit fields; formatting refuses a geometry they do not fit.
@@ -32,8 +68,8 @@ BootSector buildBlank(const DiskGeometry &g, const VolumeLayout &layout, std::ui
     s[10] = (serial >> 16) & 0xFF;
     writeUInt16LE(s, std::uint16_t(g.bytesPerSector), 11);
     s[13] = layout.sectorsPerCluster;
-    writeUInt16LE(s, 1, 14); // reserved sectors
-    s[16] = 2;               // FAT copies
+    writeUInt16LE(s, std::uint16_t(kReservedSectors), 14);
+    s[16] = std::uint8_t(kFATCount);
     writeUInt16LE(s, layout.rootEntryCount, 17);
     writeUInt16LE(s, std::uint16_t(g.totalSectors()), 19);
     s[21] = layout.mediaDescriptor;
@@ -101,6 +137,13 @@ std::uint32_t BootSector::serialNumber() const
         return 0;
     return std::uint32_t(rawData[8]) | std::uint32_t(rawData[9]) << 8 |
            std::uint32_t(rawData[10]) << 16;
+}
+
+std::string BootSector::atariOEMName() const
+{
+    if (rawData.size() < 8)
+        return {};
+    return readASCIIString(rawData, 2, 6);
 }
 
 bool BootSector::isExecutable() const

@@ -36,6 +36,9 @@ struct BootSector
     std::int64_t bytesPerCluster() const;
     // The 24-bit serial number in bytes 8 to 10.
     std::uint32_t serialNumber() const;
+    // Bytes 2 to 7, where Atari formatters put their name (oemName is the PC's field, which
+    // runs into the serial number), read as oemName is.
+    std::string atariOEMName() const;
     // The Atari runs a boot sector whose word sum is 0x1234.
     bool isExecutable() const;
 

@@ -25,6 +25,10 @@ std::string number(std::int64_t n)
 // Refuses boot sectors whose positions and counts cannot be used to address the image.
 BootSector checkedBootSector(const DiskImage &image)
 {
+    if (image.firstStoredTrack() > 0)
+        throw DiskImageError::invalidFormat("track 0 is missing (the file's first track is " +
+                                            number(image.firstStoredTrack()) +
+                                            "), and with it the boot sector");
     BootSector b = BootSector::parse(image.readSector(0));
     const std::int64_t imageSectors = image.geometry().totalSectors();
     const std::int64_t imageSectorSize = image.geometry().bytesPerSector;

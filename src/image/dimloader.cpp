@@ -31,9 +31,14 @@ std::unique_ptr<STDiskImage> decodeDIM(ByteView file)
     if (!isSectorSize(bytesPerSector))
         throw DiskImageError::invalidFormat("Invalid calculated sector size for DIM: " +
                                             std::to_string(bytesPerSector));
-    const DiskGeometry geometry{tracks, sides, sectorsPerTrack, bytesPerSector};
-    requireAllocatable(geometry);
-    return std::make_unique<STDiskImage>(
-        geometry, readBytes(file, kHeaderSize, std::size_t(geometry.totalBytes())),
-        STDiskImage::Origin::dim);
+    const DiskGeometry stored{tracks, sides, sectorsPerTrack, bytesPerSector};
+    requireAllocatable(stored);
+    Bytes sectors = readBytes(file, kHeaderSize, std::size_t(stored.totalBytes()));
+    // Copiers may leave out the unused tracks at the end of a disk.
+    DiskGeometry geometry = stored;
+    if (const auto declared = stored.withTracksDeclaredBy(sectors)) {
+        geometry = *declared;
+        sectors.resize(std::size_t(geometry.totalBytes()), 0xE5);
+    }
+    return std::make_unique<STDiskImage>(geometry, std::move(sectors), STDiskImage::Origin::dim);
 }

@@ -24,7 +24,9 @@ std::optional<DiskGeometry> fromBootSector(std::int64_t fileSize, ByteView data)
         return std::nullopt;
     if (!kFloppySides.contains(sides) || totalSectors == 0 || fileSize < 512)
         return std::nullopt;
-    if (totalSectors * bytesPerSector < fileSize)
+    // Transfer tools leave a few bytes behind a disk, never a whole track; a file a track or
+    // more larger than its boot sector says is a larger disk.
+    if (fileSize - totalSectors * bytesPerSector >= sectorsPerTrack * bytesPerSector)
         return std::nullopt;
     const std::int64_t tracks = totalSectors / (sides * sectorsPerTrack);
     if (!kFloppyTracks.contains(tracks))
@@ -96,6 +98,24 @@ std::optional<DiskGeometry> DiskGeometry::detect(std::int64_t fileSize,
     if (fileSize < 0 || fileSize % 512 != 0)
         return std::nullopt;
     return fromSectorCount(fileSize / 512);
+}
+
+std::optional<DiskGeometry> DiskGeometry::withTracksDeclaredBy(ByteView bootSector) const
+{
+    if (bootSector.size() < 30)
+        return std::nullopt;
+    const std::int64_t declaredSectors = readUInt16LE(bootSector, 19);
+    if (readUInt16LE(bootSector, 11) != bytesPerSector ||
+        readUInt16LE(bootSector, 24) != sectorsPerTrack || readUInt16LE(bootSector, 26) != sides ||
+        declaredSectors <= totalSectors())
+        return std::nullopt;
+    const std::int64_t perTrack = sides * sectorsPerTrack;
+    if (perTrack <= 0)
+        return std::nullopt;
+    const std::int64_t declaredTracks = (declaredSectors + perTrack - 1) / perTrack;
+    if (declaredTracks > kFloppyTracks.high)
+        return std::nullopt;
+    return DiskGeometry{declaredTracks, sides, sectorsPerTrack, bytesPerSector};
 }
 
 bool isAllocatable(const DiskGeometry &g)

@@ -22,8 +22,13 @@ struct DiskGeometry
     std::string description() const;
 
     // Infers the geometry of a raw image; fileData, when given, holds at least the first sector.
+    // A boot sector's geometry holds for a file shorter than it or less than a track longer.
     static std::optional<DiskGeometry> detect(std::int64_t fileSize,
                                               std::optional<ByteView> fileData);
+    // A container that stores fewer tracks than the volume on it declares, with the same
+    // sides, sectors per track and sector size: this geometry with every declared track.
+    // Nothing when the boot sector (at least 30 bytes) declares no more or another layout.
+    std::optional<DiskGeometry> withTracksDeclaredBy(ByteView bootSector) const;
 
     bool operator==(const DiskGeometry &) const = default;
 };

@@ -38,22 +38,22 @@ void DiskImage::writeSector(std::int64_t n, ByteView data)
 
 namespace {
 
-// Whatever fails while a container is produced or written reaches the caller as an ioError.
-template <typename Write> auto reportingIOErrors(const Write &write)
+// Whatever fails while a container is produced or written reaches the caller as an ioError
+// that names the file. Refusals before anything was written pass unchanged: they say what the
+// user must do about them.
+template <typename Write>
+auto reportingIOErrors(const std::filesystem::path &filePath, const Write &write)
 {
     try {
         return write();
     } catch (const host::HostError &e) {
-        // Refusals before anything was written say what the user must do about them.
         if (e.reason() == host::HostErrorReason::readOnly ||
             e.reason() == host::HostErrorReason::inUse ||
             e.reason() == host::HostErrorReason::changedOnDisk)
             throw;
-        throw DiskImageError::ioError(e.what());
-    } catch (const DiskImageError &e) {
-        throw DiskImageError::ioError(e.description());
+        throw DiskImageError::cannotSave(filePath, e);
     } catch (const std::exception &e) {
-        throw DiskImageError::ioError(e.what());
+        throw DiskImageError::cannotSave(filePath, e);
     }
 }
 
@@ -63,7 +63,8 @@ void DiskImage::save(const std::filesystem::path &filePath)
 {
     const bool backToSource = !m_sourcePath.empty() && filePath == m_sourcePath;
     const auto unchangedSince = backToSource ? m_sourceStamp : std::nullopt;
-    m_sourceStamp = reportingIOErrors([&] { return writeContainer(filePath, unchangedSince); });
+    m_sourceStamp =
+        reportingIOErrors(filePath, [&] { return writeContainer(filePath, unchangedSince); });
     m_sourcePath = filePath;
     m_format = containerFormat();
     m_modified = false;
@@ -72,7 +73,7 @@ void DiskImage::save(const std::filesystem::path &filePath)
 host::FileStamp DiskImage::saveContainerBytes(const std::filesystem::path &filePath,
                                               ByteView bytes)
 {
-    return reportingIOErrors([&] { return host::writeFileAtomically(filePath, bytes); });
+    return reportingIOErrors(filePath, [&] { return host::writeFileAtomically(filePath, bytes); });
 }
 
 host::FileStamp

@@ -27,6 +27,8 @@ public:
     // A partition taken from a hard-disk image rather than a floppy: its volume may be FAT16.
     virtual bool isHardDiskPartition() const { return false; }
     const DiskGeometry &geometry() const { return m_geometry; }
+    // The first track the file held; those before it read as unformatted.
+    virtual std::int64_t firstStoredTrack() const { return 0; }
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }

@@ -45,7 +45,7 @@ std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
     try {
         image = decode(format, open());
     } catch (const host::HostError &e) {
-        throw DiskImageError::ioError(e.what());
+        throw DiskImageError::cannotOpen(filePath, e);
     }
     image->setSourcePath(filePath);
     return image;

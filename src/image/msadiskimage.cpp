@@ -71,11 +71,10 @@ std::unique_ptr<MSADiskImage> MSADiskImage::decode(ByteView file)
         throw DiskImageError::invalidFormat("MSA last track " + std::to_string(lastTrack) +
                                             " is before first track " +
                                             std::to_string(firstTrack));
-    const DiskGeometry geometry{lastTrack + 1, sides, sectorsPerTrack, kSectorSize};
-    std::unique_ptr<MSADiskImage> image(new MSADiskImage(geometry, blankBuffer(geometry)));
+    const DiskGeometry stored{lastTrack + 1, sides, sectorsPerTrack, kSectorSize};
+    Bytes raw = blankBuffer(stored);
 
     const auto trackSize = std::size_t(sectorsPerTrack * kSectorSize);
-    Bytes &raw = image->raw();
     std::size_t position = kHeaderSize;
     for (std::int64_t track = firstTrack; track <= lastTrack; ++track) {
         for (std::int64_t side = 0; side < sides; ++side) {
@@ -89,13 +88,23 @@ std::unique_ptr<MSADiskImage> MSADiskImage::decode(ByteView file)
                                                     trackAndSide(track, side));
             const ByteView data = file.subspan(position, length);
             position += length;
-            const auto out = std::span(raw).subspan(trackOffset(geometry, track, side), trackSize);
+            const auto out = std::span(raw).subspan(trackOffset(stored, track, side), trackSize);
             if (length == trackSize)
                 std::copy(data.begin(), data.end(), out.begin());
             else
                 rleDecompressInto(data, out);
         }
     }
+    // Archivers may leave out the unused tracks at the end of a disk.
+    DiskGeometry geometry = stored;
+    if (firstTrack == 0) {
+        if (const auto declared = stored.withTracksDeclaredBy(raw)) {
+            geometry = *declared;
+            raw.resize(std::size_t(geometry.totalBytes()), 0xE5);
+        }
+    }
+    std::unique_ptr<MSADiskImage> image(new MSADiskImage(geometry, std::move(raw)));
+    image->m_firstStoredTrack = firstTrack;
     return image;
 }
 

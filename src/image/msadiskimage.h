@@ -16,8 +16,10 @@ public:
     DiskImageFormat containerFormat() const override { return DiskImageFormat::msa; }
     std::string formatName() const override { return "MSA (Magic Shadow Archiver)"; }
     Bytes containerBytes() const override { return serialise(); }
+    std::int64_t firstStoredTrack() const override { return m_firstStoredTrack; }
 
-    // Decodes a whole MSA file held in memory.
+    // Decodes a whole MSA file held in memory. Tracks before the first stored one, and those
+    // after the last that the boot sector declares, read as unformatted.
     static std::unique_ptr<MSADiskImage> decode(ByteView file);
     // The complete file for the current sectors. Throws invalidFormat for a track whose length
     // does not fit in the 16-bit length word.
@@ -28,4 +30,6 @@ public:
 
 private:
     MSADiskImage(DiskGeometry geometry, Bytes raw);
+
+    std::int64_t m_firstStoredTrack = 0;
 };

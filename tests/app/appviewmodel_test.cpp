@@ -246,7 +246,7 @@ TEST_F(AppViewModelTest, FailedSaveKeepsTheChanges)
     app->save();
     settle({app.get()});
     EXPECT_TRUE(app->showError());
-    EXPECT_TRUE(app->errorMessage().startsWith("I/O error: "));
+    EXPECT_TRUE(app->errorMessage().startsWith("Cannot save '" + file + "': "));
     EXPECT_TRUE(app->isDirty());
 }
 

@@ -151,17 +151,27 @@ TEST_F(Cli, InfoShowsTheVolume)
 {
     const std::string path = dir / "l.st";
     ASSERT_EQ(runTool({"new", path, "--format", "ds_dd_9", "--label", "My Disk"}).status, 0);
+    // Bytes 2 to 7 hold the formatter's name, 8 to 10 the serial number, low byte first.
+    auto bytes = readFileBytes(path);
+    const std::string oem = "Loader";
+    std::copy(oem.begin(), oem.end(), bytes.begin() + 2);
+    bytes[8] = 0x12;
+    bytes[9] = 0x34;
+    bytes[10] = 0xA6;
+    writeFileBytes(path, bytes);
+
     const CliResult info = runTool({"info", path});
     EXPECT_EQ(info.status, 0);
-    for (const char *line : {"Format: ST (raw)\n", "Free bytes: 728064\n", "Label: MY DISK\n",
-                             "Cluster bytes: 1024\n", "Executable: no\n"})
+    for (const char *line :
+         {"Format: ST (raw)\n", "Free bytes: 728064\n", "Label: MY DISK\n",
+          "Cluster bytes: 1024\n", "OEM: Loader\n", "Serial number: A63412\n", "Executable: no\n"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
-    const std::regex json(R"x(\{"format":"ST \(raw\)","tracks":80,"sides":2,"sectorsPerTrack":9,)x"
-                          R"x("bytesPerSector":512,"totalBytes":737280,"freeBytes":728064,)x"
-                          R"x("clusterBytes":1024,"label":"MY DISK","oem":"([^"\\]|\\.)*",)x"
-                          R"x("executable":false\}\n)x");
-    const std::string infoJson = runTool({"info", path, "--json"}).out;
-    EXPECT_TRUE(std::regex_match(infoJson, json)) << infoJson;
+    EXPECT_EQ(runTool({"info", path, "--json"}).out,
+              R"x({"format":"ST (raw)","tracks":80,"sides":2,"sectorsPerTrack":9,)x"
+              R"x("bytesPerSector":512,"totalBytes":737280,"freeBytes":728064,)x"
+              R"x("clusterBytes":1024,"label":"MY DISK","oem":"Loader","serial":"A63412",)x"
+              R"x("executable":false})x"
+              "\n");
 }
 
 TEST_F(Cli, PutListsAndGetsTreesBack)
@@ -193,7 +203,7 @@ TEST_F(Cli, PutListsAndGetsTreesBack)
         << runTool({"ls", path, "dest", "-l"}).out;
     const std::regex json(
         R"x(\[\{"name":"MYLETTER.TXT","path":"MYLETTER.TXT","isDir":false,"size":4,)x"
-        R"x("attributes":32,"date":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ"\},.*"path":"TREE/INNER/DATA.BIN".*\]\n)x");
+        R"x("attributes":32,"date":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d"\},.*"path":"TREE/INNER/DATA.BIN".*\]\n)x");
     EXPECT_TRUE(std::regex_match(runTool({"ls", path, "dest", "-R", "--json"}).out, json));
 
     const std::string longTree = runTool({"ls", path, "dest", "-lR"}).out;
@@ -378,6 +388,35 @@ TEST_F(Cli, ConvertKeepsEverySector)
     expectError(runTool({"convert", st, dir / "b.msa"}), 1, "File already exists: b.msa");
     EXPECT_EQ(runTool({"convert", st, dir / "b.msa", "--force"}).status, 0);
     EXPECT_EQ(runTool({"convert", st, dir / "b.ahd"}).status, 2);
+}
+
+TEST_F(Cli, ImageErrorsNameTheFile)
+{
+    const std::string st = sampleDisk();
+    writeFileBytes(dir / "bad.msa", std::vector<std::uint8_t>(100, 0x41));
+    writeFileBytes(dir / "odd.st", std::vector<std::uint8_t>(1000, 0));
+    fs::create_directories(dir / "folder.st");
+    const fs::path missing = dir / "game.st";
+    const fs::path bad = dir / "bad.msa";
+    const fs::path odd = dir / "odd.st";
+    const fs::path folder = dir / "folder.st";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"info", missing}, "Cannot open '" + missing.string() + "': No such file or directory"},
+        {{"ls", folder}, "Cannot open '" + folder.string() + "': Is a directory"},
+        {{"check", bad},
+         "Invalid disk image format: MSA magic number mismatch ('" + bad.string() + "')"},
+        {{"convert", odd, dir / "x.msa"},
+         "Cannot determine disk geometry for 1000 bytes ('" + odd.string() + "')"},
+        {{"mkdir", st, "/NEW", "-o", dir / "none" / "out.st"},
+         "Cannot save '" + (dir / "none" / "out.st").string() + "': No such file or directory"},
+    };
+    for (const Case &c : cases)
+        expectError(runTool(c.arguments), 1, c.message);
 }
 
 TEST_F(Cli, CheckReportsProblemsOneALine)

@@ -235,13 +235,14 @@ TEST(BootSector, CustomGeometryParameters)
         int sectorsPerCluster, media, rootEntries, sectorsPerFAT;
     };
     const Case cases[] = {
-        {{80, 2, 17, 512}, 1, 0xF0, 224, 9},  // 2720 sectors
-        {{82, 2, 11, 512}, 2, 0xF9, 112, 5},  // 1804 sectors
-        {{80, 1, 9, 512}, 2, 0xF8, 112, 5},   // single-sided: 5 sectors per FAT
-        {{80, 1, 18, 512}, 1, 0xF0, 224, 9},  // 18 sectors per track
-        {{100, 2, 10, 512}, 2, 0xF9, 112, 5}, // exactly 2000 sectors
-        {{1, 1, 2001, 512}, 1, 0xF0, 224, 9}, // 2001 sectors
-        {{90, 2, 27, 512}, 1, 0xF0, 224, 9},
+        {{80, 2, 17, 512}, 1, 0xF0, 224, 8},  // 2720 sectors: high density
+        {{82, 2, 11, 512}, 2, 0xF9, 112, 3},  // 1804 sectors
+        {{80, 1, 9, 512}, 2, 0xF8, 112, 2},   // single-sided
+        {{80, 1, 18, 512}, 1, 0xF0, 224, 5},  // 18 sectors per track
+        {{100, 2, 10, 512}, 2, 0xF9, 112, 3}, // exactly 2000 sectors
+        {{1, 1, 2001, 512}, 1, 0xF0, 224, 6}, // 2001 sectors
+        {{80, 2, 20, 512}, 1, 0xF0, 224, 10}, // 3167 clusters: more than 9 sectors hold
+        {{90, 2, 27, 512}, 2, 0xF0, 224, 8},  // single sectors would make 4843 clusters
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.geometry.totalSectors());
@@ -263,6 +264,38 @@ TEST(BootSector, CustomGeometryParameters)
     const BootSector b = BootSector::makeBlank(DiskGeometry{80, 2, 9, 1024}, 0);
     EXPECT_EQ(b.rawData.size(), 512u);
     EXPECT_EQ(b.bytesPerSector, 1024);
+}
+
+// Bytes a FAT12 needs for the two reserved entries and one per cluster.
+std::int64_t fatBytesFor(std::int64_t clusters)
+{
+    return ((clusters + 2) * 3 + 1) / 2;
+}
+
+TEST(BootSector, EveryNewDiskGeometryGetsAFAT12ThatHoldsEveryClusterAndNoMore)
+{
+    for (std::int64_t tracks = kFloppyTracks.low; tracks <= kFloppyTracks.high; ++tracks) {
+        for (std::int64_t sides = kFloppySides.low; sides <= kFloppySides.high; ++sides) {
+            for (std::int64_t spt = kFloppySectorsPerTrack.low; spt <= kFloppySectorsPerTrack.high;
+                 ++spt) {
+                const DiskGeometry g{tracks, sides, spt, 512};
+                const BootSector b = BootSector::makeBlank(g, 0);
+                const std::int64_t clusters = b.dataClusterCount();
+                SCOPED_TRACE(std::to_string(tracks) + " x " + std::to_string(sides) + " x " +
+                             std::to_string(spt));
+                ASSERT_LT(clusters, 4085); // FAT16 from there on
+                ASSERT_GT(clusters, 0);
+                ASSERT_LE(fatBytesFor(clusters), b.sectorsPerFAT * 512);
+                // One sector less would not hold the clusters it leaves room for.
+                BootSector smaller = b;
+                smaller.sectorsPerFAT = std::uint16_t(b.sectorsPerFAT - 1);
+                ASSERT_GT(fatBytesFor(smaller.dataClusterCount()), smaller.sectorsPerFAT * 512);
+                // Less than one cluster of the data area is left over.
+                ASSERT_LT(b.totalSectors() - b.firstSectorOfCluster(clusters + 2),
+                          b.sectorsPerCluster);
+            }
+        }
+    }
 }
 
 TEST(BootSector, RandomSerialsFitTwentyFourBits)

@@ -186,8 +186,8 @@ TEST(FAT12, RawDataHasExactlyOneFATCopyOfBytes)
 
 TEST(FAT12, NeverHandsOutClustersTheTableCannotAddress)
 {
-    // 90 x 2 x 27 declares 4827 clusters; its 9-sector table reaches cluster 3071.
-    const BootSector custom = BootSector::makeBlank(DiskGeometry{90, 2, 27, 512}, 0);
+    // 4860 sectors in single-sector clusters make 4827; a 9-sector table reaches cluster 3071.
+    const BootSector custom = bootWith(9, 4860);
     ASSERT_GT(custom.dataClusterCount(), 4084);
     FAT12 small(freshTable(custom), custom);
     EXPECT_EQ(small.freeClusterCount(), 3070);

@@ -128,8 +128,14 @@ TEST(GEMDOSMount, RefusesVolumesItCannotAddress)
 
 TEST(GEMDOSMount, HardDiskPartitionsWithFAT16ClusterCountsAreRefused)
 {
-    // 90 x 2 x 27 has 4827 clusters: FAT12 on a floppy, FAT16 on a partition.
+    // 4860 sectors in single-sector clusters are 4827 clusters: FAT12 on a floppy, FAT16 on a
+    // partition.
     TestDisk big = formattedDisk(DiskGeometry{90, 2, 27, 512});
+    Bytes boot = big.image->readSector(0);
+    boot[13] = 1;               // sectors per cluster
+    writeUInt16LE(boot, 9, 22); // sectors per FAT
+    big.image->writeSector(0, boot);
+    big.remount();
     EXPECT_EQ(big.fs->bootSector().dataClusterCount(), 4827);
     big.image->setHardDiskPartition(true);
     const GEMDOSError e = gemdosErrorOf([&] { big.remount(); });

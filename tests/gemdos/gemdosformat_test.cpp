@@ -127,22 +127,23 @@ TEST(GEMDOSFormat, CustomGeometriesUseTheirOwnParameters)
 {
     TestDisk single = formattedDisk(DiskGeometry{80, 1, 9, 512});
     const BootSector &s = single.fs->bootSector();
-    EXPECT_EQ(s.sectorsPerFAT, 5);
-    EXPECT_EQ(s.rootDirStartSector(), 11);
-    EXPECT_EQ(s.firstDataSector(), 18);
+    EXPECT_EQ(s.sectorsPerFAT, 2);
+    EXPECT_EQ(s.rootDirStartSector(), 5);
+    EXPECT_EQ(s.firstDataSector(), 12);
     EXPECT_EQ(s.mediaDescriptor, 0xF8);
 
-    // 4860 sectors with a 9-sector table: clusters above 3071 cannot be addressed.
+    // 4860 sectors in clusters of two, every one of them reachable through the table.
     TestDisk big = formattedDisk(DiskGeometry{90, 2, 27, 512});
-    EXPECT_EQ(big.fs->bootSector().sectorsPerCluster, 1);
-    EXPECT_EQ(big.fs->freeSpace(), 3070 * 512);
-    const GEMDOSEntry all = big.fs->writeFile("ALL", Bytes(3070 * 512, 1), 0);
+    EXPECT_EQ(big.fs->bootSector().sectorsPerCluster, 2);
+    EXPECT_EQ(big.fs->bootSector().dataClusterCount(), 2414);
+    EXPECT_EQ(big.fs->freeSpace(), 2414 * 1024);
+    const GEMDOSEntry all = big.fs->writeFile("ALL", Bytes(2414 * 1024, 1), 0);
     const auto chain = big.fs->fat().clusterChain(all.startCluster);
-    EXPECT_EQ(chain.size(), 3070u);
-    EXPECT_EQ(chain.back(), 3071);
+    EXPECT_EQ(chain.size(), 2414u);
+    EXPECT_EQ(chain.back(), 2415);
     EXPECT_THROW(big.fs->writeFile("MORE", Bytes(1, 1), 0), GEMDOSError);
     big.remount();
-    EXPECT_EQ(big.fs->readFile(big.fs->listRootDirectory().at(0)), Bytes(3070 * 512, 1));
+    EXPECT_EQ(big.fs->readFile(big.fs->listRootDirectory().at(0)), Bytes(2414 * 1024, 1));
 }
 
 TEST(GEMDOSFormat, OldContentsAreErased)

@@ -84,6 +84,20 @@ TEST_F(DimFiles, PlainImagesOpenWithTheComputedGeometry)
     }
 }
 
+TEST_F(DimFiles, ShortFilesGrowToTheTracksTheirVolumeDeclares)
+{
+    Bytes file = dimFile({0, 1, 9, 0, 39}, 40 * 2 * 9 * 512);
+    writeUInt16LE(file, 512, 32 + 11);
+    writeUInt16LE(file, 1440, 32 + 19);
+    writeUInt16LE(file, 9, 32 + 24);
+    writeUInt16LE(file, 2, 32 + 26);
+    const auto image = load(file);
+    EXPECT_EQ(image->geometry(), (DiskGeometry{80, 2, 9, 512}));
+    Bytes expected(file.begin() + 32, file.end());
+    expected.resize(737280, 0xE5);
+    EXPECT_EQ(image->containerBytes(), expected);
+}
+
 TEST_F(DimFiles, RefusalsComeInTheirOrder)
 {
     struct Case

@@ -63,6 +63,10 @@ TEST(DiskGeometry, BootSectorRuleComesFirst)
         {"declared as the file", 737280, {512, 1440, 9, 2}, {80, 2, 9, 512}},
         {"declared larger than the file", 737280, {512, 1600, 10, 2}, {80, 2, 10, 512}},
         {"declared smaller than the file", 1474560, {512, 1440, 9, 2}, {80, 2, 18, 512}},
+        // Transfer tools leave a few bytes behind a disk; a whole track more is another disk.
+        {"a few trailing bytes", 737380, {512, 1440, 9, 2}, {80, 2, 9, 512}},
+        {"almost a track more", 737280 + 4607, {512, 1440, 9, 2}, {80, 2, 9, 512}},
+        {"a track more", 737280 + 4608, {512, 1440, 9, 2}, {72, 2, 10, 512}},
         {"odd size explained", 368641, {512, 740, 9, 1}, {82, 1, 9, 512}},
         {"28 sectors per track", 737280, {512, 2240, 28, 1}, {80, 2, 9, 512}},
         {"3 sides", 737280, {512, 2160, 9, 3}, {80, 2, 9, 512}},
@@ -78,6 +82,36 @@ TEST(DiskGeometry, BootSectorRuleComesFirst)
         const Bytes data = withBootSector(c.fileSize, c.fields);
         EXPECT_EQ(DiskGeometry::detect(std::int64_t(c.fileSize), ByteView(data)), c.expected);
     }
+}
+
+TEST(DiskGeometry, TracksDeclaredBeyondTheStoredOnes)
+{
+    const DiskGeometry stored{40, 2, 9, 512};
+    struct Case
+    {
+        const char *name;
+        BootFields fields;
+        std::optional<DiskGeometry> expected;
+    };
+    const Case cases[] = {
+        {"declares 80 tracks", {512, 1440, 9, 2}, DiskGeometry{80, 2, 9, 512}},
+        {"declares part of a track more", {512, 1441, 9, 2}, DiskGeometry{81, 2, 9, 512}},
+        {"declares as many", {512, 720, 9, 2}, std::nullopt},
+        {"declares fewer", {512, 700, 9, 2}, std::nullopt},
+        {"other sectors per track", {512, 1600, 10, 2}, std::nullopt},
+        {"other sides", {512, 1440, 9, 1}, std::nullopt},
+        {"other sector size", {1024, 1440, 9, 2}, std::nullopt},
+        {"more tracks than a floppy", {512, 1656, 9, 2}, std::nullopt}, // 92 tracks
+        {"no boot sector", {0, 0, 0, 0}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes sector = withBootSector(512, c.fields);
+        EXPECT_EQ(stored.withTracksDeclaredBy(sector), c.expected);
+    }
+    EXPECT_EQ(
+        stored.withTracksDeclaredBy(ByteView(withBootSector(512, {512, 1440, 9, 2})).first(29)),
+        std::nullopt);
 }
 
 TEST(DiskGeometry, BootSectorNeedsThirtyBytesAndAFullSector)

@@ -141,10 +141,44 @@ TEST(MSADiskImage, TracksBeforeTheFirstStoredOneReadAs0xE5)
     EXPECT_EQ(image->readSector(36 + 9), Bytes(512, 5)); // track 2, side 1
     EXPECT_EQ(image->readSector(1439), Bytes(512, 159)); // track 79, side 1
 
+    EXPECT_EQ(image->firstStoredTrack(), 2);
     const Bytes saved = image->serialise();
     EXPECT_EQ(readUInt16BE(saved, 6), 0);
     EXPECT_EQ(readUInt16BE(saved, 8), 79);
     EXPECT_EQ(MSADiskImage::decode(saved)->rawData(), image->rawData());
+}
+
+TEST(MSADiskImage, ShortFilesGrowToTheTracksTheirVolumeDeclares)
+{
+    struct Case
+    {
+        const char *name;
+        MsaHeader header;
+        std::uint16_t declaredSectors, declaredSectorsPerTrack;
+        DiskGeometry expected;
+    };
+    const Case cases[] = {
+        {"half the tracks stored", {0x0E0F, 9, 1, 0, 39}, 1440, 9, {80, 2, 9, 512}},
+        {"another layout declared", {0x0E0F, 9, 1, 0, 39}, 1600, 10, {40, 2, 9, 512}},
+        {"fewer declared", {0x0E0F, 9, 1, 0, 39}, 360, 9, {40, 2, 9, 512}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = rawTrackFile(c.header);
+        // Sector 0 starts after the header and the first length word.
+        writeUInt16LE(file, 512, 12 + 11);
+        writeUInt16LE(file, c.declaredSectors, 12 + 19);
+        writeUInt16LE(file, c.declaredSectorsPerTrack, 12 + 24);
+        writeUInt16LE(file, 2, 12 + 26);
+        const auto image = MSADiskImage::decode(file);
+        EXPECT_EQ(image->geometry(), c.expected);
+        EXPECT_EQ(image->readSector(719), Bytes(512, 79)); // track 39, side 1
+        if (c.expected.tracks == 80) {
+            EXPECT_EQ(image->readSector(720), Bytes(512, 0xE5));
+            EXPECT_EQ(image->readSector(1439), Bytes(512, 0xE5));
+            EXPECT_EQ(readUInt16BE(image->serialise(), 8), 79);
+        }
+    }
 }
 
 TEST(MSADiskImage, BytesAfterTheLastTrackAreIgnored)
@@ -314,7 +348,7 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     EXPECT_EQ(loadDiskImage(folder / "copy.msa")->readSector(100), Bytes(512, 0x77));
 
     EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "none.msa"); }),
-              "I/O error: No such file or directory: '" + (folder / "none.msa").string() + "'");
+              "Cannot open '" + (folder / "none.msa").string() + "': No such file or directory");
 }
 
 TEST(MSADiskImage, ConvertingARawImageKeepsEverySector)

@@ -161,6 +161,21 @@ TEST_F(STDiskImageFiles, ShortFilesArePaddedAndLongerOnesKeepTheirTail)
     tailed->save(folder / "again.st");
     EXPECT_EQ(readFileBytes(folder / "again.st"), longFile);
 
+    // A disk whose boot sector holds, followed by a transfer tool's padding.
+    Bytes padded720 = pattern(737280 + 100);
+    writeUInt16LE(padded720, 512, 11);
+    writeUInt16LE(padded720, 1440, 19);
+    writeUInt16LE(padded720, 9, 24);
+    writeUInt16LE(padded720, 2, 26);
+    auto withPadding = loadFile("padded.st", padded720);
+    EXPECT_EQ(withPadding->geometry(), (DiskGeometry{80, 2, 9, 512}));
+    withPadding->writeSector(1439, Bytes(512, 0x11));
+    withPadding->save(folder / "padded.st");
+    const Bytes saved = readFileBytes(folder / "padded.st");
+    ASSERT_EQ(saved.size(), padded720.size());
+    EXPECT_TRUE(std::equal(saved.end() - 100, saved.end(), padded720.end() - 100));
+    EXPECT_EQ(Bytes(saved.end() - 612, saved.end() - 100), Bytes(512, 0x11));
+
     auto empty = loadFile("empty.st", {});
     EXPECT_EQ(empty->geometry(), (DiskGeometry{80, 1, 9, 512}));
     EXPECT_EQ(empty->containerBytes(), Bytes(368640, 0xE5));
@@ -176,11 +191,11 @@ TEST_F(STDiskImageFiles, RefusedFiles)
     const auto missing = errorOf([&] { loadDiskImage(folder / "missing.st"); });
     EXPECT_EQ(missing.kind(), DiskImageError::Kind::ioError);
     EXPECT_EQ(missing.description(),
-              "I/O error: No such file or directory: '" + (folder / "missing.st").string() + "'");
+              "Cannot open '" + (folder / "missing.st").string() + "': No such file or directory");
 
     std::filesystem::create_directory(folder / "folder.st");
     EXPECT_EQ(errorOf([&] { loadDiskImage(folder / "folder.st"); }).description(),
-              "I/O error: Is a directory: '" + (folder / "folder.st").string() + "'");
+              "Cannot open '" + (folder / "folder.st").string() + "': Is a directory");
 
     std::filesystem::resize_file(folder / "odd.st", kMaxImageBytes + 512);
     EXPECT_EQ(errorOf([&] { loadDiskImage(folder / "odd.st"); }).kind(),
@@ -215,7 +230,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
     }
     EXPECT_EQ(errorOf([&] { image->save(folder / "dir.st"); }).description(),
-              "I/O error: Is a directory: '" + (folder / "dir.st").string() + "'");
+              "Cannot save '" + (folder / "dir.st").string() + "': Is a directory");
 
     using host::testing::AtomicWriteStep;
     for (const auto step : {AtomicWriteStep::createTemporary, AtomicWriteStep::write,
@@ -223,7 +238,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         SCOPED_TRACE(int(step));
         host::testing::failAtomicWriteAt(step, ENOSPC);
         EXPECT_EQ(errorOf([&] { image->save(folder / "disk.st"); }).description(),
-                  "I/O error: No space left on device: '" + (folder / "disk.st").string() + "'");
+                  "Cannot save '" + (folder / "disk.st").string() + "': No space left on device");
         EXPECT_TRUE(image->isModified());
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
         EXPECT_EQ(readFileBytes(folder / "disk.st"), old);

@@ -2,6 +2,7 @@
 // through the core and through the command-line tool. Skipped when it is not installed.
 #include "../cli/clitestsupport.h"
 #include "cliscenarios.h"
+#include "fsckfat.h"
 #include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "support/externalprogram.h"
@@ -20,6 +21,27 @@ namespace {
 void convert(const fs::path &file)
 {
     runProgram({*findProgram("hmsa"), file});
+}
+
+// The MSA file with only its tracks first to last; the file starts at track 0.
+Bytes keepTracks(const Bytes &msa, std::uint16_t first, std::uint16_t last)
+{
+    const int sides = readUInt16BE(msa, 4) + 1;
+    const int stored = readUInt16BE(msa, 8) + 1;
+    Bytes kept(msa.begin(), msa.begin() + 10);
+    writeUInt16BE(kept, first, 6);
+    writeUInt16BE(kept, last, 8);
+    std::size_t position = 10;
+    for (int track = 0; track < stored; ++track) {
+        for (int side = 0; side < sides; ++side) {
+            const std::size_t end = position + 2 + readUInt16BE(msa, position);
+            if (track >= first && track <= last)
+                kept.insert(kept.end(), msa.begin() + std::ptrdiff_t(position),
+                            msa.begin() + std::ptrdiff_t(end));
+            position = end;
+        }
+    }
+    return kept;
 }
 
 class HmsaTest : public testing::Test
@@ -105,6 +127,49 @@ TEST_F(HmsaTest, AgreesWithTheToolsConversionsBothWays)
         EXPECT_EQ(readFileBytes(back), sectors);
         EXPECT_EQ(cliTree(work / "theirs" / "y.msa"), cliTree(st));
     }
+}
+
+// Archivers leave out the unused tracks at the end of a disk: the volume keeps its declared
+// size, the missing tracks read as unformatted, and the file saved holds every track.
+TEST_F(HmsaTest, ShortFilesKeepTheirVolumesWholeSize)
+{
+    const fs::path st = folder / "disk.st";
+    ASSERT_EQ(runTool({"new", st, "--format", "ds_dd_9"}).status, 0);
+    writeFileText(folder / "small.txt", "small");
+    ASSERT_EQ(runTool({"put", st, folder / "small.txt"}).status, 0);
+    convert(st);
+    ASSERT_TRUE(fs::exists(folder / "disk.msa"));
+    const fs::path shortFile = folder / "short" / "disk.msa";
+    writeFileBytes(shortFile, keepTracks(readFileBytes(folder / "disk.msa"), 0, 39));
+
+    // Half the disk is missing from the file; the big file needs most of the disk.
+    const Bytes big = patternBytes(600 * 1024, 3);
+    writeFileBytes(folder / "big.bin", big);
+    const CliResult put = runTool({"put", shortFile, folder / "big.bin"});
+    ASSERT_EQ(put.status, 0) << put.err;
+    EXPECT_EQ(loadDiskImage(shortFile)->geometry(), (DiskGeometry{80, 2, 9, 512}));
+
+    convert(shortFile);
+    const fs::path byPeer = folder / "short" / "disk.st";
+    ASSERT_TRUE(fs::exists(byPeer));
+    EXPECT_EQ(fsckProblems(byPeer), std::vector<std::string>{});
+    ASSERT_EQ(runTool({"get", byPeer, "/BIG.BIN", "/SMALL.TXT", folder / "out"}).status, 0);
+    EXPECT_EQ(readFileBytes(folder / "out" / "BIG.BIN"), big);
+    EXPECT_EQ(readFileText(folder / "out" / "SMALL.TXT"), "small");
+}
+
+TEST_F(HmsaTest, AFileWithoutTrackZeroSaysSo)
+{
+    const fs::path st = folder / "disk.st";
+    ASSERT_EQ(runTool({"new", st, "--format", "ds_dd_9"}).status, 0);
+    convert(st);
+    const fs::path cut = folder / "cut.msa";
+    writeFileBytes(cut, keepTracks(readFileBytes(folder / "disk.msa"), 2, 79));
+    const CliResult listed = runTool({"ls", cut});
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.err, "Invalid disk image format: track 0 is missing (the file's first track "
+                          "is 2), and with it the boot sector ('" +
+                              cut.string() + "')\n");
 }
 
 } // namespace

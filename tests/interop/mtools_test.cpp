@@ -6,26 +6,34 @@
 #include "fsckfat.h"
 #include "gemdos/dateconverter.h"
 #include "mtools.h"
+#include "support/sampleimages.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
+#include "support/timezone.h"
 #include "volumescenarios.h"
 
+#include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// mdir shows the stored wall-clock time as it is.
 std::string stampText(const GEMDOSEntry &entry)
 {
-    const std::int64_t seconds =
-        DateConverter::date(entry.fatDate, entry.fatTime).time_since_epoch().count();
-    const std::time_t time = seconds;
-    std::tm parts{};
-    gmtime_r(&time, &parts);
+    using namespace std::chrono;
+    const local_seconds wallClock = DateConverter::localTime(entry.fatDate, entry.fatTime);
+    const local_days day = floor<days>(wallClock);
+    const year_month_day date(day);
+    const hh_mm_ss clock(wallClock - day);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+                  int(clock.minutes().count()));
     return text;
 }
 
@@ -38,6 +46,22 @@ std::map<std::string, MtoolsEntry> ourListing(const GEMDOSFilesystem &fs)
                                     item.entry.isDirectory() ? 0 : item.entry.fileSize,
                                     stampText(item.entry)};
     return entries;
+}
+
+// The wall-clock time here at that moment, as mdir shows it.
+std::string wallClockText(std::time_t moment)
+{
+    std::tm parts{};
+    localtime_r(&moment, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+    return text;
+}
+
+void setModificationTime(const fs::path &file, std::time_t moment)
+{
+    const timespec times[2] = {{moment, 0}, {moment, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
 
 class Mtools : public testing::Test
@@ -183,6 +207,61 @@ TEST_F(Mtools, PeerDisksReadTheSameWithTheToolAndTakeItsEdits)
         EXPECT_EQ(mtoolsPaths(image), editedPeerDiskTree());
         expectSameExtraction(image);
     }
+}
+
+TEST_F(Mtools, TimeStampsHoldTheLocalWallClockTimeBothWays)
+{
+    const char *zone = "UTC-2"; // two hours ahead of UTC
+    const TimeZone here(zone);
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const std::string before = wallClockText(std::time(nullptr));
+    disk.fs->writeFile("NOW.TXT", patternBytes(10), 0);
+    const std::string after = wallClockText(std::time(nullptr));
+    const fs::path image = work / "disk.st";
+    saveRaw(*disk.image, image);
+    const std::string shown = mtoolsListing(image).entries.at("NOW.TXT").stamp;
+    EXPECT_TRUE(shown == before || shown == after) << shown << ", wall clock " << before;
+
+    // mcopy keeps the host file's time, stored in its own zone's wall-clock time.
+    const fs::path host = work / "old.txt";
+    writeFileText(host, "old");
+    const std::time_t moment = 1717238096; // 2024-06-01 10:34:56 UTC
+    setModificationTime(host, moment);
+    const ProgramRun copied =
+        runProgram({"mcopy", "-m", "-i", image, host, "::OLD.TXT"},
+                   {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=1", std::string("TZ=") + zone});
+    ASSERT_EQ(copied.status, 0) << copied.output;
+    const TestDisk copiedDisk = loadRaw(image);
+    const auto entry = walkTree(*copiedDisk.fs);
+    const auto old = std::find_if(entry.begin(), entry.end(),
+                                  [](const TreeItem &item) { return item.path == "OLD.TXT"; });
+    ASSERT_NE(old, entry.end());
+    EXPECT_EQ(DateConverter::date(old->entry.fatDate, old->entry.fatTime).time_since_epoch(),
+              std::chrono::seconds(moment));
+    EXPECT_EQ(DateConverter::displayString(old->entry.fatDate, old->entry.fatTime),
+              "01.06.24 12:34");
+}
+
+TEST_F(Mtools, TrailingBytesBehindAPeerVolumeStayThroughEdits)
+{
+    if (!dosfstoolsInstalled())
+        GTEST_SKIP() << "dosfstools is not installed";
+    const fs::path image = makePeerVolume(720, work.path()).file;
+    // Transfer tools pad files to their block size.
+    auto bytes = readFileBytes(image);
+    const std::vector<std::uint8_t> padding(100, 0x1A);
+    bytes.insert(bytes.end(), padding.begin(), padding.end());
+    writeFileBytes(image, bytes);
+
+    writeFileText(work / "new.txt", "new");
+    const CliResult put = runTool({"put", image, work / "new.txt"});
+    ASSERT_EQ(put.status, 0) << put.err;
+    const auto saved = readFileBytes(image);
+    ASSERT_EQ(saved.size(), bytes.size());
+    EXPECT_TRUE(std::equal(padding.begin(), padding.end(), saved.end() - 100));
+    const auto paths = mtoolsPaths(image);
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "NEW.TXT"), paths.end());
+    expectSameExtraction(image);
 }
 
 } // namespace

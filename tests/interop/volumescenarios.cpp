@@ -106,10 +106,24 @@ void randomEdit(GEMDOSFilesystem &fs, std::mt19937 &random)
 std::span<const VolumeTarget> volumeTargets()
 {
     static const VolumeTarget targets[] = {
-        {"ss_dd_9", DiskFormat::ss_dd_9, {}},   {"ds_dd_9", DiskFormat::ds_dd_9, {}},
-        {"ds_dd_10", DiskFormat::ds_dd_10, {}}, {"ds_dd_11", DiskFormat::ds_dd_11, {}},
-        {"ds_hd_18", DiskFormat::ds_hd_18, {}}, {"custom 82x2x10", {}, {82, 2, 10, 512}},
-        {"custom 80x1x9", {}, {80, 1, 9, 512}}, {"custom 80x2x17", {}, {80, 2, 17, 512}},
+        {"ss_dd_9", DiskFormat::ss_dd_9, {}},
+        {"ds_dd_9", DiskFormat::ds_dd_9, {}},
+        {"ds_dd_10", DiskFormat::ds_dd_10, {}},
+        {"ds_dd_11", DiskFormat::ds_dd_11, {}},
+        {"ds_hd_18", DiskFormat::ds_hd_18, {}},
+        {"custom 82x2x10", {}, {82, 2, 10, 512}},
+        {"custom 80x1x9", {}, {80, 1, 9, 512}},
+        {"custom 80x2x17", {}, {80, 2, 17, 512}},
+        // The corners of the new-disk sheet and the steps of the FAT's sizing: the smallest
+        // disk, just past the double-density limit, more clusters than 9 FAT sectors hold,
+        // the most single clusters FAT12 takes, and the first disks of double clusters.
+        {"custom 70x1x8", {}, {70, 1, 8, 512}},
+        {"custom 84x2x12", {}, {84, 2, 12, 512}},
+        {"custom 80x2x20", {}, {80, 2, 20, 512}},
+        {"custom 90x2x22", {}, {90, 2, 22, 512}},
+        {"custom 90x2x23", {}, {90, 2, 23, 512}},
+        {"custom 90x2x27", {}, {90, 2, 27, 512}},
+        {"custom 90x1x27", {}, {90, 1, 27, 512}},
     };
     return targets;
 }

@@ -19,7 +19,7 @@ struct VolumeTarget
     std::optional<DiskFormat> preset;
     DiskGeometry geometry;
 };
-// Every preset and three custom geometries.
+// Every preset and custom geometries from the smallest to the largest the sheet offers.
 std::span<const VolumeTarget> volumeTargets();
 
 // The volume's sectors as a raw image file.
