@@ -86,9 +86,14 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
         data = host::readFile(hostItem);
 
     const std::string name = Filename83::sanitise(itemName(hostItem).string());
-    if (const auto clash = gemdostree::findByName(volume.list(cluster), name)) {
+    if (const auto clash = volume.find(name, cluster)) {
         if (!askOverwrite(name))
             return false;
+        // A file over a file keeps the old one until the new contents are in place.
+        if (!isFolder && clash->attributes.isFile()) {
+            volume.replaceFile(*clash, data);
+            return true;
+        }
         gemdostree::deleteTree(volume, *clash);
     }
 
