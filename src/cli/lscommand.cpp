@@ -43,8 +43,7 @@ void collect(const GEMDOSFilesystem &volume, const std::vector<GEMDOSEntry> &ent
                     .description());
             continue;
         }
-        collect(volume, volume.listDirectory(entry.startCluster), path + "/", recursive,
-                listing);
+        collect(volume, volume.listDirectory(entry.startCluster), path + "/", recursive, listing);
     }
 }
 

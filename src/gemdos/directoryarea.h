@@ -62,7 +62,7 @@ private:
     std::size_t m_slotsPerSector;
     std::size_t m_slotCount = 0;
     std::size_t m_endSlot = 0;
-    std::size_t m_freeHint = 0; // no free slot lies below it
+    std::size_t m_freeHint = 0;  // no free slot lies below it
     bool m_clearAfterEnd = true; // every byte after the end mark's slot is zero
     std::unordered_map<std::int64_t, std::size_t> m_sectorIndex;
     std::unordered_multimap<std::string, std::size_t> m_names;

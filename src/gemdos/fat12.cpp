@@ -34,12 +34,10 @@ FAT12::FAT12(Bytes bytes, BootSector bootSector)
     // Entry n is inside when n + n/2 + 1 < size.
     const std::int64_t lastInTable = (std::int64_t(m_bytes.size()) * 2 - 3) / 3;
     const std::int64_t lastDeclared = m_bootSector.dataClusterCount() + 1;
-    m_lastCluster = std::uint16_t(
-        std::max<std::int64_t>(1, std::min({lastDeclared, lastInTable,
-                                            std::int64_t(kHighestLinkTarget)})));
+    m_lastCluster = std::uint16_t(std::max<std::int64_t>(
+        1, std::min({lastDeclared, lastInTable, std::int64_t(kHighestLinkTarget)})));
     for (std::uint16_t n = 2; n <= m_lastCluster; ++n)
         m_freeCount += entry(n) == 0;
-    m_changedEnd = m_bytes.size();
 }
 
 bool FAT12::isInsideTable(std::uint16_t cluster) const
@@ -82,8 +80,6 @@ void FAT12::setEntry(std::uint16_t value, std::uint16_t cluster)
         m_bytes[p] = static_cast<std::uint8_t>((m_bytes[p] & 0x0F) | (value & 0x0F) << 4);
         m_bytes[p + 1] = static_cast<std::uint8_t>(value >> 4);
     }
-    m_changedFirst = m_changedFirst < m_changedEnd ? std::min(m_changedFirst, p) : p;
-    m_changedEnd = std::max(m_changedEnd, p + 2);
 }
 
 bool FAT12::linksTo(std::uint16_t value) const
@@ -110,7 +106,8 @@ std::vector<std::uint16_t> FAT12::clusterChain(std::uint16_t start) const
     return chain;
 }
 
-std::vector<std::uint16_t> FAT12::checkedChain(std::uint16_t start, const std::string &owner) const
+std::vector<std::uint16_t> FAT12::checkedChain(std::uint16_t start, const std::string &owner,
+                                               std::size_t limit) const
 {
     const auto damage = [&](const std::string &text) {
         return GEMDOSError::corruptFilesystem(owner + ": " + text);
@@ -121,14 +118,14 @@ std::vector<std::uint16_t> FAT12::checkedChain(std::uint16_t start, const std::s
     std::vector<std::uint16_t> chain;
     std::bitset<4096> visited;
     std::uint16_t cluster = start;
-    while (true) {
-        if (visited.test(cluster))
-            throw damage("the chain comes back to cluster " + std::to_string(cluster));
+    while (!visited.test(cluster)) {
         visited.set(cluster);
         chain.push_back(cluster);
+        if (chain.size() >= limit)
+            break;
         const std::uint16_t next = entry(cluster);
         if (next >= kFirstEndOfChain)
-            return chain;
+            break;
         if (next == 0)
             throw damage("the chain runs into cluster " + std::to_string(cluster) +
                          ", marked free");
@@ -140,6 +137,7 @@ std::vector<std::uint16_t> FAT12::checkedChain(std::uint16_t start, const std::s
                          ", outside 2-" + std::to_string(m_lastCluster));
         cluster = next;
     }
+    return chain;
 }
 
 std::uint16_t FAT12::allocate(std::int64_t clusterCount)
@@ -176,11 +174,4 @@ Bytes FAT12::rawData() const
     Bytes data(m_bytes);
     data.resize(std::size_t(m_bootSector.sectorsPerFAT) * m_bootSector.bytesPerSector, 0);
     return data;
-}
-
-std::pair<std::size_t, std::size_t> FAT12::takeChangedBytes()
-{
-    const std::pair range{m_changedFirst, m_changedEnd};
-    m_changedFirst = m_changedEnd = 0;
-    return range;
 }

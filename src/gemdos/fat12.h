@@ -4,8 +4,8 @@
 #include "gemdos/bootsector.h"
 
 #include <cstdint>
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 // The allocation table of the mounted volume, held in memory; the image's copies are written
@@ -36,9 +36,11 @@ public:
     // The usable part of a chain: never loops, never holds a cluster outside 2..lastCluster(),
     // and ends at the first cluster whose value is not a link to such a cluster.
     std::vector<std::uint16_t> clusterChain(std::uint16_t start) const;
-    // The whole chain, or GEMDOSError::corruptFilesystem naming owner when the chain starts or
-    // runs into a free, reserved or missing cluster, or comes back to one of its own.
-    std::vector<std::uint16_t> checkedChain(std::uint16_t start, const std::string &owner) const;
+    // The chain up to its end mark, a repeated cluster or `limit` clusters; throws
+    // GEMDOSError::corruptFilesystem naming owner when on the way it starts or runs into a
+    // free, bad or reserved cluster or one outside 2..lastCluster().
+    std::vector<std::uint16_t> checkedChain(std::uint16_t start, const std::string &owner,
+                                            std::size_t limit = SIZE_MAX) const;
     // Highest cluster a chain may hold: within the table, the volume and the linkable values.
     std::uint16_t lastCluster() const;
     std::int64_t freeClusterCount() const { return m_freeCount; }
@@ -50,9 +52,6 @@ public:
     void release(const std::vector<std::uint16_t> &clusters);
     // Exactly sectorsPerFAT × bytesPerSector bytes.
     Bytes rawData() const;
-    // The byte range [first, end) of rawData() changed since the last call; the whole table
-    // the first time, so the first write also brings every copy in line.
-    std::pair<std::size_t, std::size_t> takeChangedBytes();
 
     const BootSector &bootSector() const { return m_bootSector; }
 
@@ -65,6 +64,4 @@ private:
     std::int64_t m_freeCount = 0;
     // No free cluster lies below it, so allocation need not look there again.
     std::uint16_t m_firstMaybeFree = 2;
-    std::size_t m_changedFirst = 0;
-    std::size_t m_changedEnd = 0;
 };

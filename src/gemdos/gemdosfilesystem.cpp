@@ -1,11 +1,11 @@
 #include "gemdos/gemdosfilesystem.h"
 
 #include "gemdos/ataricharset.h"
-#include "gemdos/sharedclusters.h"
 #include "gemdos/dateconverter.h"
 #include "gemdos/filename83.h"
 #include "gemdos/gemdosdirectory.h"
 #include "gemdos/gemdoserror.h"
+#include "gemdos/sharedclusters.h"
 #include "image/diskimageerror.h"
 
 #include <algorithm>
@@ -338,20 +338,21 @@ Bytes GEMDOSFilesystem::readFile(const GEMDOSEntry &entry) const
         throw GEMDOSError::notAFile(entry.displayName());
     if (entry.fileSize == 0)
         return {};
-    const std::vector<std::uint16_t> chain =
-        m_fat.checkedChain(entry.startCluster, entry.displayName());
     const std::int64_t bytesPerCluster = m_bootSector.bytesPerCluster();
+    const auto needed = std::size_t((entry.fileSize + bytesPerCluster - 1) / bytesPerCluster);
+    // Links past the clusters the size needs are never followed.
+    const std::vector<std::uint16_t> chain =
+        entry.startCluster == 0
+            ? std::vector<std::uint16_t>{}
+            : m_fat.checkedChain(entry.startCluster, entry.displayName(), needed);
     const std::int64_t held = std::int64_t(chain.size()) * bytesPerCluster;
     if (held < entry.fileSize)
         throw GEMDOSError::corruptFilesystem(entry.displayName() + " should hold " +
                                              number(entry.fileSize) +
                                              " bytes, but its clusters hold only " + number(held));
-    const std::size_t needed =
-        std::size_t((entry.fileSize + bytesPerCluster - 1) / bytesPerCluster);
-    const std::vector<std::uint16_t> used(chain.begin(), chain.begin() + std::ptrdiff_t(needed));
     Bytes data;
     data.reserve(needed * std::size_t(bytesPerCluster));
-    for (std::int64_t sector : clusterSectors(used)) {
+    for (std::int64_t sector : clusterSectors(chain)) {
         const Bytes bytes = m_image->readSector(sector);
         data.insert(data.end(), bytes.begin(), bytes.end());
     }
@@ -398,8 +399,8 @@ std::vector<std::uint16_t> GEMDOSFilesystem::allocateFor(const std::string &name
                                                          std::int64_t bytes)
 {
     const std::int64_t bytesPerCluster = m_bootSector.bytesPerCluster();
-    const std::int64_t count = std::max<std::int64_t>(1, (bytes + bytesPerCluster - 1) /
-                                                             bytesPerCluster);
+    const std::int64_t count =
+        std::max<std::int64_t>(1, (bytes + bytesPerCluster - 1) / bytesPerCluster);
     if (count > m_fat.freeClusterCount())
         throw GEMDOSError::diskFull(name);
     return m_fat.clusterChain(m_fat.allocate(count));
@@ -428,8 +429,7 @@ void GEMDOSFilesystem::removeSlot(DirectoryArea &directory, std::size_t slot)
         writeSlot(directory, piece, mark);
 }
 
-std::pair<std::size_t, bool> GEMDOSFilesystem::storeEntry(DirectoryArea &directory,
-                                                          ByteView bytes,
+std::pair<std::size_t, bool> GEMDOSFilesystem::storeEntry(DirectoryArea &directory, ByteView bytes,
                                                           std::optional<std::size_t> slot,
                                                           std::uint16_t directoryCluster)
 {
@@ -471,19 +471,12 @@ std::pair<std::size_t, bool> GEMDOSFilesystem::storeEntry(DirectoryArea &directo
 void GEMDOSFilesystem::writeFAT()
 {
     const Bytes table = m_fat.rawData();
-    const auto [changedFirst, changedEnd] = m_fat.takeChangedBytes();
-    if (changedFirst >= changedEnd)
-        return;
     const std::size_t sectorSize = m_bootSector.bytesPerSector;
     const ByteView view(table);
-    const std::int64_t firstSector = std::int64_t(changedFirst / sectorSize);
-    const std::int64_t endSector =
-        std::min<std::int64_t>(m_bootSector.sectorsPerFAT,
-                               std::int64_t((changedEnd + sectorSize - 1) / sectorSize));
     for (std::int64_t copy = 0; copy < m_bootSector.fatCount; ++copy) {
         const std::int64_t first =
             m_bootSector.fatStartSector() + copy * m_bootSector.sectorsPerFAT;
-        for (std::int64_t s = firstSector; s < endSector; ++s)
+        for (std::int64_t s = 0; s < m_bootSector.sectorsPerFAT; ++s)
             m_image->writeSector(first + s, view.subspan(std::size_t(s) * sectorSize, sectorSize));
     }
 }
@@ -512,8 +505,9 @@ GEMDOSEntry GEMDOSFilesystem::writeFile(std::string_view name, ByteView data,
             entry = newEntry(*encoded, FileAttributes::archive, DateConverter::now(),
                              chain.empty() ? 0 : chain.front(), std::uint32_t(data.size()));
             const Bytes bytes = GEMDOSDirectory::encode(entry);
-            const std::size_t stored =
-                storeEntry(*directory, bytes, slot, inDirectoryCluster).first;
+            const auto [stored, grew] = storeEntry(*directory, bytes, slot, inDirectoryCluster);
+            if (grew)
+                writeFAT();
             entry.directorySector = directory->sectorOf(stored);
             entry.directoryOffset = directory->offsetOf(stored);
         } catch (const GEMDOSError &e) {
@@ -552,9 +546,10 @@ GEMDOSEntry GEMDOSFilesystem::createDirectory(std::string_view name,
             first.insert(first.end(), dotDot.begin(), dotDot.end());
             writeClusterChain(first, {cluster});
             entry = newEntry(*encoded, FileAttributes::directory, stamp, cluster, 0);
-            const std::size_t stored =
-                storeEntry(*directory, GEMDOSDirectory::encode(entry), slot, inDirectoryCluster)
-                    .first;
+            const auto [stored, grew] =
+                storeEntry(*directory, GEMDOSDirectory::encode(entry), slot, inDirectoryCluster);
+            if (grew)
+                writeFAT();
             entry.directorySector = directory->sectorOf(stored);
             entry.directoryOffset = directory->offsetOf(stored);
         } catch (const GEMDOSError &e) {
@@ -620,10 +615,11 @@ GEMDOSFilesystem::Location GEMDOSFilesystem::locate(const GEMDOSEntry &entry) co
     const auto slot = location.area->slotAt(sector, entry.directoryOffset);
     if (!slot || *slot >= location.area->endSlot())
         throw notFound();
-    // The slot must still hold this entry: never write over what replaced it.
+    // The slot must still hold this entry (perhaps renamed since): never write over what
+    // replaced it.
     const DirectorySlot stored = GEMDOSDirectory::slotAt(location.area->slot(*slot), 0);
-    if (stored.rawName[0] == kDeletedMark || stored.displayName() != entry.displayName() ||
-        stored.startCluster != entry.startCluster)
+    if (stored.rawName[0] == kDeletedMark || stored.startCluster != entry.startCluster ||
+        stored.attributes.isDirectory() != entry.isDirectory())
         throw notFound();
     location.slot = *slot;
     return location;
@@ -707,8 +703,7 @@ void GEMDOSFilesystem::rename(const GEMDOSEntry &entry, std::string_view newName
         }
         Bytes name(encoded->name.begin(), encoded->name.end());
         name.insert(name.end(), encoded->ext.begin(), encoded->ext.end());
-        const std::vector<std::size_t> pieces =
-            location.area->longNamePiecesBefore(location.slot);
+        const std::vector<std::size_t> pieces = location.area->longNamePiecesBefore(location.slot);
         writeSlot(*location.area, location.slot, name);
         for (std::size_t piece : pieces)
             writeSlot(*location.area, piece, Bytes{kDeletedMark});
@@ -727,12 +722,10 @@ GEMDOSEntry GEMDOSFilesystem::move(const GEMDOSEntry &entry, std::uint16_t toDir
         std::optional<std::size_t> dotDot;
         if (entry.isDirectory()) {
             folder = area(entry.startCluster);
-            if (folder->slotCount() > 1 &&
-                GEMDOSDirectory::slotAt(folder->slot(1), 0).isDotDot())
+            if (folder->slotCount() > 1 && GEMDOSDirectory::slotAt(folder->slot(1), 0).isDotDot())
                 dotDot = 1;
         }
-        const std::optional<std::size_t> slot =
-            prepareNewEntry(*target, name, toDirectoryCluster);
+        const std::optional<std::size_t> slot = prepareNewEntry(*target, name, toDirectoryCluster);
         const Bytes bytes(from.area->slot(from.slot).begin(), from.area->slot(from.slot).end());
 
         const auto [stored, grew] = [&] {

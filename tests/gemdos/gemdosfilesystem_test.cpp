@@ -172,8 +172,10 @@ TEST(GEMDOSListing, EndMarkerEndsTheRootEvenBeforeLaterEntries)
 {
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     putEntry(*disk.image, kRootSector, 64, "LATER.TXT", 0x20, 0, 0);
+    disk.remount();
     EXPECT_TRUE(disk.fs->listRootDirectory().empty());
     putEntry(*disk.image, kRootSector, 0, "FIRST.TXT", 0x20, 0, 0);
+    disk.remount();
     EXPECT_EQ(names(disk.fs->listRootDirectory()), (std::vector<std::string>{"FIRST.TXT"}));
 }
 
@@ -299,13 +301,17 @@ TEST(GEMDOSListing, LoopingDirectoryChainEnds)
     EXPECT_EQ(disk.fs->listDirectory(dir.startCluster).size(), 31u);
 }
 
-TEST(GEMDOSListing, ChainBeyondTheImageIsAnImageError)
+TEST(GEMDOSListing, FolderPastTheLastClusterIsEmptyAndTakesNoEntries)
 {
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     putEntry(*disk.image, kRootSector, 0, "FAR", 0x10, 1000, 0);
     putFATEntry(*disk.image, disk.fs->bootSector(), 1000, 0xFFF);
     disk.remount();
-    EXPECT_THROW(disk.fs->listDirectory(1000), DiskImageError);
+    disk.image->clearLog();
+    EXPECT_TRUE(disk.fs->listDirectory(1000).empty());
+    EXPECT_EQ(gemdosErrorOf([&] { disk.fs->writeFile("A", {}, 1000); }).kind(),
+              GEMDOSError::Kind::corruptFilesystem);
+    EXPECT_TRUE(disk.image->writes().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,43 +341,50 @@ TEST(GEMDOSRead, FoldersAndLabelsAreNotFiles)
               GEMDOSError::Kind::notAFile);
 }
 
-TEST(GEMDOSRead, FilesWhoseClustersHoldLessThanTheirSizeAreDamaged)
+TEST(GEMDOSRead, FilesWhoseChainsCannotHoldThemAreDamaged)
 {
     struct Case
     {
         const char *name;
         std::uint16_t startCluster;
         std::uint32_t size;
-        std::function<void(TestDisk &)> chain;
-        const char *held;
-    };
-    const auto twoClusters = [](TestDisk &d) {
-        putFATEntry(*d.image, d.fs->bootSector(), 2, 3);
-        putFATEntry(*d.image, d.fs->bootSector(), 3, 0xFFF);
-    };
-    const auto loop = [](TestDisk &d) {
-        putFATEntry(*d.image, d.fs->bootSector(), 2, 3);
-        putFATEntry(*d.image, d.fs->bootSector(), 3, 2);
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> links; // cluster, value
+        const char *damage; // after "Corrupt filesystem: NAME"
     };
     const Case cases[] = {
-        {"SHORT.DAT", 2, 3000, twoClusters, "2048"},
-        {"LOOP.DAT", 2, 100000, loop, "2048"},
-        {"NOCHAIN.DAT", 0, 10, [](TestDisk &) {}, "0"},
-        {"RESERVED.DAT", 1, 10, [](TestDisk &) {}, "0"},
-        {"ENDMARK.DAT", 0xFF8, 10, [](TestDisk &) {}, "0"},
+        {"SHORT.DAT",
+         2,
+         3000,
+         {{2, 3}, {3, 0xFFF}},
+         " should hold 3000 bytes, but its clusters hold only 2048"},
+        {"LOOP.DAT",
+         2,
+         100000,
+         {{2, 3}, {3, 2}},
+         " should hold 100000 bytes, but its clusters hold only 2048"},
+        {"NOCHAIN.DAT", 0, 10, {}, " should hold 10 bytes, but its clusters hold only 0"},
+        // Cluster 1 and the reserved values would read the root or nothing at all as data.
+        {"RESERVED.DAT", 1, 10, {}, ": the first cluster 1 is outside 2-712"},
+        {"ENDMARK.DAT", 0xFF8, 10, {}, ": the first cluster 4088 is outside 2-712"},
+        {"LINK1.DAT", 2, 3000, {{2, 1}}, ": cluster 2 links to 0x001, outside 2-712"},
+        {"LINKFF0.DAT", 2, 3000, {{2, 3}, {3, 0xFF0}}, ": cluster 3 links to 0xFF0, outside"},
+        {"LINKFF6.DAT", 2, 3000, {{2, 0xFF6}}, ": cluster 2 links to 0xFF6, outside 2-712"},
+        {"BAD.DAT", 2, 3000, {{2, 0xFF7}}, ": the chain runs into cluster 2, marked bad"},
+        {"FREE.DAT", 2, 3000, {{2, 3}}, ": the chain runs into cluster 3, marked free"},
+        {"FAR.DAT", 2, 3000, {{2, 713}}, ": cluster 2 links to 0x2C9, outside 2-712"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
-        c.chain(disk);
+        for (const auto &[cluster, value] : c.links)
+            putFATEntry(*disk.image, disk.fs->bootSector(), cluster, value);
         putEntry(*disk.image, kRootSector, 0, c.name, 0x20, c.startCluster, c.size);
         disk.remount();
         const GEMDOSEntry entry = disk.fs->listRootDirectory().at(0);
         const GEMDOSError e = gemdosErrorOf([&] { disk.fs->readFile(entry); });
         EXPECT_EQ(e.kind(), GEMDOSError::Kind::corruptFilesystem);
-        EXPECT_EQ(e.description(), std::string("Corrupt filesystem: ") + c.name + " should hold " +
-                                       std::to_string(c.size) +
-                                       " bytes, but its clusters hold only " + c.held);
+        const std::string expected = std::string("Corrupt filesystem: ") + c.name + c.damage;
+        EXPECT_EQ(e.description().substr(0, expected.size()), expected) << e.description();
     }
 }
 
@@ -508,7 +521,7 @@ TEST(GEMDOSWrite, RootTakesItsCapacityThenRefuses)
         const GEMDOSError e =
             gemdosErrorOf([&] { disk.fs->writeFile("ONE.MORE", Bytes(5000, 1), 0); });
         EXPECT_EQ(e.kind(), GEMDOSError::Kind::directoryFull);
-        EXPECT_EQ(e.description(), "Directory is full (max entries reached)");
+        EXPECT_EQ(e.description(), "Directory is full (max entries reached): \\");
         EXPECT_EQ(gemdosErrorOf([&] { disk.fs->createDirectory("DIR", 0); }).kind(),
                   GEMDOSError::Kind::directoryFull);
         EXPECT_EQ(disk.image->rawData(), before);
@@ -562,7 +575,7 @@ TEST(GEMDOSWrite, TooLargeFileIsRefusedWithoutChange)
     disk.image->clearLog();
     const GEMDOSError e =
         gemdosErrorOf([&] { disk.fs->writeFile("TWO", Bytes(kClusterBytes + 1, 4), 0); });
-    EXPECT_EQ(e.description(), "Disk is full");
+    EXPECT_EQ(e.description(), "Disk is full while writing 'TWO'");
     EXPECT_TRUE(disk.image->writes().empty());
     EXPECT_EQ(disk.image->rawData(), before);
     EXPECT_NO_THROW(disk.fs->writeFile("ONE", Bytes(kClusterBytes, 4), 0));

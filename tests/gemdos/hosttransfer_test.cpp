@@ -173,7 +173,7 @@ TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
     const hosttransfer::Report full = hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked);
     EXPECT_FALSE(full.complete);
     EXPECT_EQ(full.problems, skippedFirst);
-    EXPECT_EQ(full.failureText(), "Disk is full");
+    EXPECT_EQ(full.failureText(), "Disk is full while writing 'HUGE.DAT'");
     EXPECT_THROW(full.rethrowFailure(), GEMDOSError);
     EXPECT_EQ(imageTree(*disk.fs), (std::vector<std::string>{"TOP/", "TOP\\B/"}));
     EXPECT_TRUE(checkVolume(*disk.image).empty());
@@ -262,6 +262,7 @@ TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
         std::copy(c.rawName.begin(), c.rawName.end(), sector.begin() + std::ptrdiff_t(slot));
         sector[slot + 11] = c.attributes;
         disk.image->writeSector(good.directorySector, sector);
+        disk.remount();
 
         std::vector<std::string> reports;
         const fs::path destination = host.path() / "dest";
@@ -287,6 +288,7 @@ TEST(HostTransfer, FolderPointingBackToItsParentIsCopiedOnce)
     const auto file = disk.fs->writeFile("F.TXT", Bytes{'f'}, dir.startCluster);
     putEntry(*disk.image, file.directorySector, file.directoryOffset + 32, "LOOP", 0x10,
              dir.startCluster, 0);
+    disk.remount();
 
     const hosttransfer::Report report =
         hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path(), kNeverAsked);
