@@ -2,12 +2,16 @@
 #include "gemdos/gemdosdirectory.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
+#include "gemdos/gemdostree.h"
+#include "gemdos/volumecheck.h"
 #include "image/diskimageerror.h"
 #include "support/sampleimages.h"
 #include "support/testdisk.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -854,6 +858,218 @@ TEST(GEMDOSRename, ANameTakenInTheSameDirectoryIsRefused)
               (std::vector<std::string>{"README.TXT", "GAME.PRG", "GAMES"}));
     EXPECT_EQ(names(disk.fs->listDirectory(games.startCluster)),
               (std::vector<std::string>{"README.TXT"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Directories written by other tools
+
+// Writes 32 raw bytes into a directory slot: name bytes as given (padded with spaces),
+// attributes, first cluster 0, size 0.
+void putRawSlot(DiskImage &image, std::int64_t sector, std::int64_t offset,
+                std::string_view rawName, std::uint8_t attributes)
+{
+    Bytes data = image.readSector(sector);
+    const auto at = data.begin() + offset;
+    std::fill(at, at + 32, 0);
+    std::fill(at, at + 11, ' ');
+    std::copy(rawName.begin(), rawName.end(), at);
+    at[11] = attributes;
+    image.writeSector(sector, data);
+}
+
+// A long-name piece of another system: sequence byte, then name bytes we never read.
+void putLongNamePiece(DiskImage &image, std::int64_t sector, std::int64_t offset,
+                      std::uint8_t sequence)
+{
+    putRawSlot(image, sector, offset, std::string(1, char(sequence)) + "l\0o\0n\0g", 0x0F);
+}
+
+Bytes directoryBytes(const TestDisk &disk, std::int64_t first, std::int64_t count)
+{
+    Bytes all;
+    for (std::int64_t s = first; s < first + count; ++s) {
+        const Bytes sector = disk.image->readSector(s);
+        all.insert(all.end(), sector.begin(), sector.end());
+    }
+    return all;
+}
+
+TEST(GEMDOSForeignDirectories, UsingTheEndMarkKeepsOldEntriesBehindItHidden)
+{
+    // Disks of other tools often end a directory with 0x00 and keep older entries after it.
+    for (const bool inRoot : {true, false}) {
+        SCOPED_TRACE(inRoot ? "root" : "folder");
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        const std::uint16_t folder = inRoot ? 0 : disk.fs->createDirectory("DIR", 0).startCluster;
+        const std::int64_t first = inRoot ? kRootSector : clusterSector(folder);
+        const std::int64_t used = inRoot ? 0 : 64; // "." and ".."
+        putEntry(*disk.image, first, used, "KEEP.TXT", 0x20, 0, 0);
+        putEntry(*disk.image, first, used + 64, "STALE.TXT", 0x20, 40, 100);
+        putEntry(*disk.image, first, used + 96, "KEEP.TXT", 0x20, 41, 100);
+        putEntry(*disk.image, first + 1, 32, "LATER.TXT", 0x20, 42, 2000);
+        disk.remount();
+        ASSERT_EQ(names(disk.fs->list(folder)), std::vector<std::string>{"KEEP.TXT"});
+
+        const GEMDOSEntry added = disk.fs->writeFile("NEW.TXT", Bytes(10, 1), folder);
+        EXPECT_EQ(added.directoryOffset, used + 32);
+        const Bytes after = directoryBytes(disk, first, 2);
+        EXPECT_EQ(Bytes(after.begin() + used + 64, after.end()),
+                  Bytes(after.size() - 64 - used, 0));
+        disk.remount();
+        EXPECT_EQ(names(disk.fs->list(folder)), (std::vector<std::string>{"KEEP.TXT", "NEW.TXT"}));
+        disk.fs->writeFile("NEXT.TXT", Bytes(10, 1), folder);
+        EXPECT_EQ(disk.fs->list(folder).back().directoryOffset, used + 64);
+        EXPECT_TRUE(checkVolume(*disk.image).empty());
+        expectConsistent(disk);
+    }
+}
+
+TEST(GEMDOSForeignDirectories, LongNamePiecesGoWithTheirEntry)
+{
+    // Root slots: 0 a piece of some other name, 1-2 pieces of LONGNA~1.TXT (the first stored
+    // carries 0x40), 3 the entry, 4 a piece of B.TXT, 5 B.TXT. Slots 14-15 hold the pieces of
+    // C.TXT, which starts the root's second sector.
+    struct Case
+    {
+        const char *what;
+        std::function<void(GEMDOSFilesystem &, const GEMDOSEntry &, std::uint16_t)> change;
+        std::vector<std::int64_t> removedSlots;
+    };
+    const Case cases[] = {
+        {"delete", [](auto &fs, const auto &e, auto) { fs.deleteEntry(e); }, {1, 2, 3}},
+        {"rename", [](auto &fs, const auto &e, auto) { fs.rename(e, "SHORT.TXT", 0); }, {1, 2}},
+        {"move", [](auto &fs, const auto &e, auto dir) { fs.move(e, dir); }, {1, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        for (const char *target : {"LONGNA~1.TXT", "C.TXT"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + target);
+            TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+            const std::uint16_t dir = disk.fs->createDirectory("DIR", 0).startCluster;
+            putLongNamePiece(*disk.image, kRootSector, 0, 0x01);
+            putLongNamePiece(*disk.image, kRootSector, 32, 0x42);
+            putLongNamePiece(*disk.image, kRootSector, 64, 0x01);
+            putEntry(*disk.image, kRootSector, 96, "LONGNA~1.TXT", 0x20, 0, 0);
+            putLongNamePiece(*disk.image, kRootSector, 128, 0x41);
+            putEntry(*disk.image, kRootSector, 160, "B.TXT", 0x20, 0, 0);
+            putEntry(*disk.image, kRootSector, 192, "DIR", 0x10, dir, 0);
+            putLongNamePiece(*disk.image, kRootSector, 448, 0x42);
+            putLongNamePiece(*disk.image, kRootSector, 480, 0x01);
+            putEntry(*disk.image, kRootSector + 1, 0, "C.TXT", 0x20, 0, 0);
+            disk.remount();
+            const Bytes before = directoryBytes(disk, kRootSector, 2);
+
+            const bool second = std::string(target) == "C.TXT";
+            c.change(*disk.fs, *gemdostree::findByName(disk.fs->listRootDirectory(), target), dir);
+            std::vector<std::int64_t> removed = c.removedSlots;
+            // The same slots counted back from slot 16.
+            for (std::int64_t &slot : removed)
+                slot += second ? 13 : 0;
+            const Bytes after = directoryBytes(disk, kRootSector, 2);
+            for (std::int64_t slot = 0; slot < 32; ++slot) {
+                const auto at = std::size_t(slot * 32);
+                const bool gone = std::find(removed.begin(), removed.end(), slot) != removed.end();
+                const auto stored = Bytes(after.begin() + at, after.begin() + at + 32);
+                if (gone) {
+                    EXPECT_EQ(stored[0], 0xE5) << "slot " << slot;
+                } else if (slot != (second ? 16 : 3)) {
+                    EXPECT_EQ(stored, Bytes(before.begin() + at, before.begin() + at + 32))
+                        << "slot " << slot;
+                }
+            }
+        }
+    }
+}
+
+TEST(GEMDOSForeignDirectories, DotNamesAreRefusedAsNewNames)
+{
+    for (const char *name : {".", ".."}) {
+        SCOPED_TRACE(name);
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        const GEMDOSEntry file = disk.fs->writeFile("A.TXT", Bytes(10, 1), 0);
+        const Bytes before = disk.image->rawData();
+        const std::function<void()> changes[] = {
+            [&] { disk.fs->createDirectory(name, 0); },
+            [&] { disk.fs->writeFile(name, Bytes(10, 1), 0); },
+            [&] { disk.fs->rename(file, name, 0); },
+        };
+        for (const auto &change : changes) {
+            const GEMDOSError e = gemdosErrorOf(change);
+            EXPECT_EQ(e.kind(), GEMDOSError::Kind::invalidName);
+            EXPECT_EQ(e.description(), std::string("Invalid filename: ") + name);
+        }
+        EXPECT_EQ(disk.image->rawData(), before);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replacing a file's contents
+
+TEST(GEMDOSReplace, NewContentsTakeNewClustersBeforeTheOldGo)
+{
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const GEMDOSEntry old = disk.fs->writeFile("GAME.PRG", patternBytes(3000, 1), 0);
+    const GEMDOSEntry after = disk.fs->writeFile("AFTER", Bytes(10, 2), 0);
+    const std::int64_t free = disk.fs->freeSpace();
+    const GEMDOSEntry replaced = disk.fs->replaceFile(old, patternBytes(1500, 3));
+    EXPECT_EQ(replaced.directorySector, old.directorySector);
+    EXPECT_EQ(replaced.directoryOffset, old.directoryOffset);
+    EXPECT_EQ(replaced.startCluster, after.startCluster + 1);
+    EXPECT_EQ(disk.fs->freeSpace(), free + kClusterBytes);
+    disk.remount();
+    const GEMDOSEntry stored = disk.fs->listRootDirectory().at(0);
+    EXPECT_EQ(stored.displayName(), "GAME.PRG");
+    EXPECT_EQ(disk.fs->readFile(stored), patternBytes(1500, 3));
+    expectConsistent(disk);
+}
+
+TEST(GEMDOSReplace, AFailedReplacementLeavesTheOldFile)
+{
+    struct Case
+    {
+        const char *what;
+        std::size_t newSize;
+        bool failWrite;
+        std::optional<GEMDOSError::Kind> error;
+    };
+    // The disk keeps 2 clusters free; the old file holds 3.
+    const Case cases[] = {
+        {"too big even in the old clusters", 6 * kClusterBytes, false,
+         GEMDOSError::Kind::diskFull},
+        {"image write fails", 2 * kClusterBytes, true, {}},
+        {"fits only in the old clusters", 5 * kClusterBytes, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        const GEMDOSEntry old = disk.fs->writeFile("OLD.DAT", patternBytes(3000, 1), 0);
+        disk.fs->writeFile("FILLER",
+                           Bytes(std::size_t(disk.fs->freeSpace() - 2 * kClusterBytes), 7), 0);
+        const Bytes before = disk.image->rawData();
+        if (c.failWrite)
+            disk.image->failWritesTo({clusterSector(old.startCluster + 3)});
+        try {
+            disk.fs->replaceFile(old, patternBytes(c.newSize, 2));
+            EXPECT_FALSE(c.error || c.failWrite);
+        } catch (const GEMDOSError &e) {
+            ASSERT_TRUE(c.error) << e.description();
+            EXPECT_EQ(e.description(), "Disk is full while writing 'OLD.DAT'");
+        } catch (const DiskImageError &) {
+            EXPECT_TRUE(c.failWrite);
+        }
+        disk.image->failWritesTo({});
+        disk.remount();
+        const GEMDOSEntry stored = disk.fs->listRootDirectory().at(0);
+        if (c.error || c.failWrite) {
+            EXPECT_EQ(disk.fs->readFile(stored), patternBytes(3000, 1));
+            EXPECT_EQ(stored.startCluster, old.startCluster);
+        } else {
+            EXPECT_EQ(disk.fs->readFile(stored), patternBytes(c.newSize, 2));
+        }
+        if (c.error) {
+            EXPECT_EQ(disk.image->rawData(), before);
+        }
+        expectConsistent(disk);
+    }
 }
 
 } // namespace
