@@ -659,12 +659,18 @@ GEMDOSEntry GEMDOSFilesystem::replaceFile(const GEMDOSEntry &entry, ByteView dat
             throw GEMDOSError::diskFull(name);
         // Only when the new contents need the old clusters do they go first.
         const bool reuse = needed > free;
+        const FAT12 before = m_fat;
         if (reuse)
             m_fat.release(old);
         std::vector<std::uint16_t> chain;
-        if (needed > 0) {
-            chain = m_fat.clusterChain(m_fat.allocate(needed));
-            writeClusterChain(data, chain);
+        try {
+            if (needed > 0) {
+                chain = m_fat.clusterChain(m_fat.allocate(needed));
+                writeClusterChain(data, chain);
+            }
+        } catch (...) {
+            m_fat = before;
+            throw;
         }
         GEMDOSEntry replaced = entryAt(*location.area, location.slot);
         const DateConverter::Packed stamp = DateConverter::now();

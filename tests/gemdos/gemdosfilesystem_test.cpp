@@ -927,8 +927,8 @@ TEST(GEMDOSForeignDirectories, UsingTheEndMarkKeepsOldEntriesBehindItHidden)
 TEST(GEMDOSForeignDirectories, LongNamePiecesGoWithTheirEntry)
 {
     // Root slots: 0 a piece of some other name, 1-2 pieces of LONGNA~1.TXT (the first stored
-    // carries 0x40), 3 the entry, 4 a piece of B.TXT, 5 B.TXT. Slots 14-15 hold the pieces of
-    // C.TXT, which starts the root's second sector.
+    // carries 0x40), 3 the entry, 4 a piece of B.TXT, 5 B.TXT, 6 DIR, 7-13 deleted. Slots
+    // 14-15 hold the pieces of C.TXT, which starts the root's second sector.
     struct Case
     {
         const char *what;
@@ -952,6 +952,8 @@ TEST(GEMDOSForeignDirectories, LongNamePiecesGoWithTheirEntry)
             putLongNamePiece(*disk.image, kRootSector, 128, 0x41);
             putEntry(*disk.image, kRootSector, 160, "B.TXT", 0x20, 0, 0);
             putEntry(*disk.image, kRootSector, 192, "DIR", 0x10, dir, 0);
+            for (std::int64_t offset = 224; offset < 448; offset += 32)
+                putRawSlot(*disk.image, kRootSector, offset, "\xE5" "DELETED", 0x20);
             putLongNamePiece(*disk.image, kRootSector, 448, 0x42);
             putLongNamePiece(*disk.image, kRootSector, 480, 0x01);
             putEntry(*disk.image, kRootSector + 1, 0, "C.TXT", 0x20, 0, 0);
@@ -959,7 +961,8 @@ TEST(GEMDOSForeignDirectories, LongNamePiecesGoWithTheirEntry)
             const Bytes before = directoryBytes(disk, kRootSector, 2);
 
             const bool second = std::string(target) == "C.TXT";
-            c.change(*disk.fs, *gemdostree::findByName(disk.fs->listRootDirectory(), target), dir);
+            c.change(*disk.fs,
+                     gemdostree::findByName(disk.fs->listRootDirectory(), target).value(), dir);
             std::vector<std::int64_t> removed = c.removedSlots;
             // The same slots counted back from slot 16.
             for (std::int64_t &slot : removed)
@@ -1046,7 +1049,7 @@ TEST(GEMDOSReplace, AFailedReplacementLeavesTheOldFile)
                            Bytes(std::size_t(disk.fs->freeSpace() - 2 * kClusterBytes), 7), 0);
         const Bytes before = disk.image->rawData();
         if (c.failWrite)
-            disk.image->failWritesTo({clusterSector(old.startCluster + 3)});
+            disk.image->failWritesTo({clusterSector(disk.fs->fat().lastCluster())});
         try {
             disk.fs->replaceFile(old, patternBytes(c.newSize, 2));
             EXPECT_FALSE(c.error || c.failWrite);
@@ -1057,6 +1060,9 @@ TEST(GEMDOSReplace, AFailedReplacementLeavesTheOldFile)
             EXPECT_TRUE(c.failWrite);
         }
         disk.image->failWritesTo({});
+        if (c.failWrite) {
+            EXPECT_EQ(disk.fs->freeSpace(), 2 * kClusterBytes);
+        }
         disk.remount();
         const GEMDOSEntry stored = disk.fs->listRootDirectory().at(0);
         if (c.error || c.failWrite) {
