@@ -118,6 +118,12 @@ void deleteTree(GEMDOSFilesystem &fs, const GEMDOSEntry &entry)
     }
     std::vector<GEMDOSEntry> leaving;
     collectEntries(tree, leaving);
+    // Every chain is looked at before the first entry goes, so damage deep inside stops the
+    // whole removal rather than half of it.
+    for (const GEMDOSEntry &gone : leaving) {
+        if (gone.startCluster != 0)
+            fs.fat().checkedChain(gone.startCluster, gone.displayName());
+    }
     refuseSharedClusters(fs, leaving);
     deleteNodes(fs, tree);
 }

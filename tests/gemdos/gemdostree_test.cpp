@@ -1,5 +1,6 @@
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
+#include "gemdos/volumecheck.h"
 #include "support/sampleimages.h"
 #include "support/testdisk.h"
 
@@ -358,6 +359,78 @@ TEST(GEMDOSTree, LoopingFolderChainIsWalkedOnce)
     deleteTree(*t.disk.fs, t.tree);
     EXPECT_EQ(t.disk.fs->listRootDirectory().size(), 2u);
     expectNoLostClusters(t.disk);
+}
+
+TEST(GEMDOSTree, ClustersAnotherEntryReachesAreNeverFreed)
+{
+    struct Case
+    {
+        const char *what;
+        int clusterOffset; // where the foreign root entry points, from FILE1.TXT's start
+    };
+    const Case cases[] = {{"same first cluster", 0}, {"into the middle", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeDisk t = treeDisk();
+        const GEMDOSEntry file1 = named(*t.disk.fs, t.tree.startCluster, "FILE1.TXT");
+        const auto shared = std::uint16_t(file1.startCluster + c.clusterOffset);
+        putEntry(*t.disk.image, 11, 96, "TWIN.TXT", 0x20, shared, 1000);
+        t.disk.remount();
+        ASSERT_FALSE(checkVolume(*t.disk.image).empty());
+        GEMDOSFilesystem &fs = *t.disk.fs;
+        const Bytes before = t.disk.image->rawData();
+        const std::function<void()> removals[] = {
+            [&] { deleteTree(fs, named(fs, t.tree.startCluster, "FILE1.TXT")); },
+            [&] { deleteTree(fs, named(fs, 0, "TREE")); },
+            [&] { deleteTree(fs, named(fs, 0, "TWIN.TXT")); },
+            [&] { fs.replaceFile(named(fs, t.tree.startCluster, "FILE1.TXT"), Bytes(10, 1)); },
+        };
+        for (const auto &remove : removals) {
+            try {
+                remove();
+                ADD_FAILURE() << "freed a shared cluster";
+            } catch (const GEMDOSError &e) {
+                EXPECT_EQ(e.kind(), GEMDOSError::Kind::corruptFilesystem);
+                EXPECT_NE(e.description().find(" uses cluster " + std::to_string(shared) +
+                                               ", which another entry uses too"),
+                          std::string::npos)
+                    << e.description();
+            }
+            EXPECT_EQ(t.disk.image->rawData(), before);
+        }
+        // Unshared entries still go, and a move frees nothing.
+        deleteTree(fs, named(fs, 0, "TOP.TXT"));
+        moveEntry(fs, named(fs, t.tree.startCluster, "FILE1.TXT"), 0);
+        EXPECT_EQ(fs.readFile(named(fs, 0, "FILE1.TXT")), patternBytes(3000, 1));
+    }
+}
+
+TEST(GEMDOSTree, DamagedChainsAreNeitherDeletedNorMoved)
+{
+    // FILE3.TXT lies deepest, so a removal that looked only as it went would already have
+    // removed FILE1.TXT and FILE2.TXT.
+    TreeDisk t = treeDisk();
+    const GEMDOSEntry file3 = named(*t.disk.fs, t.deep.startCluster, "FILE3.TXT");
+    putFATEntry(*t.disk.image, t.disk.fs->bootSector(), file3.startCluster, 0xFF3);
+    t.disk.remount();
+    GEMDOSFilesystem &fs = *t.disk.fs;
+    const Bytes before = t.disk.image->rawData();
+    const std::function<void()> changes[] = {
+        [&] { deleteTree(fs, file3); },
+        [&] { deleteTree(fs, t.tree); },
+        [&] { moveEntry(fs, file3, 0); },
+    };
+    for (const auto &change : changes) {
+        try {
+            change();
+            ADD_FAILURE() << "followed a reserved link";
+        } catch (const GEMDOSError &e) {
+            EXPECT_EQ(e.description(), "Corrupt filesystem: FILE1.TXT: cluster " +
+                                           std::to_string(file1.startCluster) +
+                                           " links to 0xFF3, outside 2-712");
+        }
+        EXPECT_EQ(t.disk.image->rawData(), before);
+    }
 }
 
 } // namespace
