@@ -425,8 +425,8 @@ TEST(GEMDOSTree, DamagedChainsAreNeitherDeletedNorMoved)
             change();
             ADD_FAILURE() << "followed a reserved link";
         } catch (const GEMDOSError &e) {
-            EXPECT_EQ(e.description(), "Corrupt filesystem: FILE1.TXT: cluster " +
-                                           std::to_string(file1.startCluster) +
+            EXPECT_EQ(e.description(), "Corrupt filesystem: FILE3.TXT: cluster " +
+                                           std::to_string(file3.startCluster) +
                                            " links to 0xFF3, outside 2-712");
         }
         EXPECT_EQ(t.disk.image->rawData(), before);
