@@ -4,7 +4,6 @@
 #include "gemdos/bootsector.h"
 
 #include <cstdint>
-#include <cstdint>
 #include <string>
 #include <vector>
 

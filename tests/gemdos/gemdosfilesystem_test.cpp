@@ -953,7 +953,10 @@ TEST(GEMDOSForeignDirectories, LongNamePiecesGoWithTheirEntry)
             putEntry(*disk.image, kRootSector, 160, "B.TXT", 0x20, 0, 0);
             putEntry(*disk.image, kRootSector, 192, "DIR", 0x10, dir, 0);
             for (std::int64_t offset = 224; offset < 448; offset += 32)
-                putRawSlot(*disk.image, kRootSector, offset, "\xE5" "DELETED", 0x20);
+                putRawSlot(*disk.image, kRootSector, offset,
+                           "\xE5"
+                           "DELETED",
+                           0x20);
             putLongNamePiece(*disk.image, kRootSector, 448, 0x42);
             putLongNamePiece(*disk.image, kRootSector, 480, 0x01);
             putEntry(*disk.image, kRootSector + 1, 0, "C.TXT", 0x20, 0, 0);
