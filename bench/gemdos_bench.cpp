@@ -1,6 +1,9 @@
 #include "gemdos/gemdosfilesystem.h"
+#include "gemdos/hosttransfer.h"
 #include "image/stdiskimage.h"
 #include "support/sampleimages.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
