@@ -90,7 +90,7 @@ fs::path fullDiskWithCli(const fs::path &work)
     writeFileText(work / "MORE.TXT", "y");
     EXPECT_EQ(runTool({"put", full, work / "fill.bin", work / "LAST.TXT"}).status, 0);
     EXPECT_EQ(runTool({"put", full, work / "MORE.TXT"}).err,
-              "Disk is full while writing 'MORE.TXT'\n");
+              "Disk is full: '" + (work / "MORE.TXT").string() + "'\n");
     return full;
 }
 
