@@ -282,8 +282,11 @@ std::vector<GEMDOSEntry> GEMDOSFilesystem::listRootDirectory() const
 
 std::vector<GEMDOSEntry> GEMDOSFilesystem::listDirectory(std::uint16_t cluster) const
 {
-    if (cluster == 0)
+    if (cluster < 2 || cluster > FAT12::kLastLinkable)
         return {};
+    if (cluster > m_fat.lastCluster())
+        throw GEMDOSError::corruptFilesystem("the folder at cluster " + number(cluster) +
+                                             " lies outside the volume");
     std::vector<GEMDOSEntry> entries = parseArea(*area(cluster));
     std::erase_if(entries, isDotEntry);
     return entries;
@@ -581,6 +584,7 @@ std::optional<std::uint16_t> GEMDOSFilesystem::directoryHoldingCluster(std::uint
             return directory;
         for (const GEMDOSEntry &entry : list(directory)) {
             if (entry.isDirectory() && !isDotEntry(entry) && entry.startCluster >= 2 &&
+                entry.startCluster <= m_fat.lastCluster() &&
                 seen.insert(entry.startCluster).second)
                 pending.push_back(entry.startCluster);
         }

@@ -45,7 +45,8 @@ public:
     std::string volumeLabel() const;
 
     std::vector<GEMDOSEntry> listRootDirectory() const;
-    // Without "." and ".."; empty for clusters 0, 1 and above the last cluster.
+    // Without "." and ".."; empty for clusters 0, 1 and above 0xFF7; corruptFilesystem for
+    // other clusters outside the volume.
     std::vector<GEMDOSEntry> listDirectory(std::uint16_t cluster) const;
     // The root for 0, otherwise the subdirectory.
     std::vector<GEMDOSEntry> list(std::uint16_t directoryCluster) const;

@@ -20,6 +20,7 @@ std::vector<int> usersOfClusters(const GEMDOSFilesystem &fs)
             for (std::uint16_t cluster : fat.clusterChain(entry.startCluster))
                 ++users[cluster];
             if (entry.isDirectory() && entry.startCluster >= 2 &&
+                entry.startCluster <= fat.lastCluster() &&
                 entered.insert(entry.startCluster).second)
                 pending.push_back(entry.startCluster);
         }

@@ -305,14 +305,15 @@ TEST(GEMDOSListing, LoopingDirectoryChainEnds)
     EXPECT_EQ(disk.fs->listDirectory(dir.startCluster).size(), 31u);
 }
 
-TEST(GEMDOSListing, FolderPastTheLastClusterIsEmptyAndTakesNoEntries)
+TEST(GEMDOSListing, FolderPastTheLastClusterIsDamage)
 {
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     putEntry(*disk.image, kRootSector, 0, "FAR", 0x10, 1000, 0);
     putFATEntry(*disk.image, disk.fs->bootSector(), 1000, 0xFFF);
     disk.remount();
     disk.image->clearLog();
-    EXPECT_TRUE(disk.fs->listDirectory(1000).empty());
+    EXPECT_EQ(gemdosErrorOf([&] { disk.fs->listDirectory(1000); }).description(),
+              "Corrupt filesystem: the folder at cluster 1000 lies outside the volume");
     EXPECT_EQ(gemdosErrorOf([&] { disk.fs->writeFile("A", {}, 1000); }).kind(),
               GEMDOSError::Kind::corruptFilesystem);
     EXPECT_TRUE(disk.image->writes().empty());
