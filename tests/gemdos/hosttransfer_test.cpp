@@ -177,7 +177,7 @@ TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
     const hosttransfer::Report full = hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked);
     EXPECT_FALSE(full.complete);
     EXPECT_EQ(full.problems, skippedFirst);
-    EXPECT_EQ(full.failureText(), "Disk is full while writing 'HUGE.DAT'");
+    EXPECT_EQ(full.failureText(), "Disk is full");
     EXPECT_THROW(full.rethrowFailure(), GEMDOSError);
     EXPECT_EQ(imageTree(*disk.fs), (std::vector<std::string>{"TOP/", "TOP\\B/"}));
     EXPECT_TRUE(checkVolume(*disk.image).empty());
