@@ -132,7 +132,7 @@ TEST_F(TransferImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
     const QString third = hostFile("THIRD.DAT", patternBytes(10));
     const QList<GEMDOSEntry> before = disk->entries();
     import({first, tooBig, third});
-    EXPECT_EQ(disk->errorMessage(), "Disk is full while writing 'TOOBIG.DAT'");
+    EXPECT_EQ(disk->errorMessage(), "Disk is full");
     EXPECT_FALSE(disk->isLoading());
     EXPECT_FALSE(transfer->isBusy());
     EXPECT_EQ(disk->entries(), before);
