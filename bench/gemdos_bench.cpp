@@ -1,6 +1,9 @@
 #include "gemdos/gemdosfilesystem.h"
+#include "gemdos/hosttransfer.h"
 #include "image/stdiskimage.h"
 #include "support/sampleimages.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -91,5 +94,40 @@ void BM_Format(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Format)->DenseRange(0, int(allDiskFormats.size()) - 1)->Unit(benchmark::kMicrosecond);
+
+// What `put IMAGE HOSTFOLDER` does with one big folder: N host files, every other one empty,
+// the rest 200 bytes, copied into a single folder of a fresh 80 x 2 x 19 custom disk. The time
+// per file stays flat as N grows when no write rescans the folder or the table.
+void BM_PutManyFilesIntoOneFolder(benchmark::State &state)
+{
+    const auto count = int(state.range(0));
+    const DiskGeometry custom{80, 2, 19, 512};
+    auto formatted = std::make_shared<STDiskImage>(custom);
+    GEMDOSFilesystem::format(formatted, custom, "BENCH");
+    const Bytes blank = formatted->rawData();
+    TempFolder host;
+    const std::filesystem::path folder = host.path() / "many";
+    std::filesystem::create_directory(folder);
+    for (int i = 0; i < count; ++i)
+        writeFileBytes(folder / ("F" + std::to_string(i) + ".DAT"),
+                       patternBytes(i % 2 == 0 ? 0 : 200, unsigned(i)));
+    const auto never = [](const std::string &) { return false; };
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto image = std::make_shared<STDiskImage>(custom, blank);
+        state.ResumeTiming();
+        GEMDOSFilesystem fs(image);
+        const hosttransfer::Report report = hosttransfer::importItem(fs, folder, 0, never);
+        if (!report.complete)
+            state.SkipWithError(report.failureText().c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PutManyFilesIntoOneFolder)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -132,8 +132,9 @@ Command mvCommand()
 {
     return {"mv",
             "IMAGE PATH... DIR [-o FILE [--force]]",
-            "Moves files and folders into the folder DIR of the image. Moved items are\n"
-            "written anew: they get new clusters and a new date.\n" +
+            "Moves files and folders into the folder DIR of the image. Only their entries\n"
+            "move: data, dates and attributes stay, so a move needs no free space unless\n"
+            "DIR must grow.\n" +
                 imagecontainer::outputOptionHelp() + kForceHelp,
             {kOutputOption, kForceOption},
             3,

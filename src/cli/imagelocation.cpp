@@ -28,11 +28,22 @@ ImageLocation ImageLocation::resolve(const GEMDOSFilesystem &volume, std::string
 {
     ImageLocation location;
     std::string walked;
-    for (const std::string &part : split(path)) {
+    std::string_view rest = path;
+    while (true) {
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of("/\\")));
+        if (rest.empty())
+            break;
         if (location.entry && !location.entry->isDirectory())
             throw GEMDOSError::notADirectory(walked);
-        const auto found = gemdostree::findByName(location.list(volume), part);
-        if (!found)
+        const std::vector<GEMDOSEntry> entries = location.list(volume);
+        // A name stored with a separator in it (written by another tool) is found whole.
+        const std::size_t end = rest.find_first_of("/\\");
+        auto found = gemdostree::findByName(entries, rest);
+        if (found)
+            rest = {};
+        else if ((found = gemdostree::findByName(entries, rest.substr(0, end))))
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+        else
             throw GEMDOSError::fileNotFound(std::string(path));
         location.parentCluster = location.entry ? location.entry->startCluster : 0;
         location.entry = found;

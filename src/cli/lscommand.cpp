@@ -17,22 +17,33 @@ struct Row
     std::string path; // relative to the listed folder
 };
 
+struct Listing
+{
+    std::vector<Row> rows;
+    // Folders left unlisted because their clusters were already listed, one line each.
+    std::vector<std::string> problems;
+    std::set<std::uint16_t> listedFolders;
+};
+
 // Collected whole before anything is printed, so a failure prints no partial listing.
 void collect(const GEMDOSFilesystem &volume, const std::vector<GEMDOSEntry> &entries,
-             const std::string &prefix, bool recursive, std::set<std::uint16_t> &listed,
-             std::vector<Row> &rows)
+             const std::string &prefix, bool recursive, Listing &listing)
 {
     for (const GEMDOSEntry &entry : entries) {
         const std::string path = prefix + entry.displayName();
-        rows.push_back({entry, path});
+        listing.rows.push_back({entry, path});
         if (!recursive || !entry.isDirectory() || entry.startCluster < 2)
             continue;
-        // A folder pointing back to an ancestor would otherwise be listed for ever.
-        if (!listed.insert(entry.startCluster).second)
-            throw GEMDOSError::corruptFilesystem(hosttransfer::visibleName(path) +
-                                                 " uses the clusters of a folder already listed");
-        collect(volume, volume.listDirectory(entry.startCluster), path + "/", recursive, listed,
-                rows);
+        // A folder pointing back to an ancestor would otherwise be listed for ever; the rest
+        // of the tree is still worth seeing.
+        if (!listing.listedFolders.insert(entry.startCluster).second) {
+            listing.problems.push_back(
+                GEMDOSError::corruptFilesystem(hosttransfer::visibleName(path) +
+                                               " uses the clusters of a folder already listed")
+                    .description());
+            continue;
+        }
+        collect(volume, volume.listDirectory(entry.startCluster), path + "/", recursive, listing);
     }
 }
 
@@ -68,15 +79,18 @@ int run(const CommandLine &line, Console &console)
     const std::string dir = line.positionals().size() > 1 ? line.positionals()[1] : "/";
     const ImageLocation location = ImageLocation::resolve(volume, dir);
 
-    std::set<std::uint16_t> listed;
+    Listing listing;
     if (location.entry && location.entry->startCluster >= 2)
-        listed.insert(location.entry->startCluster);
-    std::vector<Row> rows;
-    collect(volume, location.list(volume), "", line.has("--recursive"), listed, rows);
+        listing.listedFolders.insert(location.entry->startCluster);
+    collect(volume, location.list(volume), "", line.has("--recursive"), listing);
+    const std::vector<Row> &rows = listing.rows;
+    for (const std::string &problem : listing.problems)
+        console.err << problem << '\n';
+    const int status = listing.problems.empty() ? kExitSuccess : kExitFailure;
 
     if (line.has("--json")) {
         printJson(rows, console.out);
-        return kExitSuccess;
+        return status;
     }
     for (const Row &row : rows) {
         const std::string shown =
@@ -86,7 +100,7 @@ int run(const CommandLine &line, Console &console)
         else
             console.out << shown << '\n';
     }
-    return kExitSuccess;
+    return status;
 }
 
 } // namespace
@@ -98,7 +112,9 @@ Command lsCommand()
             "Lists a folder of the image (the root by default), one entry a line; folders\n"
             "end in \"/\".\n"
             "  -l, --long       attribute letters (RHSA), size and date columns\n"
-            "  -R, --recursive  the whole tree, as paths relative to DIR\n"
+            "  -R, --recursive  the whole tree, as paths relative to DIR; a folder that\n"
+            "                   shares the clusters of one already listed is named on\n"
+            "                   stderr and not entered, and the exit status is 1\n"
             "  --json           an array of {name, path, isDir, size, attributes, date},\n"
             "                   the date in ISO 8601: the stored local time and its offset\n",
             {{"--long", "-l", false}, {"--recursive", "-R", false}, {"--json", "", false}},

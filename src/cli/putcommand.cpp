@@ -17,8 +17,9 @@ std::string failureNaming(const hosttransfer::Report &report, const std::string 
     try {
         report.rethrowFailure();
     } catch (const GEMDOSError &error) {
-        const bool unnamed = error.kind() == GEMDOSErrorKind::diskFull ||
-                             error.kind() == GEMDOSErrorKind::directoryFull;
+        const bool unnamed =
+            error.detail().empty() && (error.kind() == GEMDOSErrorKind::diskFull ||
+                                       error.kind() == GEMDOSErrorKind::directoryFull);
         return unnamed ? error.description() + ": " + host::quoted(hostItem) : error.description();
     } catch (const std::exception &error) {
         return error.what();

@@ -79,6 +79,19 @@ std::vector<DirectorySlot> GEMDOSDirectory::usedSlots(ByteView data)
     return slots;
 }
 
+GEMDOSEntry GEMDOSDirectory::entry(const DirectorySlot &slot)
+{
+    GEMDOSEntry entry;
+    entry.id = EntryId::random();
+    entry.name83 = parsedName(slot.rawName);
+    entry.attributes = slot.attributes;
+    entry.fatTime = slot.fatTime;
+    entry.fatDate = slot.fatDate;
+    entry.startCluster = slot.startCluster;
+    entry.fileSize = slot.fileSize;
+    return entry;
+}
+
 std::vector<GEMDOSEntry> GEMDOSDirectory::parse(ByteView data, std::int64_t startSector,
                                                 std::int64_t bytesPerSector)
 {
@@ -88,14 +101,7 @@ std::vector<GEMDOSEntry> GEMDOSDirectory::parse(ByteView data, std::int64_t star
     for (const DirectorySlot &slot : usedSlots(data)) {
         if (slot.attributes.isLabel())
             continue;
-        GEMDOSEntry entry;
-        entry.id = EntryId::random();
-        entry.name83 = parsedName(slot.rawName);
-        entry.attributes = slot.attributes;
-        entry.fatTime = slot.fatTime;
-        entry.fatDate = slot.fatDate;
-        entry.startCluster = slot.startCluster;
-        entry.fileSize = slot.fileSize;
+        GEMDOSEntry entry = GEMDOSDirectory::entry(slot);
         entry.directorySector = startSector + std::int64_t(slot.offset) / bytesPerSector;
         entry.directoryOffset = std::int64_t(slot.offset) % bytesPerSector;
         entries.push_back(std::move(entry));

@@ -35,6 +35,8 @@ struct GEMDOSDirectory
     // labels are not. A piece shorter than a slot at the end is ignored.
     static std::vector<DirectorySlot> usedSlots(ByteView data);
 
+    // The slot as an entry, its position left at 0.
+    static GEMDOSEntry entry(const DirectorySlot &slot);
     // The used slots as entries, without labels. data is a run of whole directory sectors
     // starting at image sector startSector.
     static std::vector<GEMDOSEntry> parse(ByteView data, std::int64_t startSector,

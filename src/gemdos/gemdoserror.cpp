@@ -45,9 +45,14 @@ GEMDOSError GEMDOSError::diskFull()
     return {Kind::diskFull, {}, "Disk is full"};
 }
 
-GEMDOSError GEMDOSError::directoryFull()
+GEMDOSError GEMDOSError::diskFull(std::string name)
 {
-    return {Kind::directoryFull, {}, "Directory is full (max entries reached)"};
+    return {Kind::diskFull, name, "Disk is full while writing '" + name + "'"};
+}
+
+GEMDOSError GEMDOSError::directoryFull(std::string folder)
+{
+    return {Kind::directoryFull, folder, "Directory is full (max entries reached): " + folder};
 }
 
 GEMDOSError GEMDOSError::moveIntoItself(std::string name)

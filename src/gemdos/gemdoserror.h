@@ -31,7 +31,10 @@ public:
     static GEMDOSError corruptFilesystem(std::string text);
     static GEMDOSError nameTooLong(std::string name);
     static GEMDOSError diskFull();
-    static GEMDOSError directoryFull();
+    // While writing the named file or folder.
+    static GEMDOSError diskFull(std::string name);
+    // The folder is shown as a path, "\\" for the root.
+    static GEMDOSError directoryFull(std::string folder);
     // A folder moved into itself or into a folder inside it.
     static GEMDOSError moveIntoItself(std::string name);
 

@@ -5,9 +5,11 @@
 #include "gemdos/filename83.h"
 #include "gemdos/gemdosdirectory.h"
 #include "gemdos/gemdoserror.h"
+#include "gemdos/sharedclusters.h"
 #include "image/diskimageerror.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -76,6 +78,15 @@ bool isDotEntry(const GEMDOSEntry &entry)
 {
     const std::string name = entry.displayName();
     return name == "." || name == "..";
+}
+
+// "." and ".." are the links every folder holds; as names of their own they would be read as
+// those links, so they are refused instead of being sanitised into something else.
+std::string_view refuseDotName(std::string_view name)
+{
+    if (name == "." || name == "..")
+        throw GEMDOSError::invalidName(std::string(name));
+    return name;
 }
 
 GEMDOSEntry newEntry(const Filename83::Encoded &name, std::uint8_t attributes,
@@ -152,6 +163,16 @@ VolumeUsage GEMDOSFilesystem::usage() const
     return {m_image->geometry().totalBytes(), freeSpace(), m_bootSector.bytesPerCluster()};
 }
 
+template <typename Change> auto GEMDOSFilesystem::change(Change &&run)
+{
+    try {
+        return run();
+    } catch (...) {
+        forgetAllAreas();
+        throw;
+    }
+}
+
 std::vector<std::int64_t>
 GEMDOSFilesystem::clusterSectors(const std::vector<std::uint16_t> &chain) const
 {
@@ -165,38 +186,90 @@ GEMDOSFilesystem::clusterSectors(const std::vector<std::uint16_t> &chain) const
     return sectors;
 }
 
-GEMDOSFilesystem::DirectoryArea
-GEMDOSFilesystem::readDirectoryArea(std::uint16_t directoryCluster) const
+GEMDOSFilesystem::AreaPointer GEMDOSFilesystem::area(std::uint16_t directoryCluster) const
 {
-    DirectoryArea area;
+    if (const auto found = m_areas.find(directoryCluster); found != m_areas.end())
+        return found->second;
+    std::vector<std::int64_t> sectors;
+    std::vector<std::uint16_t> clusters;
     if (directoryCluster == 0) {
         for (std::int64_t s = 0; s < m_bootSector.rootDirSectors(); ++s)
-            area.sectors.push_back(m_bootSector.rootDirStartSector() + s);
+            sectors.push_back(m_bootSector.rootDirStartSector() + s);
     } else {
-        area.sectors = clusterSectors(m_fat.clusterChain(directoryCluster));
+        clusters = m_fat.clusterChain(directoryCluster);
+        sectors = clusterSectors(clusters);
     }
-    area.data.reserve(area.sectors.size() * m_bootSector.bytesPerSector);
-    for (std::int64_t sector : area.sectors) {
+    Bytes data;
+    data.reserve(sectors.size() * m_bootSector.bytesPerSector);
+    for (std::int64_t sector : sectors) {
         const Bytes bytes = m_image->readSector(sector);
-        area.data.insert(area.data.end(), bytes.begin(), bytes.end());
+        data.insert(data.end(), bytes.begin(), bytes.end());
     }
-    return area;
+    auto loaded = std::make_shared<DirectoryArea>(std::move(sectors), std::move(clusters),
+                                                  std::move(data), m_bootSector.bytesPerSector);
+    m_areas.emplace(directoryCluster, loaded);
+    for (std::uint16_t cluster : loaded->clusters())
+        m_areasOfCluster.emplace(cluster, directoryCluster);
+    return loaded;
 }
 
-std::vector<GEMDOSEntry> GEMDOSFilesystem::parseArea(const DirectoryArea &area) const
+std::uint16_t GEMDOSFilesystem::directoryOf(const DirectoryArea &directory) const
+{
+    return directory.clusters().empty() ? 0 : directory.clusters().front();
+}
+
+void GEMDOSFilesystem::forgetAreasHolding(const std::vector<std::uint16_t> &clusters,
+                                          const DirectoryArea *except) const
+{
+    std::vector<std::uint16_t> stale;
+    for (std::uint16_t cluster : clusters) {
+        auto [first, last] = m_areasOfCluster.equal_range(cluster);
+        for (auto it = first; it != last; ++it) {
+            if (m_areas.at(it->second).get() != except)
+                stale.push_back(it->second);
+        }
+    }
+    for (std::uint16_t key : stale) {
+        const auto found = m_areas.find(key);
+        if (found == m_areas.end())
+            continue;
+        for (std::uint16_t cluster : found->second->clusters()) {
+            auto [first, last] = m_areasOfCluster.equal_range(cluster);
+            for (auto it = first; it != last;)
+                it = it->second == key ? m_areasOfCluster.erase(it) : std::next(it);
+        }
+        m_areas.erase(found);
+    }
+}
+
+void GEMDOSFilesystem::forgetAllAreas() const
+{
+    m_areas.clear();
+    m_areasOfCluster.clear();
+}
+
+std::vector<GEMDOSEntry> GEMDOSFilesystem::parseArea(const DirectoryArea &directory) const
 {
     // Parsed as one run; each entry then gets the sector that really holds it, since a
     // subdirectory's clusters need not be adjacent.
-    std::vector<GEMDOSEntry> entries =
-        GEMDOSDirectory::parse(area.data, 0, m_bootSector.bytesPerSector);
+    const std::int64_t sectorSize = m_bootSector.bytesPerSector;
+    std::vector<GEMDOSEntry> entries = GEMDOSDirectory::parse(directory.data(), 0, sectorSize);
     for (GEMDOSEntry &entry : entries)
-        entry.directorySector = area.sectors[std::size_t(entry.directorySector)];
+        entry.directorySector = directory.sectors()[std::size_t(entry.directorySector)];
     return entries;
+}
+
+GEMDOSEntry GEMDOSFilesystem::entryAt(const DirectoryArea &directory, std::size_t slot) const
+{
+    GEMDOSEntry entry = GEMDOSDirectory::entry(GEMDOSDirectory::slotAt(directory.slot(slot), 0));
+    entry.directorySector = directory.sectorOf(slot);
+    entry.directoryOffset = directory.offsetOf(slot);
+    return entry;
 }
 
 std::string GEMDOSFilesystem::volumeLabel() const
 {
-    for (const DirectorySlot &slot : GEMDOSDirectory::usedSlots(readDirectoryArea(0).data)) {
+    for (const DirectorySlot &slot : GEMDOSDirectory::usedSlots(area(0)->data())) {
         if (slot.attributes.isLabel() && !slot.attributes.isLongNamePiece()) {
             std::string label = ataricharset::decode(slot.rawName);
             label.erase(label.find_last_not_of(std::string_view(" \0", 2)) + 1);
@@ -208,14 +281,17 @@ std::string GEMDOSFilesystem::volumeLabel() const
 
 std::vector<GEMDOSEntry> GEMDOSFilesystem::listRootDirectory() const
 {
-    return parseArea(readDirectoryArea(0));
+    return parseArea(*area(0));
 }
 
 std::vector<GEMDOSEntry> GEMDOSFilesystem::listDirectory(std::uint16_t cluster) const
 {
-    if (cluster == 0)
+    if (cluster < 2 || cluster > FAT12::kLastLinkable)
         return {};
-    std::vector<GEMDOSEntry> entries = parseArea(readDirectoryArea(cluster));
+    if (cluster > m_fat.lastCluster())
+        throw GEMDOSError::corruptFilesystem("the folder at cluster " + number(cluster) +
+                                             " lies outside the volume");
+    std::vector<GEMDOSEntry> entries = parseArea(*area(cluster));
     std::erase_if(entries, isDotEntry);
     return entries;
 }
@@ -225,25 +301,65 @@ std::vector<GEMDOSEntry> GEMDOSFilesystem::list(std::uint16_t directoryCluster) 
     return directoryCluster == 0 ? listRootDirectory() : listDirectory(directoryCluster);
 }
 
+std::optional<GEMDOSEntry> GEMDOSFilesystem::find(std::string_view name,
+                                                  std::uint16_t directoryCluster) const
+{
+    const AreaPointer directory = area(directoryCluster);
+    for (std::size_t slot : directory->slotsNamed(name)) {
+        GEMDOSEntry entry = entryAt(*directory, slot);
+        if (directoryCluster == 0 || !isDotEntry(entry))
+            return entry;
+    }
+    return std::nullopt;
+}
+
+std::string GEMDOSFilesystem::directoryPath(std::uint16_t directoryCluster) const
+{
+    const std::string unknown = "the folder at cluster " + number(directoryCluster);
+    std::string path;
+    std::set<std::uint16_t> visited;
+    for (std::uint16_t cluster = directoryCluster; cluster != 0;) {
+        if (!visited.insert(cluster).second)
+            return unknown;
+        const AreaPointer directory = area(cluster);
+        if (directory->slotCount() < 2)
+            return unknown;
+        const DirectorySlot dotDot = GEMDOSDirectory::slotAt(directory->slot(1), 0);
+        if (!dotDot.isDotDot())
+            return unknown;
+        const auto entries = list(dotDot.startCluster);
+        const auto named = std::find_if(entries.begin(), entries.end(), [&](const auto &e) {
+            return e.isDirectory() && e.startCluster == cluster;
+        });
+        if (named == entries.end())
+            return unknown;
+        path = "\\" + named->displayName() + path;
+        cluster = dotDot.startCluster;
+    }
+    return path.empty() ? "\\" : path;
+}
+
 Bytes GEMDOSFilesystem::readFile(const GEMDOSEntry &entry) const
 {
     if (!entry.attributes.isFile())
         throw GEMDOSError::notAFile(entry.displayName());
     if (entry.fileSize == 0)
         return {};
-    const std::vector<std::uint16_t> chain = m_fat.clusterChain(entry.startCluster);
     const std::int64_t bytesPerCluster = m_bootSector.bytesPerCluster();
+    const auto needed = std::size_t((entry.fileSize + bytesPerCluster - 1) / bytesPerCluster);
+    // Links past the clusters the size needs are never followed.
+    const std::vector<std::uint16_t> chain =
+        entry.startCluster == 0
+            ? std::vector<std::uint16_t>{}
+            : m_fat.checkedChain(entry.startCluster, entry.displayName(), needed);
     const std::int64_t held = std::int64_t(chain.size()) * bytesPerCluster;
     if (held < entry.fileSize)
         throw GEMDOSError::corruptFilesystem(entry.displayName() + " should hold " +
                                              number(entry.fileSize) +
                                              " bytes, but its clusters hold only " + number(held));
-    const std::size_t needed =
-        std::size_t((entry.fileSize + bytesPerCluster - 1) / bytesPerCluster);
-    const std::vector<std::uint16_t> used(chain.begin(), chain.begin() + std::ptrdiff_t(needed));
     Bytes data;
     data.reserve(needed * std::size_t(bytesPerCluster));
-    for (std::int64_t sector : clusterSectors(used)) {
+    for (std::int64_t sector : clusterSectors(chain)) {
         const Bytes bytes = m_image->readSector(sector);
         data.insert(data.end(), bytes.begin(), bytes.end());
     }
@@ -251,40 +367,29 @@ Bytes GEMDOSFilesystem::readFile(const GEMDOSEntry &entry) const
     return data;
 }
 
-std::optional<GEMDOSFilesystem::Slot>
-GEMDOSFilesystem::firstFreeSlot(const DirectoryArea &area) const
-{
-    const std::int64_t sectorSize = m_bootSector.bytesPerSector;
-    for (std::size_t i = 0; i < area.sectors.size(); ++i) {
-        for (std::int64_t offset = 0; offset + kEntrySize <= sectorSize; offset += kEntrySize) {
-            const std::uint8_t first = area.data[i * std::size_t(sectorSize) + offset];
-            if (first == 0x00 || first == kDeletedMark)
-                return Slot{area.sectors[i], offset};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<GEMDOSFilesystem::Slot>
-GEMDOSFilesystem::prepareNewEntry(const DirectoryArea &area, const std::string &name,
-                                  std::uint16_t directoryCluster) const
+std::optional<std::size_t>
+GEMDOSFilesystem::prepareNewEntry(DirectoryArea &directory, const std::string &name,
+                                  std::uint16_t directoryCluster,
+                                  std::optional<std::size_t> except) const
 {
     // A folder without a usable chain could only grow by linking a reserved cluster.
-    if (directoryCluster != 0 && area.sectors.empty())
+    if (directoryCluster != 0 && directory.sectors().empty())
         throw GEMDOSError::corruptFilesystem("the folder at cluster " + number(directoryCluster) +
                                              " has no valid clusters");
-    for (const GEMDOSEntry &entry : parseArea(area)) {
-        if (namesMatch(entry.displayName(), name))
+    for (std::size_t slot : directory.slotsNamed(name)) {
+        if (slot != except)
             throw GEMDOSError::fileAlreadyExists(name);
     }
-    std::optional<Slot> slot = firstFreeSlot(area);
+    std::optional<std::size_t> slot = directory.firstFreeSlot();
     if (!slot && directoryCluster == 0)
-        throw GEMDOSError::directoryFull();
+        throw GEMDOSError::directoryFull(directoryPath(0));
     return slot;
 }
 
 void GEMDOSFilesystem::writeClusterChain(ByteView data, const std::vector<std::uint16_t> &chain)
 {
+    // Only a damaged table hands out clusters of a folder; that folder is read anew.
+    forgetAreasHolding(chain);
     const std::size_t sectorSize = m_bootSector.bytesPerSector;
     std::size_t position = 0;
     Bytes buffer(sectorSize);
@@ -297,48 +402,77 @@ void GEMDOSFilesystem::writeClusterChain(ByteView data, const std::vector<std::u
     }
 }
 
-void GEMDOSFilesystem::writeEntryBytes(const Slot &slot, ByteView bytes)
+std::vector<std::uint16_t> GEMDOSFilesystem::allocateFor(const std::string &name,
+                                                         std::int64_t bytes)
 {
-    Bytes sector = m_image->readSector(slot.sector);
-    if (slot.offset < 0 || std::size_t(slot.offset) + bytes.size() > sector.size())
-        programError("directory slot outside its sector");
-    std::copy(bytes.begin(), bytes.end(), sector.begin() + std::ptrdiff_t(slot.offset));
-    m_image->writeSector(slot.sector, sector);
+    const std::int64_t bytesPerCluster = m_bootSector.bytesPerCluster();
+    const std::int64_t count =
+        std::max<std::int64_t>(1, (bytes + bytesPerCluster - 1) / bytesPerCluster);
+    if (count > m_fat.freeClusterCount())
+        throw GEMDOSError::diskFull(name);
+    return m_fat.clusterChain(m_fat.allocate(count));
 }
 
-bool GEMDOSFilesystem::storeEntry(GEMDOSEntry &entry, std::optional<Slot> slot,
-                                  std::uint16_t directoryCluster)
+void GEMDOSFilesystem::writeAreaSector(const DirectoryArea &directory, std::size_t sectorIndex)
 {
-    const Bytes bytes = GEMDOSDirectory::encode(entry);
+    m_image->writeSector(directory.sectors()[sectorIndex], directory.sectorData(sectorIndex));
+    if (!directory.clusters().empty()) {
+        const std::size_t perCluster = std::size_t(m_bootSector.sectorsPerCluster);
+        forgetAreasHolding({directory.clusters()[sectorIndex / perCluster]}, &directory);
+    }
+}
+
+void GEMDOSFilesystem::writeSlot(DirectoryArea &directory, std::size_t slot, ByteView bytes)
+{
+    writeAreaSector(directory, directory.store(slot, bytes));
+}
+
+void GEMDOSFilesystem::removeSlot(DirectoryArea &directory, std::size_t slot)
+{
+    const Bytes mark{kDeletedMark};
+    const std::vector<std::size_t> pieces = directory.longNamePiecesBefore(slot);
+    writeSlot(directory, slot, mark);
+    for (std::size_t piece : pieces)
+        writeSlot(directory, piece, mark);
+}
+
+std::pair<std::size_t, bool> GEMDOSFilesystem::storeEntry(DirectoryArea &directory, ByteView bytes,
+                                                          std::optional<std::size_t> slot,
+                                                          std::uint16_t directoryCluster)
+{
     if (slot) {
-        writeEntryBytes(*slot, bytes);
-        entry.directorySector = slot->sector;
-        entry.directoryOffset = slot->offset;
-        return false;
+        // Old entries of other tools may lie behind the end mark; once the mark is used they
+        // must not come back.
+        if (*slot == directory.endSlot()) {
+            for (std::size_t sectorIndex : directory.clearAfterEnd())
+                writeAreaSector(directory, sectorIndex);
+        }
+        writeSlot(directory, *slot, bytes);
+        return {*slot, false};
     }
 
     // A full subdirectory grows by one cluster; only its first cluster has "." and "..".
-    const std::uint16_t last = m_fat.clusterChain(directoryCluster).back();
-    if (!m_fat.isInsideTable(last))
-        throw GEMDOSError::corruptFilesystem("the folder at cluster " + number(directoryCluster) +
-                                             " runs outside the allocation table");
+    const std::uint16_t last =
+        m_fat.checkedChain(directoryCluster, directoryPath(directoryCluster)).back();
     const std::uint16_t lastValue = m_fat.entry(last);
-    const std::uint16_t added = m_fat.allocate(1);
+    const std::uint16_t added = m_fat.clusterChain(m_fat.allocate(1)).front();
     m_fat.setEntry(added, last);
     const std::vector<std::int64_t> sectors = clusterSectors({added});
     try {
         const Bytes zeros(m_bootSector.bytesPerSector, 0);
         for (std::int64_t sector : sectors)
             m_image->writeSector(sector, zeros);
-        writeEntryBytes(Slot{sectors.front(), 0}, bytes);
     } catch (...) {
         m_fat.setEntry(lastValue, last);
         m_fat.release({added});
         throw;
     }
-    entry.directorySector = sectors.front();
-    entry.directoryOffset = 0;
-    return true;
+    forgetAreasHolding({added});
+    const std::size_t first = directory.slotCount();
+    directory.grow(added, sectors);
+    m_areasOfCluster.emplace(added, directoryCluster);
+    writeSlot(directory, first, bytes);
+    return {first, true};
 }
 
 void GEMDOSFilesystem::writeFAT()
@@ -357,109 +491,276 @@ void GEMDOSFilesystem::writeFAT()
 GEMDOSEntry GEMDOSFilesystem::writeFile(std::string_view name, ByteView data,
                                         std::uint16_t inDirectoryCluster)
 {
-    const std::string sanitised = Filename83::sanitise(name);
-    const std::optional<Filename83::Encoded> encoded = Filename83::encode(sanitised);
-    if (!encoded)
-        throw GEMDOSError::invalidName(std::string(name));
-    const DirectoryArea area = readDirectoryArea(inDirectoryCluster);
-    const std::optional<Slot> slot = prepareNewEntry(area, sanitised, inDirectoryCluster);
+    return change([&] {
+        const std::string sanitised = Filename83::sanitise(refuseDotName(name));
+        const std::optional<Filename83::Encoded> encoded = Filename83::encode(sanitised);
+        if (!encoded)
+            throw GEMDOSError::invalidName(std::string(name));
+        const AreaPointer directory = area(inDirectoryCluster);
+        const std::optional<std::size_t> slot =
+            prepareNewEntry(*directory, sanitised, inDirectoryCluster);
 
-    // Clusters taken here go back to the table when the entry cannot be stored, so that no
-    // later table write marks clusters that nothing refers to.
-    std::vector<std::uint16_t> chain;
-    GEMDOSEntry entry;
-    bool grew = false;
-    try {
-        if (!data.empty()) {
-            const std::int64_t bytesPerCluster = m_bootSector.bytesPerCluster();
-            const std::int64_t count =
-                (std::int64_t(data.size()) + bytesPerCluster - 1) / bytesPerCluster;
-            chain = m_fat.clusterChain(m_fat.allocate(count));
-            writeClusterChain(data, chain);
+        // Clusters taken here go back to the table when the entry cannot be stored, so that
+        // no later table write marks clusters that nothing refers to.
+        std::vector<std::uint16_t> chain;
+        GEMDOSEntry entry;
+        try {
+            if (!data.empty()) {
+                chain = allocateFor(sanitised, std::int64_t(data.size()));
+                writeClusterChain(data, chain);
+            }
+            entry = newEntry(*encoded, FileAttributes::archive, DateConverter::now(),
+                             chain.empty() ? 0 : chain.front(), std::uint32_t(data.size()));
+            const Bytes bytes = GEMDOSDirectory::encode(entry);
+            const auto [stored, grew] = storeEntry(*directory, bytes, slot, inDirectoryCluster);
+            if (grew)
+                writeFAT();
+            entry.directorySector = directory->sectorOf(stored);
+            entry.directoryOffset = directory->offsetOf(stored);
+        } catch (const GEMDOSError &e) {
+            m_fat.release(chain);
+            if (e.kind() == GEMDOSErrorKind::diskFull && e.detail().empty())
+                throw GEMDOSError::diskFull(sanitised);
+            throw;
+        } catch (...) {
+            m_fat.release(chain);
+            throw;
         }
-        entry = newEntry(*encoded, FileAttributes::archive, DateConverter::now(),
-                         chain.empty() ? 0 : chain.front(), std::uint32_t(data.size()));
-        grew = storeEntry(entry, slot, inDirectoryCluster);
-    } catch (...) {
-        m_fat.release(chain);
-        throw;
-    }
-    if (grew)
         writeFAT();
-    writeFAT();
-    return entry;
+        return entry;
+    });
 }
 
 GEMDOSEntry GEMDOSFilesystem::createDirectory(std::string_view name,
                                               std::uint16_t inDirectoryCluster)
 {
-    const std::string sanitised = Filename83::sanitise(name);
-    const std::optional<Filename83::Encoded> encoded = Filename83::encode(sanitised);
-    if (!encoded)
-        throw GEMDOSError::invalidName(sanitised);
-    const DirectoryArea area = readDirectoryArea(inDirectoryCluster);
-    const std::optional<Slot> slot = prepareNewEntry(area, sanitised, inDirectoryCluster);
+    return change([&] {
+        const std::string sanitised = Filename83::sanitise(refuseDotName(name));
+        const std::optional<Filename83::Encoded> encoded = Filename83::encode(sanitised);
+        if (!encoded)
+            throw GEMDOSError::invalidName(sanitised);
+        const AreaPointer directory = area(inDirectoryCluster);
+        const std::optional<std::size_t> slot =
+            prepareNewEntry(*directory, sanitised, inDirectoryCluster);
 
-    const std::uint16_t cluster = m_fat.allocate(1);
-    GEMDOSEntry entry;
-    bool grew = false;
-    try {
-        const DateConverter::Packed stamp = DateConverter::now();
-        Bytes first = GEMDOSDirectory::dotEntry(cluster, stamp.fatDate, stamp.fatTime);
-        const Bytes dotDot =
-            GEMDOSDirectory::dotDotEntry(inDirectoryCluster, stamp.fatDate, stamp.fatTime);
-        first.insert(first.end(), dotDot.begin(), dotDot.end());
-        writeClusterChain(first, {cluster});
-        entry = newEntry(*encoded, FileAttributes::directory, stamp, cluster, 0);
-        grew = storeEntry(entry, slot, inDirectoryCluster);
-    } catch (...) {
-        m_fat.release({cluster});
-        throw;
-    }
-    if (grew)
+        const std::uint16_t cluster = allocateFor(sanitised, 0).front();
+        GEMDOSEntry entry;
+        try {
+            const DateConverter::Packed stamp = DateConverter::now();
+            Bytes first = GEMDOSDirectory::dotEntry(cluster, stamp.fatDate, stamp.fatTime);
+            const Bytes dotDot =
+                GEMDOSDirectory::dotDotEntry(inDirectoryCluster, stamp.fatDate, stamp.fatTime);
+            first.insert(first.end(), dotDot.begin(), dotDot.end());
+            writeClusterChain(first, {cluster});
+            entry = newEntry(*encoded, FileAttributes::directory, stamp, cluster, 0);
+            const auto [stored, grew] =
+                storeEntry(*directory, GEMDOSDirectory::encode(entry), slot, inDirectoryCluster);
+            if (grew)
+                writeFAT();
+            entry.directorySector = directory->sectorOf(stored);
+            entry.directoryOffset = directory->offsetOf(stored);
+        } catch (const GEMDOSError &e) {
+            m_fat.release({cluster});
+            if (e.kind() == GEMDOSErrorKind::diskFull && e.detail().empty())
+                throw GEMDOSError::diskFull(sanitised);
+            throw;
+        } catch (...) {
+            m_fat.release({cluster});
+            throw;
+        }
         writeFAT();
-    writeFAT();
-    return entry;
+        return entry;
+    });
 }
 
-GEMDOSFilesystem::Slot GEMDOSFilesystem::slotOf(const GEMDOSEntry &entry) const
+std::optional<std::uint16_t> GEMDOSFilesystem::directoryHoldingCluster(std::uint16_t cluster) const
 {
+    // Entries come from listings, which keep their directories in memory; this search is for
+    // the rare entry whose directory was dropped since.
+    std::vector<std::uint16_t> pending{0};
+    std::set<std::uint16_t> seen{0};
+    while (!pending.empty()) {
+        const std::uint16_t directory = pending.back();
+        pending.pop_back();
+        const AreaPointer loaded = area(directory);
+        const auto &clusters = loaded->clusters();
+        if (std::find(clusters.begin(), clusters.end(), cluster) != clusters.end())
+            return directory;
+        for (const GEMDOSEntry &entry : list(directory)) {
+            if (entry.isDirectory() && !isDotEntry(entry) && entry.startCluster >= 2 &&
+                entry.startCluster <= m_fat.lastCluster() &&
+                seen.insert(entry.startCluster).second)
+                pending.push_back(entry.startCluster);
+        }
+    }
+    return std::nullopt;
+}
+
+GEMDOSFilesystem::Location GEMDOSFilesystem::locate(const GEMDOSEntry &entry) const
+{
+    const auto notFound = [&] { return GEMDOSError::fileNotFound(entry.displayName()); };
     // An entry that was never stored (sector 0) must not lead to a write into the boot sector
     // or the FAT.
-    if (entry.directorySector < m_bootSector.rootDirStartSector() || entry.directoryOffset < 0 ||
-        entry.directoryOffset % kEntrySize != 0 ||
-        entry.directoryOffset + kEntrySize > m_bootSector.bytesPerSector)
-        throw GEMDOSError::fileNotFound(entry.displayName());
-    return Slot{entry.directorySector, entry.directoryOffset};
+    const std::int64_t sector = entry.directorySector;
+    if (sector < m_bootSector.rootDirStartSector())
+        throw notFound();
+    std::optional<std::uint16_t> directory;
+    if (sector < m_bootSector.firstDataSector()) {
+        directory = 0;
+    } else {
+        const std::int64_t cluster =
+            (sector - m_bootSector.firstDataSector()) / m_bootSector.sectorsPerCluster + 2;
+        if (cluster > m_fat.lastCluster())
+            throw notFound();
+        const auto held = m_areasOfCluster.find(std::uint16_t(cluster));
+        directory = held != m_areasOfCluster.end()
+                        ? std::optional(held->second)
+                        : directoryHoldingCluster(std::uint16_t(cluster));
+    }
+    if (!directory)
+        throw notFound();
+    Location location{area(*directory), 0};
+    const auto slot = location.area->slotAt(sector, entry.directoryOffset);
+    if (!slot || *slot >= location.area->endSlot())
+        throw notFound();
+    // The slot must still hold this entry (perhaps renamed since): never write over what
+    // replaced it.
+    const DirectorySlot stored = GEMDOSDirectory::slotAt(location.area->slot(*slot), 0);
+    if (stored.rawName[0] == kDeletedMark || stored.startCluster != entry.startCluster ||
+        stored.attributes.isDirectory() != entry.isDirectory())
+        throw notFound();
+    location.slot = *slot;
+    return location;
 }
 
 void GEMDOSFilesystem::deleteEntry(const GEMDOSEntry &entry)
 {
-    const Bytes mark{kDeletedMark};
-    writeEntryBytes(slotOf(entry), mark);
-    if (entry.startCluster >= 2)
-        m_fat.release(m_fat.clusterChain(entry.startCluster));
-    writeFAT();
+    change([&] {
+        const Location location = locate(entry);
+        std::vector<std::uint16_t> chain;
+        if (entry.startCluster != 0)
+            chain = m_fat.checkedChain(entry.startCluster, entry.displayName());
+        removeSlot(*location.area, location.slot);
+        m_fat.release(chain);
+        forgetAreasHolding(chain);
+        writeFAT();
+    });
+}
+
+GEMDOSEntry GEMDOSFilesystem::replaceFile(const GEMDOSEntry &entry, ByteView data)
+{
+    return change([&] {
+        if (!entry.attributes.isFile())
+            throw GEMDOSError::notAFile(entry.displayName());
+        const Location location = locate(entry);
+        const std::string name = entry.displayName();
+        std::vector<std::uint16_t> old;
+        if (entry.startCluster != 0)
+            old = m_fat.checkedChain(entry.startCluster, name);
+        refuseSharedClusters(*this, {entry});
+
+        const std::int64_t bytesPerCluster = m_bootSector.bytesPerCluster();
+        const auto needed = std::int64_t((data.size() + std::size_t(bytesPerCluster) - 1) /
+                                         std::size_t(bytesPerCluster));
+        const std::int64_t free = m_fat.freeClusterCount();
+        if (needed > free + std::int64_t(old.size()))
+            throw GEMDOSError::diskFull(name);
+        // Only when the new contents need the old clusters do they go first.
+        const bool reuse = needed > free;
+        const FAT12 before = m_fat;
+        if (reuse)
+            m_fat.release(old);
+        std::vector<std::uint16_t> chain;
+        try {
+            if (needed > 0) {
+                chain = m_fat.clusterChain(m_fat.allocate(needed));
+                writeClusterChain(data, chain);
+            }
+        } catch (...) {
+            m_fat = before;
+            throw;
+        }
+        GEMDOSEntry replaced = entryAt(*location.area, location.slot);
+        const DateConverter::Packed stamp = DateConverter::now();
+        replaced.attributes.rawValue = FileAttributes::archive;
+        replaced.fatDate = stamp.fatDate;
+        replaced.fatTime = stamp.fatTime;
+        replaced.startCluster = chain.empty() ? 0 : chain.front();
+        replaced.fileSize = std::uint32_t(data.size());
+        Bytes bytes = GEMDOSDirectory::encode(replaced);
+        // The stored name stays byte for byte, whatever it holds.
+        const ByteView stored = location.area->slot(location.slot);
+        std::copy_n(stored.begin(), 11, bytes.begin());
+        writeSlot(*location.area, location.slot, bytes);
+        if (!reuse)
+            m_fat.release(old);
+        writeFAT();
+        return replaced;
+    });
 }
 
 void GEMDOSFilesystem::rename(const GEMDOSEntry &entry, std::string_view newName,
                               std::uint16_t inDirectoryCluster)
 {
-    const Slot slot = slotOf(entry);
-    const std::string sanitised = Filename83::sanitise(newName);
-    const std::optional<Filename83::Encoded> encoded = Filename83::encode(sanitised);
-    if (!encoded)
-        throw GEMDOSError::invalidName(std::string(newName));
-    // The entry itself may take its own name in another case.
-    for (const GEMDOSEntry &other : parseArea(readDirectoryArea(inDirectoryCluster))) {
-        const bool itself =
-            other.directorySector == slot.sector && other.directoryOffset == slot.offset;
-        if (!itself && namesMatch(other.displayName(), sanitised))
-            throw GEMDOSError::fileAlreadyExists(sanitised);
-    }
-    Bytes name(encoded->name.begin(), encoded->name.end());
-    name.insert(name.end(), encoded->ext.begin(), encoded->ext.end());
-    writeEntryBytes(slot, name);
+    change([&] {
+        const std::string sanitised = Filename83::sanitise(refuseDotName(newName));
+        const std::optional<Filename83::Encoded> encoded = Filename83::encode(sanitised);
+        if (!encoded)
+            throw GEMDOSError::invalidName(std::string(newName));
+        const Location location = locate(entry);
+        if (directoryOf(*location.area) != inDirectoryCluster)
+            throw GEMDOSError::fileNotFound(entry.displayName());
+        // The entry itself may take its own name in another case.
+        for (std::size_t slot : location.area->slotsNamed(sanitised)) {
+            if (slot != location.slot)
+                throw GEMDOSError::fileAlreadyExists(sanitised);
+        }
+        Bytes name(encoded->name.begin(), encoded->name.end());
+        name.insert(name.end(), encoded->ext.begin(), encoded->ext.end());
+        const std::vector<std::size_t> pieces = location.area->longNamePiecesBefore(location.slot);
+        writeSlot(*location.area, location.slot, name);
+        for (std::size_t piece : pieces)
+            writeSlot(*location.area, piece, Bytes{kDeletedMark});
+    });
+}
+
+GEMDOSEntry GEMDOSFilesystem::move(const GEMDOSEntry &entry, std::uint16_t toDirectoryCluster)
+{
+    return change([&] {
+        const AreaPointer target = area(toDirectoryCluster);
+        const Location from = locate(entry);
+        const std::string name = entry.displayName();
+        if (entry.startCluster != 0 && (entry.isDirectory() || entry.fileSize > 0))
+            m_fat.checkedChain(entry.startCluster, name);
+        AreaPointer folder;
+        std::optional<std::size_t> dotDot;
+        if (entry.isDirectory()) {
+            folder = area(entry.startCluster);
+            if (folder->slotCount() > 1 && GEMDOSDirectory::slotAt(folder->slot(1), 0).isDotDot())
+                dotDot = 1;
+        }
+        const std::optional<std::size_t> slot = prepareNewEntry(*target, name, toDirectoryCluster);
+        const Bytes bytes(from.area->slot(from.slot).begin(), from.area->slot(from.slot).end());
+
+        const auto [stored, grew] = [&] {
+            try {
+                return storeEntry(*target, bytes, slot, toDirectoryCluster);
+            } catch (const GEMDOSError &e) {
+                if (e.kind() == GEMDOSErrorKind::diskFull && e.detail().empty())
+                    throw GEMDOSError::diskFull(name);
+                throw;
+            }
+        }();
+        if (grew)
+            writeFAT();
+        if (dotDot) {
+            Bytes link(folder->slot(*dotDot).begin(), folder->slot(*dotDot).end());
+            writeUInt16LE(link, toDirectoryCluster, 26);
+            writeSlot(*folder, *dotDot, link);
+        }
+        removeSlot(*from.area, from.slot);
+        return entryAt(*target, stored);
+    });
 }
 
 std::unique_ptr<GEMDOSFilesystem> GEMDOSFilesystem::format(std::shared_ptr<DiskImage> image,

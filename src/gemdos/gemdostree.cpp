@@ -1,6 +1,7 @@
 #include "gemdos/gemdostree.h"
 
 #include "gemdos/gemdoserror.h"
+#include "gemdos/sharedclusters.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -88,23 +89,11 @@ void deleteNodes(GEMDOSFilesystem &fs, const std::vector<Node> &nodes)
     }
 }
 
-void moveFile(GEMDOSFilesystem &fs, const GEMDOSEntry &entry, std::uint16_t targetCluster)
-{
-    const Bytes data = fs.readFile(entry);
-    fs.writeFile(entry.displayName(), data, targetCluster);
-    fs.deleteEntry(entry);
-}
-
-void moveNodes(GEMDOSFilesystem &fs, const std::vector<Node> &nodes, std::uint16_t targetCluster)
+void collectEntries(const std::vector<Node> &nodes, std::vector<GEMDOSEntry> &entries)
 {
     for (const Node &node : nodes) {
-        if (node.entry.isDirectory()) {
-            const GEMDOSEntry made = fs.createDirectory(node.entry.displayName(), targetCluster);
-            moveNodes(fs, node.children, made.startCluster);
-            fs.deleteEntry(node.entry);
-        } else {
-            moveFile(fs, node.entry, targetCluster);
-        }
+        entries.push_back(node.entry);
+        collectEntries(node.children, entries);
     }
 }
 
@@ -122,31 +111,34 @@ std::optional<GEMDOSEntry> findByName(const std::vector<GEMDOSEntry> &entries,
 
 void deleteTree(GEMDOSFilesystem &fs, const GEMDOSEntry &entry)
 {
+    std::vector<Node> tree{Node{entry, {}}};
     if (entry.isDirectory()) {
         TreeReader reader(fs);
-        deleteNodes(fs,
-                    {Node{entry, reader.readContents(entry.startCluster, entry.displayName())}});
-    } else {
-        fs.deleteEntry(entry);
+        tree.front().children = reader.readContents(entry.startCluster, entry.displayName());
     }
+    std::vector<GEMDOSEntry> leaving;
+    collectEntries(tree, leaving);
+    // Every chain is looked at before the first entry goes, so damage deep inside stops the
+    // whole removal rather than half of it.
+    for (const GEMDOSEntry &gone : leaving) {
+        if (gone.startCluster != 0)
+            fs.fat().checkedChain(gone.startCluster, gone.displayName());
+    }
+    refuseSharedClusters(fs, leaving);
+    deleteNodes(fs, tree);
 }
 
 void moveEntry(GEMDOSFilesystem &fs, const GEMDOSEntry &entry, std::uint16_t targetCluster)
 {
-    if (!entry.isDirectory()) {
-        moveFile(fs, entry, targetCluster);
-        return;
-    }
-    if (entry.startCluster == targetCluster)
-        return;
-    TreeReader reader(fs);
-    const std::vector<Node> contents =
+    if (entry.isDirectory()) {
+        if (entry.startCluster == targetCluster)
+            return;
+        TreeReader reader(fs);
         reader.readContents(entry.startCluster, entry.displayName());
-    if (reader.containsFolder(targetCluster))
-        throw GEMDOSError::moveIntoItself(entry.displayName());
-    const GEMDOSEntry made = fs.createDirectory(entry.displayName(), targetCluster);
-    moveNodes(fs, contents, made.startCluster);
-    fs.deleteEntry(entry);
+        if (reader.containsFolder(targetCluster))
+            throw GEMDOSError::moveIntoItself(entry.displayName());
+    }
+    fs.move(entry, targetCluster);
 }
 
 void moveDirectoryContents(GEMDOSFilesystem &fs, std::uint16_t fromCluster,
@@ -158,7 +150,8 @@ void moveDirectoryContents(GEMDOSFilesystem &fs, std::uint16_t fromCluster,
     const std::vector<Node> contents = reader.readContents(fromCluster, "");
     if (reader.containsFolder(toCluster))
         throw GEMDOSError::moveIntoItself("the folder at cluster " + std::to_string(fromCluster));
-    moveNodes(fs, contents, toCluster);
+    for (const Node &node : contents)
+        fs.move(node.entry, toCluster);
 }
 
 } // namespace gemdostree

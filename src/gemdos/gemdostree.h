@@ -14,10 +14,11 @@ namespace gemdostree {
 std::optional<GEMDOSEntry> findByName(const std::vector<GEMDOSEntry> &entries,
                                       std::string_view name);
 // A file, or a folder with everything inside it, depth first, so that no cluster stays
-// allocated without an entry that refers to it.
+// allocated without an entry that refers to it. Refuses, before anything changes, a tree
+// whose clusters an entry outside it also reaches.
 void deleteTree(GEMDOSFilesystem &fs, const GEMDOSEntry &entry);
-// Copy, then delete: the moved item gets new clusters and a new entry. Does nothing when a
-// folder is moved onto itself.
+// Relinks the entry into the target folder (its data stays where it is). Does nothing when a
+// folder is moved onto itself; refuses a folder moved into itself or a folder inside it.
 void moveEntry(GEMDOSFilesystem &fs, const GEMDOSEntry &entry, std::uint16_t targetCluster);
 void moveDirectoryContents(GEMDOSFilesystem &fs, std::uint16_t fromCluster,
                            std::uint16_t toCluster);

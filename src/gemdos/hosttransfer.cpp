@@ -98,7 +98,7 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
     }
 
     const std::string name = Filename83::sanitise(itemName(hostItem).string());
-    const auto clash = gemdostree::findByName(volume.list(cluster), name);
+    const auto clash = volume.find(name, cluster);
     // Read before anything is replaced, so that an unreadable item costs no entry. An item
     // that cannot be read is left out, and the rest goes on.
     Bytes data;
@@ -122,6 +122,11 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
     if (clash) {
         if (!askOverwrite(name))
             return false;
+        // A file over a file keeps the old one until the new contents are in place.
+        if (!isFolder && clash->attributes.isFile()) {
+            volume.replaceFile(*clash, data);
+            return true;
+        }
         gemdostree::deleteTree(volume, *clash);
     }
 

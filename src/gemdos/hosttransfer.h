@@ -33,7 +33,8 @@ struct Report
 
 // Copies a host file or folder (recursively, hidden children and links to folders left out)
 // into a directory of the volume under its sanitised 8.3 name. A clash asks the question; a
-// yes deletes the old entry with everything inside it first, a no leaves the item out. Links
+// no leaves the item out, a yes replaces a file's contents (the old ones stay when the new do
+// not fit) and otherwise deletes the old entry with everything inside it first. Links
 // to folders and special files (pipes, devices) are skipped wherever they are, each one a
 // problem. The first failure stops the copy.
 Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,

@@ -452,6 +452,75 @@ TEST_F(Cli, PutDoesNotFollowLinksToFolders)
     EXPECT_EQ(runTool({"ls", path, "-R"}).out, "TREE/\nTREE/FILE.TXT\n");
 }
 
+TEST_F(Cli, EditsNamesOthersStoredAndRefusesDotNames)
+{
+    const std::string path = sampleDisk();
+    // "A/B.TXT" as another tool might store it, in the root slot after GAMES.
+    auto bytes = readFileBytes(path);
+    const std::size_t slot = kRootOffset + 2 * 32;
+    ASSERT_EQ(bytes[slot], 0);
+    std::copy_n(bytes.begin() + std::ptrdiff_t(kRootOffset), 32,
+                bytes.begin() + std::ptrdiff_t(slot));
+    const std::string unsafe = "A/B     TXT";
+    std::copy(unsafe.begin(), unsafe.end(), bytes.begin() + std::ptrdiff_t(slot));
+    // Empty, so that it shares no cluster with README.TXT.
+    std::fill_n(bytes.begin() + std::ptrdiff_t(slot + 26), 6, 0);
+    writeFileBytes(path, bytes);
+
+    EXPECT_EQ(runTool({"ren", path, "A/B.TXT", "SAFE.TXT"}).status, 0);
+    EXPECT_EQ(runTool({"ls", path}).out, "README.TXT\nGAMES/\nSAFE.TXT\n");
+    std::copy(unsafe.begin(), unsafe.end(), bytes.begin() + std::ptrdiff_t(slot));
+    writeFileBytes(path, bytes);
+    EXPECT_EQ(runTool({"rm", path, "A/B.TXT"}).status, 0);
+    EXPECT_EQ(runTool({"ls", path}).out, "README.TXT\nGAMES/\n");
+
+    const auto before = readFileBytes(path);
+    for (const char *name : {".", "..", "GAMES/.."}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(runTool({"mkdir", path, name}).status, 1);
+        EXPECT_EQ(readFileBytes(path), before);
+    }
+    expectError(runTool({"mkdir", path, ".."}), 1, "Invalid filename: ..");
+}
+
+TEST_F(Cli, MoveKeepsTheDataWhereItIs)
+{
+    const std::string path = sampleDisk();
+    ASSERT_EQ(runTool({"mkdir", path, "OTHER"}).status, 0);
+    const CliResult before = runTool({"ls", path, "-R", "-l"});
+    ASSERT_EQ(runTool({"mv", path, "GAMES", "README.TXT", "OTHER"}).status, 0);
+    const CliResult after = runTool({"ls", path, "OTHER", "-R", "-l"});
+    // Same dates, sizes and attributes, now below OTHER.
+    for (const char *name : {"README.TXT", "GAMES/PACMAN.PRG"}) {
+        const auto line = [&](const std::string &text) {
+            const auto at = text.find(name);
+            return text.substr(text.rfind('\n', at) + 1, at - text.rfind('\n', at) - 1);
+        };
+        EXPECT_EQ(line(after.out), line(before.out)) << name;
+    }
+    const fs::path out = dir.path() / "out";
+    ASSERT_EQ(runTool({"get", path, "OTHER/GAMES/PACMAN.PRG", out}).status, 0);
+    EXPECT_EQ(readFileText(out / "PACMAN.PRG"), "waka");
+}
+
+TEST_F(Cli, RecursiveListingGoesOnPastAFolderSharingClusters)
+{
+    const std::string path = sampleDisk();
+    ASSERT_EQ(runTool({"mkdir", path, "ZZZ"}).status, 0);
+    // TWIN points at GAMES's cluster: listed, named on stderr, not entered twice.
+    auto bytes = readFileBytes(path);
+    const std::size_t games = kRootOffset + 32;
+    const std::size_t twin = kRootOffset + 3 * 32;
+    std::copy_n(bytes.begin() + std::ptrdiff_t(games), 32, bytes.begin() + std::ptrdiff_t(twin));
+    std::copy_n("TWIN    ", 8, bytes.begin() + std::ptrdiff_t(twin));
+    writeFileBytes(path, bytes);
+    const CliResult listed = runTool({"ls", path, "-R"});
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.out, "README.TXT\nGAMES/\nGAMES/PACMAN.PRG\nZZZ/\nTWIN/\n");
+    EXPECT_EQ(listed.err, "Corrupt filesystem: TWIN uses the clusters of a folder already "
+                          "listed\n");
+}
+
 TEST(JsonWriter, QuotesAnyBytes)
 {
     const std::pair<std::string, std::string> cases[] = {

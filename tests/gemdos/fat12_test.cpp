@@ -86,7 +86,7 @@ TEST(FAT12, EntriesPastTheEndAreNeitherWrittenNorFree)
     EXPECT_EQ(fat.freeClusterCount(), 1);
     EXPECT_EQ(fat.allocate(1), 2);
     expectDiskFullAndUnchanged(fat, 1);
-    EXPECT_EQ(fat.clusterChain(3), Chain{3});
+    EXPECT_EQ(fat.clusterChain(3), Chain{});
 }
 
 TEST(FAT12, AllocatesTheLowestFreeClustersInAscendingOrder)
@@ -129,7 +129,9 @@ TEST(FAT12, ReleaseFreesTheListedClustersOnly)
     EXPECT_EQ(fat.rawData(), freshTable(fat.bootSector()));
 }
 
-TEST(FAT12, ChainsEndAtFreeEndOrRepeatedClusters)
+// Links to free, bad, reserved or missing clusters: the usable chain stops before them, the
+// checked one names the owner and what is wrong.
+TEST(FAT12, ChainsEndAtFreeEndRepeatedOrUnlinkableClusters)
 {
     struct Case
     {
@@ -137,18 +139,22 @@ TEST(FAT12, ChainsEndAtFreeEndOrRepeatedClusters)
         std::vector<std::pair<std::uint16_t, std::uint16_t>> links; // cluster, value
         std::uint16_t start;
         Chain expected;
+        const char *damage; // nullptr when the checked chain is the same
     };
     const Case cases[] = {
-        {"cluster 0", {}, 0, {}},
-        {"cluster 1", {}, 1, {}},
-        {"above 0xFF7", {}, 0xFF8, {}},
-        {"free entry", {}, 2, {2}},
-        {"points to itself", {{2, 2}}, 2, {2}},
-        {"two-cluster loop", {{2, 3}, {3, 2}}, 2, {2, 3}},
-        {"loop back into the middle", {{2, 3}, {3, 4}, {4, 3}}, 2, {2, 3, 4}},
-        {"end marker 0xFF8", {{2, 5}, {5, 0xFF8}}, 2, {2, 5}},
-        {"0xFF7 is followed", {{2, 0xFF7}}, 2, {2, 0xFF7}},
-        {"1 is followed, and ends there", {{2, 1}}, 2, {2, 1}},
+        {"cluster 0", {}, 0, {}, "A.PRG: the first cluster 0 is outside 2-2848"},
+        {"cluster 1", {}, 1, {}, "A.PRG: the first cluster 1 is outside 2-2848"},
+        {"above the last cluster", {}, 0xFF8, {}, "the first cluster 4088 is outside"},
+        {"free entry", {}, 2, {2}, "A.PRG: the chain runs into cluster 2, marked free"},
+        {"points to itself", {{2, 2}}, 2, {2}, nullptr},
+        {"two-cluster loop", {{2, 3}, {3, 2}}, 2, {2, 3}, nullptr},
+        {"loop back into the middle", {{2, 3}, {3, 4}, {4, 3}}, 2, {2, 3, 4}, nullptr},
+        {"end marker 0xFF8", {{2, 5}, {5, 0xFF8}}, 2, {2, 5}, nullptr},
+        {"bad-cluster mark", {{2, 0xFF7}}, 2, {2}, "the chain runs into cluster 2, marked bad"},
+        {"reserved 0x001", {{2, 3}, {3, 1}}, 2, {2, 3}, "cluster 3 links to 0x001, outside"},
+        {"reserved 0xFF0", {{2, 0xFF0}}, 2, {2}, "cluster 2 links to 0xFF0, outside 2-2848"},
+        {"reserved 0xFF6", {{2, 0xFF6}}, 2, {2}, "cluster 2 links to 0xFF6, outside 2-2848"},
+        {"past the volume", {{2, 3000}}, 2, {2}, "cluster 2 links to 0xBB8, outside 2-2848"},
     };
     const BootSector boot = BootSector::makeBlank(DiskFormat::ds_hd_18, 0);
     for (const auto &c : cases) {
@@ -157,14 +163,35 @@ TEST(FAT12, ChainsEndAtFreeEndOrRepeatedClusters)
         for (auto [cluster, value] : c.links)
             fat.setEntry(value, cluster);
         EXPECT_EQ(fat.clusterChain(c.start), c.expected);
+        if (!c.damage) {
+            EXPECT_EQ(fat.checkedChain(c.start, "A.PRG"), c.expected);
+            continue;
+        }
+        try {
+            fat.checkedChain(c.start, "A.PRG");
+            ADD_FAILURE() << "damage not found";
+        } catch (const GEMDOSError &e) {
+            EXPECT_EQ(e.kind(), GEMDOSError::Kind::corruptFilesystem);
+            EXPECT_NE(e.description().find(c.damage), std::string::npos) << e.description();
+            EXPECT_EQ(e.description().rfind("Corrupt filesystem: A.PRG: ", 0), 0u);
+        }
     }
+}
+
+TEST(FAT12, CheckedChainStopsAtTheLimitBeforeLaterDamage)
+{
+    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    fat.setEntry(3, 2);
+    fat.setEntry(0xFF3, 3);
+    EXPECT_EQ(fat.checkedChain(2, "A", 2), (Chain{2, 3}));
+    EXPECT_THROW(fat.checkedChain(2, "A", 3), GEMDOSError);
 }
 
 TEST(FAT12, ChainEndsAtAnEntryOutsideTheTable)
 {
     const BootSector boot = BootSector::makeBlank(DiskFormat::ds_dd_9, 0);
     FAT12 fat(Bytes{0xF9, 0xFF, 0xFF, 0x50, 0x00}, boot); // entry 2 -> 0x050
-    EXPECT_EQ(fat.clusterChain(2), (Chain{2, 0x50}));
+    EXPECT_EQ(fat.clusterChain(2), (Chain{2}));
 }
 
 TEST(FAT12, RawDataHasExactlyOneFATCopyOfBytes)
@@ -195,17 +222,19 @@ TEST(FAT12, NeverHandsOutClustersTheTableCannotAddress)
     EXPECT_EQ(small.entry(3071), 0xFFF);
     expectDiskFullAndUnchanged(small, 1);
 
-    // A table wide enough for 8192 entries still stops at 0xFF7.
+    // A table wide enough for 8192 entries still stops below the reserved values, which no
+    // link may hold.
     const BootSector wide = bootWith(24, 9000);
     ASSERT_GT(wide.dataClusterCount(), 0xFF7);
     FAT12 fat(freshTable(wide), wide);
-    EXPECT_EQ(fat.freeClusterCount(), 0xFF6);
-    const std::uint16_t first = fat.allocate(0xFF6);
+    EXPECT_EQ(fat.lastCluster(), 0xFEF);
+    EXPECT_EQ(fat.freeClusterCount(), 0xFEE);
+    const std::uint16_t first = fat.allocate(0xFEE);
     const Chain chain = fat.clusterChain(first);
-    ASSERT_EQ(chain.size(), 0xFF6u);
-    EXPECT_EQ(chain.back(), 0xFF7);
-    EXPECT_EQ(fat.entry(0xFF7), 0xFFF);
-    EXPECT_EQ(fat.entry(0xFF8), 0);
+    ASSERT_EQ(chain.size(), 0xFEEu);
+    EXPECT_EQ(chain.back(), 0xFEF);
+    EXPECT_EQ(fat.entry(0xFEF), 0xFFF);
+    EXPECT_EQ(fat.entry(0xFF0), 0);
     expectDiskFullAndUnchanged(fat, 1);
 }
 

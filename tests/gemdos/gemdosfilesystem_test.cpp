@@ -2,12 +2,16 @@
 #include "gemdos/gemdosdirectory.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
+#include "gemdos/gemdostree.h"
+#include "gemdos/volumecheck.h"
 #include "image/diskimageerror.h"
 #include "support/sampleimages.h"
 #include "support/testdisk.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -178,8 +182,10 @@ TEST(GEMDOSListing, EndMarkerEndsTheRootEvenBeforeLaterEntries)
 {
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     putEntry(*disk.image, kRootSector, 64, "LATER.TXT", 0x20, 0, 0);
+    disk.remount();
     EXPECT_TRUE(disk.fs->listRootDirectory().empty());
     putEntry(*disk.image, kRootSector, 0, "FIRST.TXT", 0x20, 0, 0);
+    disk.remount();
     EXPECT_EQ(names(disk.fs->listRootDirectory()), (std::vector<std::string>{"FIRST.TXT"}));
 }
 
@@ -305,13 +311,18 @@ TEST(GEMDOSListing, LoopingDirectoryChainEnds)
     EXPECT_EQ(disk.fs->listDirectory(dir.startCluster).size(), 31u);
 }
 
-TEST(GEMDOSListing, ChainBeyondTheImageIsAnImageError)
+TEST(GEMDOSListing, FolderPastTheLastClusterIsDamage)
 {
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     putEntry(*disk.image, kRootSector, 0, "FAR", 0x10, 1000, 0);
     putFATEntry(*disk.image, disk.fs->bootSector(), 1000, 0xFFF);
     disk.remount();
-    EXPECT_THROW(disk.fs->listDirectory(1000), DiskImageError);
+    disk.image->clearLog();
+    EXPECT_EQ(gemdosErrorOf([&] { disk.fs->listDirectory(1000); }).description(),
+              "Corrupt filesystem: the folder at cluster 1000 lies outside the volume");
+    EXPECT_EQ(gemdosErrorOf([&] { disk.fs->writeFile("A", {}, 1000); }).kind(),
+              GEMDOSError::Kind::corruptFilesystem);
+    EXPECT_TRUE(disk.image->writes().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,43 +352,50 @@ TEST(GEMDOSRead, FoldersAndLabelsAreNotFiles)
               GEMDOSError::Kind::notAFile);
 }
 
-TEST(GEMDOSRead, FilesWhoseClustersHoldLessThanTheirSizeAreDamaged)
+TEST(GEMDOSRead, FilesWhoseChainsCannotHoldThemAreDamaged)
 {
     struct Case
     {
         const char *name;
         std::uint16_t startCluster;
         std::uint32_t size;
-        std::function<void(TestDisk &)> chain;
-        const char *held;
-    };
-    const auto twoClusters = [](TestDisk &d) {
-        putFATEntry(*d.image, d.fs->bootSector(), 2, 3);
-        putFATEntry(*d.image, d.fs->bootSector(), 3, 0xFFF);
-    };
-    const auto loop = [](TestDisk &d) {
-        putFATEntry(*d.image, d.fs->bootSector(), 2, 3);
-        putFATEntry(*d.image, d.fs->bootSector(), 3, 2);
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> links; // cluster, value
+        const char *damage; // after "Corrupt filesystem: NAME"
     };
     const Case cases[] = {
-        {"SHORT.DAT", 2, 3000, twoClusters, "2048"},
-        {"LOOP.DAT", 2, 100000, loop, "2048"},
-        {"NOCHAIN.DAT", 0, 10, [](TestDisk &) {}, "0"},
-        {"RESERVED.DAT", 1, 10, [](TestDisk &) {}, "0"},
-        {"ENDMARK.DAT", 0xFF8, 10, [](TestDisk &) {}, "0"},
+        {"SHORT.DAT",
+         2,
+         3000,
+         {{2, 3}, {3, 0xFFF}},
+         " should hold 3000 bytes, but its clusters hold only 2048"},
+        {"LOOP.DAT",
+         2,
+         100000,
+         {{2, 3}, {3, 2}},
+         " should hold 100000 bytes, but its clusters hold only 2048"},
+        {"NOCHAIN.DAT", 0, 10, {}, " should hold 10 bytes, but its clusters hold only 0"},
+        // Cluster 1 and the reserved values would read the root or nothing at all as data.
+        {"RESERVED.DAT", 1, 10, {}, ": the first cluster 1 is outside 2-712"},
+        {"ENDMARK.DAT", 0xFF8, 10, {}, ": the first cluster 4088 is outside 2-712"},
+        {"LINK1.DAT", 2, 3000, {{2, 1}}, ": cluster 2 links to 0x001, outside 2-712"},
+        {"LINKFF0.DAT", 2, 3000, {{2, 3}, {3, 0xFF0}}, ": cluster 3 links to 0xFF0, outside"},
+        {"LINKFF6.DAT", 2, 3000, {{2, 0xFF6}}, ": cluster 2 links to 0xFF6, outside 2-712"},
+        {"BAD.DAT", 2, 3000, {{2, 0xFF7}}, ": the chain runs into cluster 2, marked bad"},
+        {"FREE.DAT", 2, 3000, {{2, 3}}, ": the chain runs into cluster 3, marked free"},
+        {"FAR.DAT", 2, 3000, {{2, 713}}, ": cluster 2 links to 0x2C9, outside 2-712"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
-        c.chain(disk);
+        for (const auto &[cluster, value] : c.links)
+            putFATEntry(*disk.image, disk.fs->bootSector(), cluster, value);
         putEntry(*disk.image, kRootSector, 0, c.name, 0x20, c.startCluster, c.size);
         disk.remount();
         const GEMDOSEntry entry = disk.fs->listRootDirectory().at(0);
         const GEMDOSError e = gemdosErrorOf([&] { disk.fs->readFile(entry); });
         EXPECT_EQ(e.kind(), GEMDOSError::Kind::corruptFilesystem);
-        EXPECT_EQ(e.description(), std::string("Corrupt filesystem: ") + c.name + " should hold " +
-                                       std::to_string(c.size) +
-                                       " bytes, but its clusters hold only " + c.held);
+        const std::string expected = std::string("Corrupt filesystem: ") + c.name + c.damage;
+        EXPECT_EQ(e.description().substr(0, expected.size()), expected) << e.description();
     }
 }
 
@@ -514,7 +532,7 @@ TEST(GEMDOSWrite, RootTakesItsCapacityThenRefuses)
         const GEMDOSError e =
             gemdosErrorOf([&] { disk.fs->writeFile("ONE.MORE", Bytes(5000, 1), 0); });
         EXPECT_EQ(e.kind(), GEMDOSError::Kind::directoryFull);
-        EXPECT_EQ(e.description(), "Directory is full (max entries reached)");
+        EXPECT_EQ(e.description(), "Directory is full (max entries reached): \\");
         EXPECT_EQ(gemdosErrorOf([&] { disk.fs->createDirectory("DIR", 0); }).kind(),
                   GEMDOSError::Kind::directoryFull);
         EXPECT_EQ(disk.image->rawData(), before);
@@ -568,7 +586,7 @@ TEST(GEMDOSWrite, TooLargeFileIsRefusedWithoutChange)
     disk.image->clearLog();
     const GEMDOSError e =
         gemdosErrorOf([&] { disk.fs->writeFile("TWO", Bytes(kClusterBytes + 1, 4), 0); });
-    EXPECT_EQ(e.description(), "Disk is full");
+    EXPECT_EQ(e.description(), "Disk is full while writing 'TWO'");
     EXPECT_TRUE(disk.image->writes().empty());
     EXPECT_EQ(disk.image->rawData(), before);
     EXPECT_NO_THROW(disk.fs->writeFile("ONE", Bytes(kClusterBytes, 4), 0));
@@ -847,6 +865,227 @@ TEST(GEMDOSRename, ANameTakenInTheSameDirectoryIsRefused)
               (std::vector<std::string>{"README.TXT", "GAME.PRG", "GAMES"}));
     EXPECT_EQ(names(disk.fs->listDirectory(games.startCluster)),
               (std::vector<std::string>{"README.TXT"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Directories written by other tools
+
+// Writes 32 raw bytes into a directory slot: name bytes as given (padded with spaces),
+// attributes, first cluster 0, size 0.
+void putRawSlot(DiskImage &image, std::int64_t sector, std::int64_t offset,
+                std::string_view rawName, std::uint8_t attributes)
+{
+    Bytes data = image.readSector(sector);
+    const auto at = data.begin() + offset;
+    std::fill(at, at + 32, 0);
+    std::fill(at, at + 11, ' ');
+    std::copy(rawName.begin(), rawName.end(), at);
+    at[11] = attributes;
+    image.writeSector(sector, data);
+}
+
+// A long-name piece of another system: sequence byte, then name bytes we never read.
+void putLongNamePiece(DiskImage &image, std::int64_t sector, std::int64_t offset,
+                      std::uint8_t sequence)
+{
+    putRawSlot(image, sector, offset, std::string(1, char(sequence)) + "l\0o\0n\0g", 0x0F);
+}
+
+Bytes directoryBytes(const TestDisk &disk, std::int64_t first, std::int64_t count)
+{
+    Bytes all;
+    for (std::int64_t s = first; s < first + count; ++s) {
+        const Bytes sector = disk.image->readSector(s);
+        all.insert(all.end(), sector.begin(), sector.end());
+    }
+    return all;
+}
+
+TEST(GEMDOSForeignDirectories, UsingTheEndMarkKeepsOldEntriesBehindItHidden)
+{
+    // Disks of other tools often end a directory with 0x00 and keep older entries after it.
+    for (const bool inRoot : {true, false}) {
+        SCOPED_TRACE(inRoot ? "root" : "folder");
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        const std::uint16_t folder = inRoot ? 0 : disk.fs->createDirectory("DIR", 0).startCluster;
+        const std::int64_t first = inRoot ? kRootSector : clusterSector(folder);
+        const std::int64_t used = inRoot ? 0 : 64; // "." and ".."
+        putEntry(*disk.image, first, used, "KEEP.TXT", 0x20, 0, 0);
+        putEntry(*disk.image, first, used + 64, "STALE.TXT", 0x20, 40, 100);
+        putEntry(*disk.image, first, used + 96, "KEEP.TXT", 0x20, 41, 100);
+        putEntry(*disk.image, first + 1, 32, "LATER.TXT", 0x20, 42, 2000);
+        disk.remount();
+        ASSERT_EQ(names(disk.fs->list(folder)), std::vector<std::string>{"KEEP.TXT"});
+
+        const GEMDOSEntry added = disk.fs->writeFile("NEW.TXT", Bytes(10, 1), folder);
+        EXPECT_EQ(added.directoryOffset, used + 32);
+        const Bytes after = directoryBytes(disk, first, 2);
+        EXPECT_EQ(Bytes(after.begin() + used + 64, after.end()),
+                  Bytes(after.size() - 64 - used, 0));
+        disk.remount();
+        EXPECT_EQ(names(disk.fs->list(folder)), (std::vector<std::string>{"KEEP.TXT", "NEW.TXT"}));
+        disk.fs->writeFile("NEXT.TXT", Bytes(10, 1), folder);
+        EXPECT_EQ(disk.fs->list(folder).back().directoryOffset, used + 64);
+        EXPECT_TRUE(checkVolume(*disk.image).empty());
+        expectConsistent(disk);
+    }
+}
+
+TEST(GEMDOSForeignDirectories, LongNamePiecesGoWithTheirEntry)
+{
+    // Root slots: 0 a piece of some other name, 1-2 pieces of LONGNA~1.TXT (the first stored
+    // carries 0x40), 3 the entry, 4 a piece of B.TXT, 5 B.TXT, 6 DIR, 7-13 deleted. Slots
+    // 14-15 hold the pieces of C.TXT, which starts the root's second sector.
+    struct Case
+    {
+        const char *what;
+        std::function<void(GEMDOSFilesystem &, const GEMDOSEntry &, std::uint16_t)> change;
+        std::vector<std::int64_t> removedSlots;
+    };
+    const Case cases[] = {
+        {"delete", [](auto &fs, const auto &e, auto) { fs.deleteEntry(e); }, {1, 2, 3}},
+        {"rename", [](auto &fs, const auto &e, auto) { fs.rename(e, "SHORT.TXT", 0); }, {1, 2}},
+        {"move", [](auto &fs, const auto &e, auto dir) { fs.move(e, dir); }, {1, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        for (const char *target : {"LONGNA~1.TXT", "C.TXT"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + target);
+            TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+            const std::uint16_t dir = disk.fs->createDirectory("DIR", 0).startCluster;
+            putLongNamePiece(*disk.image, kRootSector, 0, 0x01);
+            putLongNamePiece(*disk.image, kRootSector, 32, 0x42);
+            putLongNamePiece(*disk.image, kRootSector, 64, 0x01);
+            putEntry(*disk.image, kRootSector, 96, "LONGNA~1.TXT", 0x20, 0, 0);
+            putLongNamePiece(*disk.image, kRootSector, 128, 0x41);
+            putEntry(*disk.image, kRootSector, 160, "B.TXT", 0x20, 0, 0);
+            putEntry(*disk.image, kRootSector, 192, "DIR", 0x10, dir, 0);
+            for (std::int64_t offset = 224; offset < 448; offset += 32)
+                putRawSlot(*disk.image, kRootSector, offset,
+                           "\xE5"
+                           "DELETED",
+                           0x20);
+            putLongNamePiece(*disk.image, kRootSector, 448, 0x42);
+            putLongNamePiece(*disk.image, kRootSector, 480, 0x01);
+            putEntry(*disk.image, kRootSector + 1, 0, "C.TXT", 0x20, 0, 0);
+            disk.remount();
+            const Bytes before = directoryBytes(disk, kRootSector, 2);
+
+            const bool second = std::string(target) == "C.TXT";
+            c.change(*disk.fs,
+                     gemdostree::findByName(disk.fs->listRootDirectory(), target).value(), dir);
+            std::vector<std::int64_t> removed = c.removedSlots;
+            // The same slots counted back from slot 16.
+            for (std::int64_t &slot : removed)
+                slot += second ? 13 : 0;
+            const Bytes after = directoryBytes(disk, kRootSector, 2);
+            for (std::int64_t slot = 0; slot < 32; ++slot) {
+                const auto at = std::size_t(slot * 32);
+                const bool gone = std::find(removed.begin(), removed.end(), slot) != removed.end();
+                const auto stored = Bytes(after.begin() + at, after.begin() + at + 32);
+                if (gone) {
+                    EXPECT_EQ(stored[0], 0xE5) << "slot " << slot;
+                } else if (slot != (second ? 16 : 3)) {
+                    EXPECT_EQ(stored, Bytes(before.begin() + at, before.begin() + at + 32))
+                        << "slot " << slot;
+                }
+            }
+        }
+    }
+}
+
+TEST(GEMDOSForeignDirectories, DotNamesAreRefusedAsNewNames)
+{
+    for (const char *name : {".", ".."}) {
+        SCOPED_TRACE(name);
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        const GEMDOSEntry file = disk.fs->writeFile("A.TXT", Bytes(10, 1), 0);
+        const Bytes before = disk.image->rawData();
+        const std::function<void()> changes[] = {
+            [&] { disk.fs->createDirectory(name, 0); },
+            [&] { disk.fs->writeFile(name, Bytes(10, 1), 0); },
+            [&] { disk.fs->rename(file, name, 0); },
+        };
+        for (const auto &change : changes) {
+            const GEMDOSError e = gemdosErrorOf(change);
+            EXPECT_EQ(e.kind(), GEMDOSError::Kind::invalidName);
+            EXPECT_EQ(e.description(), std::string("Invalid filename: ") + name);
+        }
+        EXPECT_EQ(disk.image->rawData(), before);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replacing a file's contents
+
+TEST(GEMDOSReplace, NewContentsTakeNewClustersBeforeTheOldGo)
+{
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const GEMDOSEntry old = disk.fs->writeFile("GAME.PRG", patternBytes(3000, 1), 0);
+    const GEMDOSEntry after = disk.fs->writeFile("AFTER", Bytes(10, 2), 0);
+    const std::int64_t free = disk.fs->freeSpace();
+    const GEMDOSEntry replaced = disk.fs->replaceFile(old, patternBytes(1500, 3));
+    EXPECT_EQ(replaced.directorySector, old.directorySector);
+    EXPECT_EQ(replaced.directoryOffset, old.directoryOffset);
+    EXPECT_EQ(replaced.startCluster, after.startCluster + 1);
+    EXPECT_EQ(disk.fs->freeSpace(), free + kClusterBytes);
+    disk.remount();
+    const GEMDOSEntry stored = disk.fs->listRootDirectory().at(0);
+    EXPECT_EQ(stored.displayName(), "GAME.PRG");
+    EXPECT_EQ(disk.fs->readFile(stored), patternBytes(1500, 3));
+    expectConsistent(disk);
+}
+
+TEST(GEMDOSReplace, AFailedReplacementLeavesTheOldFile)
+{
+    struct Case
+    {
+        const char *what;
+        std::size_t newSize;
+        bool failWrite;
+        std::optional<GEMDOSError::Kind> error;
+    };
+    // The disk keeps 2 clusters free; the old file holds 3.
+    const Case cases[] = {
+        {"too big even in the old clusters", 6 * kClusterBytes, false,
+         GEMDOSError::Kind::diskFull},
+        {"image write fails", 2 * kClusterBytes, true, {}},
+        {"fits only in the old clusters", 5 * kClusterBytes, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        const GEMDOSEntry old = disk.fs->writeFile("OLD.DAT", patternBytes(3000, 1), 0);
+        disk.fs->writeFile("FILLER",
+                           Bytes(std::size_t(disk.fs->freeSpace() - 2 * kClusterBytes), 7), 0);
+        const Bytes before = disk.image->rawData();
+        if (c.failWrite)
+            disk.image->failWritesTo({clusterSector(disk.fs->fat().lastCluster())});
+        try {
+            disk.fs->replaceFile(old, patternBytes(c.newSize, 2));
+            EXPECT_FALSE(c.error || c.failWrite);
+        } catch (const GEMDOSError &e) {
+            ASSERT_TRUE(c.error) << e.description();
+            EXPECT_EQ(e.description(), "Disk is full while writing 'OLD.DAT'");
+        } catch (const DiskImageError &) {
+            EXPECT_TRUE(c.failWrite);
+        }
+        disk.image->failWritesTo({});
+        if (c.failWrite) {
+            EXPECT_EQ(disk.fs->freeSpace(), 2 * kClusterBytes);
+        }
+        disk.remount();
+        const GEMDOSEntry stored = disk.fs->listRootDirectory().at(0);
+        if (c.error || c.failWrite) {
+            EXPECT_EQ(disk.fs->readFile(stored), patternBytes(3000, 1));
+            EXPECT_EQ(stored.startCluster, old.startCluster);
+        } else {
+            EXPECT_EQ(disk.fs->readFile(stored), patternBytes(c.newSize, 2));
+        }
+        if (c.error) {
+            EXPECT_EQ(disk.image->rawData(), before);
+        }
+        expectConsistent(disk);
+    }
 }
 
 } // namespace

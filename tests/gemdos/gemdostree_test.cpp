@@ -1,11 +1,14 @@
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
+#include "gemdos/volumecheck.h"
 #include "support/sampleimages.h"
 #include "support/testdisk.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -120,16 +123,43 @@ TEST(GEMDOSTree, DeleteTreeRemovesEverythingInside)
     expectNoLostClusters(t.disk);
 }
 
-TEST(GEMDOSTree, MovingAFileGivesItNewClusters)
+// The data sectors of ds_dd_9 start at 18; a move writes none of them, and no FAT sector
+// unless the target folder grows.
+constexpr std::int64_t kDataSector = 18;
+
+bool writesOnlyDirectoriesOf(const TestDisk &disk, std::set<std::int64_t> folderSectors)
+{
+    for (std::int64_t sector : disk.image->writes()) {
+        if (sector < 11 || (sector >= kDataSector && !folderSectors.contains(sector)))
+            return false;
+    }
+    return true;
+}
+
+std::int64_t firstSector(std::uint16_t cluster)
+{
+    return kDataSector + (cluster - 2) * 2;
+}
+
+TEST(GEMDOSTree, MovingAFileRelinksItsEntry)
 {
     TreeDisk t = treeDisk();
     GEMDOSFilesystem &fs = *t.disk.fs;
     const GEMDOSEntry file = named(fs, t.tree.startCluster, "FILE1.TXT");
+    const std::int64_t free = fs.freeSpace();
     moveEntry(fs, file, t.other.startCluster);
     EXPECT_FALSE(findByName(fs.list(t.tree.startCluster), "FILE1.TXT"));
     const GEMDOSEntry moved = named(fs, t.other.startCluster, "FILE1.TXT");
-    EXPECT_NE(moved.startCluster, file.startCluster);
+    EXPECT_EQ(moved.startCluster, file.startCluster);
+    EXPECT_EQ(moved.fileSize, file.fileSize);
+    EXPECT_EQ(moved.attributes, file.attributes);
+    EXPECT_EQ(std::tie(moved.fatDate, moved.fatTime), std::tie(file.fatDate, file.fatTime));
     EXPECT_EQ(fs.readFile(moved), patternBytes(3000, 1));
+    EXPECT_EQ(fs.freeSpace(), free);
+    EXPECT_TRUE(writesOnlyDirectoriesOf(
+        t.disk, {firstSector(t.tree.startCluster), firstSector(t.other.startCluster)}));
+    // The new entry is written before the old one goes.
+    EXPECT_EQ(t.disk.image->writes().front(), firstSector(t.other.startCluster));
     expectNoLostClusters(t.disk);
 
     // An empty file has cluster 0, like the root it moves into.
@@ -139,23 +169,60 @@ TEST(GEMDOSTree, MovingAFileGivesItNewClusters)
     EXPECT_FALSE(findByName(fs.list(t.sub.startCluster), "NOTHING"));
 }
 
-TEST(GEMDOSTree, MovingAFolderRecreatesItsTree)
+TEST(GEMDOSTree, MovingAFolderRelinksItAndItsParentLink)
 {
     TreeDisk t = treeDisk();
     GEMDOSFilesystem &fs = *t.disk.fs;
     const auto before = snapshot(fs, t.tree.startCluster);
     const std::int64_t free = fs.freeSpace();
+    moveEntry(fs, t.sub, t.other.startCluster);
     moveEntry(fs, t.tree, t.other.startCluster);
     EXPECT_FALSE(findByName(fs.listRootDirectory(), "TREE"));
     const GEMDOSEntry moved = named(fs, t.other.startCluster, "TREE");
-    EXPECT_EQ(snapshot(fs, moved.startCluster), before);
+    EXPECT_EQ(moved.startCluster, t.tree.startCluster);
+    EXPECT_EQ(named(fs, t.other.startCluster, "SUB").startCluster, t.sub.startCluster);
     EXPECT_EQ(fs.freeSpace(), free);
+    t.disk.remount();
+    for (const auto &[folder, parent] : {std::pair{t.tree, t.other}, std::pair{t.sub, t.other}}) {
+        const Bytes first = t.disk.image->readSector(firstSector(folder.startCluster));
+        EXPECT_EQ(readUInt16LE(first, 32 + 26), parent.startCluster) << folder.displayName();
+    }
+    moveEntry(*t.disk.fs, named(*t.disk.fs, t.other.startCluster, "SUB"), t.tree.startCluster);
+    EXPECT_EQ(snapshot(*t.disk.fs, t.tree.startCluster), before);
     expectNoLostClusters(t.disk);
 
-    moveDirectoryContents(fs, moved.startCluster, 0);
-    EXPECT_TRUE(fs.listDirectory(moved.startCluster).empty());
-    EXPECT_EQ(snapshot(fs, 0).count("SUB\\DEEP\\FILE3.TXT"), 1u);
+    moveDirectoryContents(*t.disk.fs, moved.startCluster, 0);
+    EXPECT_TRUE(t.disk.fs->listDirectory(moved.startCluster).empty());
+    EXPECT_EQ(snapshot(*t.disk.fs, 0).count("SUB\\DEEP\\FILE3.TXT"), 1u);
+    const Bytes sub = t.disk.image->readSector(firstSector(t.sub.startCluster));
+    EXPECT_EQ(readUInt16LE(sub, 32 + 26), 0);
     expectNoLostClusters(t.disk);
+}
+
+TEST(GEMDOSTree, MovesNeedNoFreeClusterUnlessTheTargetGrows)
+{
+    TreeDisk t = treeDisk();
+    GEMDOSFilesystem &fs = *t.disk.fs;
+    fs.writeFile("FILLER", Bytes(std::size_t(fs.freeSpace()), 9), 0);
+    ASSERT_EQ(fs.freeSpace(), 0);
+    moveEntry(fs, t.sub, t.other.startCluster);
+    moveEntry(fs, named(fs, 0, "TOP.TXT"), t.other.startCluster);
+    EXPECT_EQ(named(fs, t.other.startCluster, "TOP.TXT").fileSize, 10u);
+    expectNoLostClusters(t.disk);
+
+    // OTHER holds ".", "..", SUB, TOP.TXT: 28 more fill its cluster, then it must grow.
+    for (int i = 0; i < 28; ++i)
+        fs.writeFile("E" + std::to_string(i), {}, t.other.startCluster);
+    const Bytes before = t.disk.image->rawData();
+    const GEMDOSEntry file1 = named(fs, t.tree.startCluster, "FILE1.TXT");
+    try {
+        moveEntry(fs, file1, t.other.startCluster);
+        ADD_FAILURE() << "moved into a full folder on a full disk";
+    } catch (const GEMDOSError &e) {
+        EXPECT_EQ(e.description(), "Disk is full while writing 'FILE1.TXT'");
+    }
+    EXPECT_EQ(t.disk.image->rawData(), before);
+    EXPECT_EQ(named(fs, t.tree.startCluster, "FILE1.TXT").startCluster, file1.startCluster);
 }
 
 TEST(GEMDOSTree, MovesThatCannotWorkChangeNothing)
@@ -223,6 +290,7 @@ void pointFolderAt(TestDisk &disk, const GEMDOSEntry &folder, std::uint16_t clus
     Bytes sector = disk.image->readSector(folder.directorySector);
     writeUInt16LE(sector, cluster, std::size_t(folder.directoryOffset) + 26);
     disk.image->writeSector(folder.directorySector, sector);
+    disk.remount();
     disk.image->clearLog();
 }
 
@@ -291,6 +359,78 @@ TEST(GEMDOSTree, LoopingFolderChainIsWalkedOnce)
     deleteTree(*t.disk.fs, t.tree);
     EXPECT_EQ(t.disk.fs->listRootDirectory().size(), 2u);
     expectNoLostClusters(t.disk);
+}
+
+TEST(GEMDOSTree, ClustersAnotherEntryReachesAreNeverFreed)
+{
+    struct Case
+    {
+        const char *what;
+        int clusterOffset; // where the foreign root entry points, from FILE1.TXT's start
+    };
+    const Case cases[] = {{"same first cluster", 0}, {"into the middle", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeDisk t = treeDisk();
+        const GEMDOSEntry file1 = named(*t.disk.fs, t.tree.startCluster, "FILE1.TXT");
+        const auto shared = std::uint16_t(file1.startCluster + c.clusterOffset);
+        putEntry(*t.disk.image, 11, 96, "TWIN.TXT", 0x20, shared, 1000);
+        t.disk.remount();
+        ASSERT_FALSE(checkVolume(*t.disk.image).empty());
+        GEMDOSFilesystem &fs = *t.disk.fs;
+        const Bytes before = t.disk.image->rawData();
+        const std::function<void()> removals[] = {
+            [&] { deleteTree(fs, named(fs, t.tree.startCluster, "FILE1.TXT")); },
+            [&] { deleteTree(fs, named(fs, 0, "TREE")); },
+            [&] { deleteTree(fs, named(fs, 0, "TWIN.TXT")); },
+            [&] { fs.replaceFile(named(fs, t.tree.startCluster, "FILE1.TXT"), Bytes(10, 1)); },
+        };
+        for (const auto &remove : removals) {
+            try {
+                remove();
+                ADD_FAILURE() << "freed a shared cluster";
+            } catch (const GEMDOSError &e) {
+                EXPECT_EQ(e.kind(), GEMDOSError::Kind::corruptFilesystem);
+                EXPECT_NE(e.description().find(" uses cluster " + std::to_string(shared) +
+                                               ", which another entry uses too"),
+                          std::string::npos)
+                    << e.description();
+            }
+            EXPECT_EQ(t.disk.image->rawData(), before);
+        }
+        // Unshared entries still go, and a move frees nothing.
+        deleteTree(fs, named(fs, 0, "TOP.TXT"));
+        moveEntry(fs, named(fs, t.tree.startCluster, "FILE1.TXT"), 0);
+        EXPECT_EQ(fs.readFile(named(fs, 0, "FILE1.TXT")), patternBytes(3000, 1));
+    }
+}
+
+TEST(GEMDOSTree, DamagedChainsAreNeitherDeletedNorMoved)
+{
+    // FILE3.TXT lies deepest, so a removal that looked only as it went would already have
+    // removed FILE1.TXT and FILE2.TXT.
+    TreeDisk t = treeDisk();
+    const GEMDOSEntry file3 = named(*t.disk.fs, t.deep.startCluster, "FILE3.TXT");
+    putFATEntry(*t.disk.image, t.disk.fs->bootSector(), file3.startCluster, 0xFF3);
+    t.disk.remount();
+    GEMDOSFilesystem &fs = *t.disk.fs;
+    const Bytes before = t.disk.image->rawData();
+    const std::function<void()> changes[] = {
+        [&] { deleteTree(fs, file3); },
+        [&] { deleteTree(fs, t.tree); },
+        [&] { moveEntry(fs, file3, 0); },
+    };
+    for (const auto &change : changes) {
+        try {
+            change();
+            ADD_FAILURE() << "followed a reserved link";
+        } catch (const GEMDOSError &e) {
+            EXPECT_EQ(e.description(), "Corrupt filesystem: FILE3.TXT: cluster " +
+                                           std::to_string(file3.startCluster) +
+                                           " links to 0xFF3, outside 2-712");
+        }
+        EXPECT_EQ(t.disk.image->rawData(), before);
+    }
 }
 
 } // namespace

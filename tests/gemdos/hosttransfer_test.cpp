@@ -266,6 +266,7 @@ TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
         std::copy(c.rawName.begin(), c.rawName.end(), sector.begin() + std::ptrdiff_t(slot));
         sector[slot + 11] = c.attributes;
         disk.image->writeSector(good.directorySector, sector);
+        disk.remount();
 
         std::vector<std::string> reports;
         const fs::path destination = host.path() / "dest";
@@ -291,6 +292,7 @@ TEST(HostTransfer, FolderPointingBackToItsParentIsCopiedOnce)
     const auto file = disk.fs->writeFile("F.TXT", Bytes{'f'}, dir.startCluster);
     putEntry(*disk.image, file.directorySector, file.directoryOffset + 32, "LOOP", 0x10,
              dir.startCluster, 0);
+    disk.remount();
 
     const hosttransfer::Report report =
         hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path(), kNeverAsked);

@@ -107,7 +107,7 @@ fs::path fullRootWithCli(const fs::path &work)
     EXPECT_EQ(runTool(put).status, 0);
     writeFileText(work / "MORE.TXT", "y");
     EXPECT_EQ(runTool({"put", root, work / "MORE.TXT"}).err,
-              "Directory is full (max entries reached): '" + (work / "MORE.TXT").string() + "'\n");
+              "Directory is full (max entries reached): \\\n");
     return root;
 }
 

@@ -4,6 +4,7 @@
 #include "cliscenarios.h"
 #include "fsckfat.h"
 #include "mtools.h"
+#include "support/externalprogram.h"
 #include "support/sampleimages.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
@@ -166,6 +167,50 @@ TEST_F(FsckFat, FindsFaultsWhereOurCheckDoes)
                   std::string::npos)
             << check.out;
         EXPECT_EQ(readFileBytes(damaged), bytes) << "check changed the image";
+    }
+}
+
+// Long names written by a peer with VFAT on: removing, renaming and moving the entries here
+// takes their long-name pieces along, so fsck.fat finds no orphaned piece.
+TEST_F(FsckFat, EntriesWithLongNamesGoWithTheirPieces)
+{
+    if (!mtoolsInstalled())
+        GTEST_SKIP() << "mtools is not installed";
+    const fs::path image = work / "long.st";
+    ASSERT_EQ(runProgram({*findProgram("mkfs.fat"), "-A", "-F", "12", "-C", image, "720"}).status,
+              0);
+    const auto vfat = [&](std::vector<std::string> argv) {
+        const ProgramRun run = runProgram(argv, {"MTOOLS_SKIP_CHECK=1", "TZ=UTC"});
+        ASSERT_EQ(run.status, 0) << run.output;
+    };
+    vfat({"mmd", "-i", image, "::A Long Folder Name"});
+    for (const char *name : {"first long name.txt", "second long name.txt", "third long.txt",
+                             "fourth long name.txt"}) {
+        writeFileBytes(work / name, patternBytes(700, 3));
+        vfat({"mcopy", "-i", image, work / name, "::"});
+    }
+    ASSERT_EQ(fsckProblems(image), Problems{});
+    const CliResult listed = runTool({"ls", image});
+    ASSERT_EQ(listed.status, 0);
+    // The short names a peer gives them: "FIRSTL~1.TXT" and so on.
+    const auto shortName = [&](const std::string &start) {
+        const auto at = listed.out.find(start);
+        EXPECT_NE(at, std::string::npos) << listed.out;
+        return listed.out.substr(at, listed.out.find('\n', at) - at);
+    };
+    const std::string folder = shortName("ALONGF");
+    const std::vector<std::vector<std::string>> edits = {
+        {"rm", image, shortName("FIRSTL")},
+        {"ren", image, shortName("SECOND"), "RENAMED.TXT"},
+        {"mv", image, shortName("THIRDL"), folder},
+        {"mv", image, shortName("FOURTH"), folder},
+        {"mv", image, folder + "/" + shortName("FOURTH"), "/"},
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit[0] + " " + edit[2]);
+        const CliResult done = runTool(edit);
+        EXPECT_EQ(done.status, 0) << done.err;
+        expectHealthy(image, edit[0]);
     }
 }
 

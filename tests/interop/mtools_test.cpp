@@ -264,4 +264,37 @@ TEST_F(Mtools, TrailingBytesBehindAPeerVolumeStayThroughEdits)
     expectSameExtraction(image);
 }
 
+// Old entries behind the end mark, as disks of other tools hold them: after a write takes the
+// mark's slot, a peer still lists only what was there plus the new file.
+TEST_F(Mtools, OldEntriesBehindTheEndMarkStayHiddenAfterAWrite)
+{
+    if (!dosfstoolsInstalled())
+        GTEST_SKIP() << "dosfstools is not installed";
+    const fs::path image = work / "stale.st";
+    ASSERT_EQ(runProgram({*findProgram("mkfs.fat"), "-A", "-F", "12", "-C", image, "720"}).status,
+              0);
+    for (const char *name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
+        writeFileBytes(work / name, patternBytes(1500, 4));
+        ASSERT_EQ(runMtools({"mcopy", "-i", image, work / name, "::"}).status, 0);
+    }
+    ASSERT_EQ(runMtools({"mdel", "-i", image, "::C.TXT", "::D.TXT"}).status, 0);
+    // C's slot becomes the end mark; D's entry, pointing at freed clusters, comes back behind it.
+    Bytes bytes = readFileBytes(image);
+    const std::size_t sectorSize = readUInt16LE(bytes, 11);
+    const std::size_t root =
+        (readUInt16LE(bytes, 14) + bytes[16] * readUInt16LE(bytes, 22)) * sectorSize;
+    ASSERT_EQ(bytes[root + 2 * 32], 0xE5);
+    bytes[root + 2 * 32] = 0x00;
+    bytes[root + 3 * 32] = 'D';
+    writeFileBytes(image, bytes);
+    ASSERT_EQ(mtoolsPaths(image), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+
+    writeFileText(work / "NEW.TXT", "new");
+    writeFileText(work / "NEXT.TXT", "next");
+    ASSERT_EQ(runTool({"put", image, work / "NEW.TXT", work / "NEXT.TXT"}).status, 0);
+    EXPECT_EQ(mtoolsPaths(image),
+              (std::vector<std::string>{"A.TXT", "B.TXT", "NEW.TXT", "NEXT.TXT"}));
+    EXPECT_EQ(runTool({"check", image}).status, 0);
+}
+
 } // namespace

@@ -113,7 +113,8 @@ TEST_F(DiskEditingTest, MoveAFileIntoASiblingFolder)
     const auto moved = findEntry(children("DOCS"), "GAME.PRG");
     ASSERT_TRUE(moved);
     EXPECT_EQ(fs().readFile(*moved), gameBytes);
-    EXPECT_NE(moved->startCluster, game.startCluster);
+    // Only the entry moves; the data stays in its clusters.
+    EXPECT_EQ(moved->startCluster, game.startCluster);
     EXPECT_TRUE(app->isDirty());
 }
 
