@@ -3,10 +3,12 @@
 #include "gemdos/filename83.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
+#include "gemdos/uniqueshortname.h"
 #include "host/hostfilesystem.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -52,7 +54,7 @@ template <typename Copy> Report reportOf(Copy &&copy)
 {
     Report report;
     try {
-        report.complete = copy(report.problems);
+        report.complete = copy(report);
     } catch (...) {
         report.complete = false;
         report.failure = std::current_exception();
@@ -60,9 +62,62 @@ template <typename Copy> Report reportOf(Copy &&copy)
     return report;
 }
 
-bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_t cluster,
-                const OverwriteQuestion &askOverwrite, Problems &problems)
+// The hidden items directly inside a folder, which listing it leaves out, in name order.
+std::vector<fs::path> hiddenChildren(const fs::path &folder)
 {
+    std::vector<fs::path> hidden;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with('.'))
+            hidden.push_back(it->path());
+    }
+    std::sort(hidden.begin(), hidden.end());
+    return hidden;
+}
+
+// One import under way: the volume, the question, the operation's log and the item's report.
+struct Import
+{
+    GEMDOSFilesystem &volume;
+    const OverwriteQuestion &askOverwrite;
+    ImportLog &log;
+    Report &report;
+};
+
+void noteRenamed(ImportLog &log, ShortNaming naming)
+{
+    if (std::find(log.renamed.begin(), log.renamed.end(), naming) == log.renamed.end())
+        log.renamed.push_back(std::move(naming));
+}
+
+// The name the item gets in the directory, or nothing when the user keeps the old entry.
+std::optional<std::string> freeName(Import &import, const fs::path &hostItem,
+                                    std::uint16_t cluster)
+{
+    const std::string name = Filename83::sanitise(itemName(hostItem).string());
+    const std::vector<GEMDOSEntry> listing = import.volume.list(cluster);
+    const auto clash = gemdostree::findByName(listing, name);
+    if (!clash)
+        return name;
+    const auto created = import.log.created.find({cluster, clash->displayName()});
+    if (created == import.log.created.end()) {
+        if (!import.askOverwrite(name))
+            return std::nullopt;
+        gemdostree::deleteTree(import.volume, *clash);
+        return name;
+    }
+    // Never replace what this operation wrote: two host names that shorten alike both stay.
+    const std::string unique = uniqueShortName(name, [&](std::string_view candidate) {
+        return gemdostree::findByName(listing, std::string(candidate)).has_value();
+    });
+    noteRenamed(import.log, {created->second, clash->displayName()});
+    noteRenamed(import.log, {hostItem, unique});
+    return unique;
+}
+
+bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster)
+{
+    Problems &problems = import.report.problems;
     // A location the host cannot examine counts as a file; reading it gives the error.
     const bool isFolder = host::isDirectory(hostItem).value_or(false);
     if (isFolder && isLink(hostItem)) {
@@ -85,21 +140,22 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
     else
         data = host::readFile(hostItem);
 
-    const std::string name = Filename83::sanitise(itemName(hostItem).string());
-    if (const auto clash = gemdostree::findByName(volume.list(cluster), name)) {
-        if (!askOverwrite(name))
-            return false;
-        gemdostree::deleteTree(volume, *clash);
-    }
-
+    const auto name = freeName(import, hostItem, cluster);
+    if (!name)
+        return false;
     if (!isFolder) {
-        volume.writeFile(name, data, cluster);
+        const GEMDOSEntry file = import.volume.writeFile(*name, data, cluster);
+        import.log.created[{cluster, file.displayName()}] = hostItem;
         return true;
     }
-    const GEMDOSEntry folder = volume.createDirectory(name, cluster);
-    bool complete = true;
+    const GEMDOSEntry folder = import.volume.createDirectory(*name, cluster);
+    import.log.created[{cluster, folder.displayName()}] = hostItem;
+    std::vector<fs::path> hidden = hiddenChildren(hostItem);
+    bool complete = hidden.empty();
+    import.report.hiddenLeftOut.insert(import.report.hiddenLeftOut.end(), hidden.begin(),
+                                       hidden.end());
     for (const fs::path &child : children)
-        complete &= importTree(volume, child, folder.startCluster, askOverwrite, problems);
+        complete &= importTree(import, child, folder.startCluster);
     return complete;
 }
 
@@ -187,30 +243,33 @@ void Report::rethrowFailure() const
 }
 
 Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
-                  std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite)
+                  std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
+                  ImportLog &log)
 {
-    return reportOf([&](Problems &problems) {
-        return importTree(fs, hostItem, directoryCluster, askOverwrite, problems);
+    return reportOf([&](Report &report) {
+        Import import{fs, askOverwrite, log, report};
+        return importTree(import, hostItem, directoryCluster);
     });
 }
 
 Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
                     const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite)
 {
-    return reportOf([&](Problems &problems) {
+    return reportOf([&](Report &report) {
         CopiedFolders copiedFolders;
-        return extractTree(fs, entry, hostFolder, &askOverwrite, problems, copiedFolders);
+        return extractTree(fs, entry, hostFolder, &askOverwrite, report.problems, copiedFolders);
     });
 }
 
 Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
                        const std::filesystem::path &hostFolder)
 {
-    return reportOf([&](Problems &problems) {
+    return reportOf([&](Report &report) {
         CopiedFolders copiedFolders{directory.startCluster};
         bool complete = true;
         for (const GEMDOSEntry &child : fs.listDirectory(directory.startCluster))
-            complete &= extractTree(fs, child, hostFolder, nullptr, problems, copiedFolders);
+            complete &=
+                extractTree(fs, child, hostFolder, nullptr, report.problems, copiedFolders);
         return complete;
     });
 }
@@ -241,7 +300,7 @@ Report copyHostItem(const std::filesystem::path &source,
                     const std::filesystem::path &destinationFolder,
                     const OverwriteQuestion &askOverwrite)
 {
-    return reportOf([&](Problems &) {
+    return reportOf([&](Report &) {
         const fs::path name = itemName(source);
         const fs::path target = destinationFolder / name;
         std::error_code error;
