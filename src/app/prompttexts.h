@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/prompts.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,6 +23,8 @@ QString cancelLabel();
 AlertText unsavedChanges();
 AlertText readOnlyNotice(const QString &formatName);
 AlertText overwrite(const QString &fileName);
+// Cancel first, so that it is the default.
+AlertText permanentDelete(const PermanentDeleteRequest &request);
 
 // The answer of a text prompt: the text without leading and trailing blanks and tabs when the
 // user confirmed and something is left, otherwise nothing.

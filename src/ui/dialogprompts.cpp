@@ -1,5 +1,6 @@
 #include "ui/dialogprompts.h"
 
+#include "ui/alert.h"
 #include "ui/openpanel.h"
 #include "ui/overwritedialog.h"
 #include "ui/readonlyformatdialog.h"
@@ -20,6 +21,11 @@ void DialogPrompts::showReadOnlyNotice(const QString &formatName)
 bool DialogPrompts::askOverwrite(const QString &fileName)
 {
     return OverwriteDialog::ask(fileName);
+}
+
+bool DialogPrompts::confirmPermanentDelete(const PermanentDeleteRequest &request)
+{
+    return Alert::run(Alert::Style::warning, prompttexts::permanentDelete(request)) == 1;
 }
 
 std::optional<QString> DialogPrompts::askText(const TextInputRequest &request)

@@ -9,6 +9,7 @@ public:
     bool confirmDiscardChanges() override;
     void showReadOnlyNotice(const QString &formatName) override;
     bool askOverwrite(const QString &fileName) override;
+    bool confirmPermanentDelete(const PermanentDeleteRequest &request) override;
     std::optional<QString> askText(const TextInputRequest &request) override;
     std::optional<QString> chooseFileToOpen() override;
     std::optional<QString> chooseFileToSave(const QString &suggestedName) override;
