@@ -4,9 +4,11 @@
 #include "app/prompts.h"
 #include "host/hostfilesystem.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -23,6 +25,20 @@ qint64 filesBelow(const QString &folder)
     return count;
 }
 
+// The Trash in the user's data folder, made if missing. Without it the Trash is unavailable:
+// asked to trash an item then, Qt would move it into a "files" folder below the current one.
+bool homeTrashReady()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return false;
+    const QString trash = QDir(data).filePath(QStringLiteral("Trash"));
+    if (QFileInfo(trash).isDir())
+        return true;
+    return QDir().mkpath(trash) &&
+           QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 bool isPresent(const QString &path)
 {
     const QFileInfo info(path);
@@ -35,8 +51,9 @@ HostTrash::Outcome HostTrash::moveToTrash(const QStringList &paths)
 {
     Outcome outcome;
     QStringList refused;
+    const bool trashReady = homeTrashReady();
     for (const QString &path : paths) {
-        if (QFile::moveToTrash(path)) {
+        if (trashReady && QFile::moveToTrash(path)) {
             outcome.removed << path;
         } else if (!isPresent(path)) {
             outcome.failures << tr("'%1' is no longer there.").arg(path);
