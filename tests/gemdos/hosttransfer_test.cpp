@@ -239,13 +239,13 @@ TEST(HostTransfer, NamesThatShortenAlikeInOneOperationNeverReplaceEachOther)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TemporaryFolder host;
+        TempFolder host;
         TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
         for (const std::string &item : c.hostItems) {
             if (item.ends_with('/'))
                 fs::create_directories(host.path() / item);
             else
-                writeHostFile(host.path() / item, item);
+                writeFileText(host.path() / item, item);
         }
         hosttransfer::ImportLog log;
         for (const std::string &item : c.imported) {
@@ -268,7 +268,7 @@ TEST(HostTransfer, NamesThatShortenAlikeInOneOperationNeverReplaceEachOther)
                                     : rootEntry(*disk.fs, "DOCS").startCluster;
             const auto entry =
                 gemdostree::findByName(disk.fs->list(parent), naming.shortName).value();
-            EXPECT_EQ(textOf(disk.fs->readFile(entry)), readHostFile(naming.hostItem));
+            EXPECT_EQ(textOf(disk.fs->readFile(entry)), readFileText(naming.hostItem));
         }
         std::sort(renamed.begin(), renamed.end());
         EXPECT_EQ(renamed, c.expectedRenamed);
@@ -280,12 +280,12 @@ TEST(HostTransfer, AnEntryThatWasThereBeforeIsStillOnlyReplacedAfterAYes)
 {
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
-        TemporaryFolder host;
+        TempFolder host;
         TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
-        disk.fs->writeFile("QUARTERL.TXT", pattern(100, 1), 0);
-        disk.fs->writeFile("QUARTE~1.TXT", pattern(100, 2), 0);
-        writeHostFile(host.path() / "Quarterly 1.txt", "one");
-        writeHostFile(host.path() / "Quarterly 2.txt", "two");
+        disk.fs->writeFile("QUARTERL.TXT", patternBytes(100, 1), 0);
+        disk.fs->writeFile("QUARTE~1.TXT", patternBytes(100, 2), 0);
+        writeFileText(host.path() / "Quarterly 1.txt", "one");
+        writeFileText(host.path() / "Quarterly 2.txt", "two");
 
         std::vector<std::string> asked;
         const auto ask = [&](const std::string &name) {
@@ -304,11 +304,11 @@ TEST(HostTransfer, AnEntryThatWasThereBeforeIsStillOnlyReplacedAfterAYes)
             EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "QUARTERL.TXT"))), "one");
             EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "QUARTE~2.TXT"))), "two");
             EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "QUARTE~1.TXT"))),
-                      textOf(pattern(100, 2)));
+                      textOf(patternBytes(100, 2)));
         } else {
             EXPECT_EQ(asked, (std::vector<std::string>{"QUARTERL.TXT", "QUARTERL.TXT"}));
             EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "QUARTERL.TXT"))),
-                      textOf(pattern(100, 1)));
+                      textOf(patternBytes(100, 1)));
             EXPECT_TRUE(log.renamed.empty());
         }
     }
