@@ -81,7 +81,9 @@ TEST(PermanentDeleteDialogTest, NamesTheItemsAndCancelsByDefault)
         ShownAlert shown;
         answerAlert(c.button, &shown);
         EXPECT_EQ(DialogPrompts().confirmPermanentDelete(request), c.answer) << c.button;
-        expectShows(shown, prompttexts::permanentDelete(request));
+        // The layout puts Cancel last, yet it stays the default.
+        EXPECT_EQ(shown.text, "Delete Permanently?");
+        EXPECT_EQ(shown.buttons, (QStringList{"Delete Permanently", "Cancel"}));
         EXPECT_EQ(shown.defaultButton, "Cancel");
         EXPECT_EQ(shown.informativeText, "The Trash cannot take these items.\n'a.txt'\n'dir' "
                                          "(folder of 3 files)\nThey cannot be brought back.");

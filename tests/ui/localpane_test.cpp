@@ -213,6 +213,9 @@ TEST_F(LocalPaneTest, TheDeleteKeyTrashesAndShiftDeleteAsksFirst)
             list = candidate;
     }
     ASSERT_NE(list, nullptr);
+    // Keys reach shortcuts only in the active window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     list->setFocus();
     window->localVM().setSelectedItems({item("A.TXT")});
     QTest::keyClick(list, Qt::Key_Delete);
