@@ -3,6 +3,7 @@
 #include "cli/imagefile.h"
 #include "cli/imagelocation.h"
 #include "cli/jsonwriter.h"
+#include "gemdos/gemdoserror.h"
 #include "gemdos/hosttransfer.h"
 #include "host/hostfilesystem.h"
 
@@ -10,19 +11,35 @@
 
 namespace {
 
+// A failure of the volume (disk or directory full) names the host item it stopped at; the
+// host's own errors name their file already.
+std::string failureNaming(const hosttransfer::Report &report, const std::string &hostItem)
+{
+    try {
+        report.rethrowFailure();
+    } catch (const GEMDOSError &error) {
+        const bool unnamed = error.kind() == GEMDOSErrorKind::diskFull ||
+                             error.kind() == GEMDOSErrorKind::directoryFull;
+        return unnamed ? error.description() + ": " + host::quoted(hostItem) : error.description();
+    } catch (const std::exception &error) {
+        return error.what();
+    }
+    return {};
+}
+
 int run(const CommandLine &line, Console &console)
 {
     const std::vector<std::string> &args = line.positionals();
     const auto output = line.value("--output");
     // A missing source is found before the image is even loaded.
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (!host::exists(args[i]))
-            throw host::HostError(args[i], "File not found: " + args[i]);
-    }
+    for (std::size_t i = 1; i < args.size(); ++i)
+        host::requireItem(args[i]);
 
-    const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));
+    const bool force = line.has("--force");
+    const auto askOverwrite = overwriteOnlyWhen(force);
+    bool complete = true;
     hosttransfer::ImportLog log;
-    ImageFile::edit(args.front(), output, [&](GEMDOSFilesystem &volume) {
+    ImageFile::edit(args.front(), output, force, [&](GEMDOSFilesystem &volume) {
         const std::uint16_t cluster =
             ImageLocation::resolve(volume, line.value("--to").value_or("/")).directoryCluster();
         for (std::size_t i = 1; i < args.size(); ++i) {
@@ -30,8 +47,11 @@ int run(const CommandLine &line, Console &console)
                 hosttransfer::importItem(volume, args[i], cluster, askOverwrite, log);
             for (const std::string &problem : report.problems)
                 console.err << problem << '\n';
-            // A failure leaves the image unsaved.
-            report.rethrowFailure();
+            // A failure of the volume leaves the image unsaved; what was left out is named and
+            // the rest goes on.
+            if (report.failure)
+                throw host::HostError(args[i], failureNaming(report, args[i]));
+            complete &= report.complete;
         }
     });
     // Told only once the image holds them.
@@ -51,7 +71,7 @@ int run(const CommandLine &line, Console &console)
         json.endArray().endObject();
         console.out << '\n';
     }
-    return kExitSuccess;
+    return complete ? kExitSuccess : kExitFailure;
 }
 
 } // namespace
@@ -67,7 +87,7 @@ Command putCommand()
             "a numeric tail (QUARTE~1.TXT), and each such item is named on stderr.\n"
             "  --to DIR       the folder in the image to copy into (default: the root)\n"
             "  -f, --force    replace an entry that was there before, with everything\n"
-            "                 inside it\n"
+            "                 inside it, and with -o an existing FILE\n"
             "  --json         {renamed: [{host, name}]}: the items named on stderr\n" +
                 imagecontainer::outputOptionHelp(),
             {{"--to", "", true},

@@ -5,10 +5,10 @@
 #include "gemdos/gemdostree.h"
 #include "gemdos/uniqueshortname.h"
 #include "host/hostfilesystem.h"
+#include "host/hostfolder.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -62,6 +62,25 @@ template <typename Copy> Report reportOf(Copy &&copy)
     return report;
 }
 
+// The space a file of that size takes on the volume, in whole clusters.
+std::uint64_t clusterRounded(std::uint64_t size, std::int64_t clusterBytes)
+{
+    const auto cluster = std::uint64_t(clusterBytes);
+    return (size + cluster - 1) / cluster * cluster;
+}
+
+// The bytes of a host file that fits into room; a larger one is found from its size and read
+// no further than that.
+Bytes readFitting(const fs::path &hostItem, std::uint64_t room, std::int64_t clusterBytes)
+{
+    if (clusterRounded(host::fileSize(hostItem), clusterBytes) > room)
+        throw GEMDOSError::diskFull();
+    Bytes data = host::readFileUpTo(hostItem, room);
+    if (clusterRounded(data.size(), clusterBytes) > room)
+        throw GEMDOSError::diskFull();
+    return data;
+}
+
 // The hidden items directly inside a folder, which listing it leaves out, in name order.
 std::vector<fs::path> hiddenChildren(const fs::path &folder)
 {
@@ -90,33 +109,9 @@ void noteRenamed(ImportLog &log, ShortNaming naming)
         log.renamed.push_back(std::move(naming));
 }
 
-// The name the item gets in the directory, or nothing when the user keeps the old entry.
-std::optional<std::string> freeName(Import &import, const fs::path &hostItem,
-                                    std::uint16_t cluster)
-{
-    const std::string name = Filename83::sanitise(itemName(hostItem).string());
-    const std::vector<GEMDOSEntry> listing = import.volume.list(cluster);
-    const auto clash = gemdostree::findByName(listing, name);
-    if (!clash)
-        return name;
-    const auto created = import.log.created.find({cluster, clash->displayName()});
-    if (created == import.log.created.end()) {
-        if (!import.askOverwrite(name))
-            return std::nullopt;
-        gemdostree::deleteTree(import.volume, *clash);
-        return name;
-    }
-    // Never replace what this operation wrote: two host names that shorten alike both stay.
-    const std::string unique = uniqueShortName(name, [&](std::string_view candidate) {
-        return gemdostree::findByName(listing, std::string(candidate)).has_value();
-    });
-    noteRenamed(import.log, {created->second, clash->displayName()});
-    noteRenamed(import.log, {hostItem, unique});
-    return unique;
-}
-
 bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster)
 {
+    GEMDOSFilesystem &volume = import.volume;
     Problems &problems = import.report.problems;
     // A location the host cannot examine counts as a file; reading it gives the error.
     const bool isFolder = host::isDirectory(hostItem).value_or(false);
@@ -132,47 +127,109 @@ bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster)
         return false;
     }
 
-    // Read before anything is replaced, so that an unreadable item costs no entry.
+    std::string name = Filename83::sanitise(itemName(hostItem).string());
+    const std::vector<GEMDOSEntry> listing = volume.list(cluster);
+    const auto clash = gemdostree::findByName(listing, name);
+    // An entry this operation made is never replaced: the item gets a name of its own.
+    const auto ownClash = clash ? import.log.created.find({cluster, clash->displayName()})
+                                : import.log.created.end();
+    const bool replaces = clash && ownClash == import.log.created.end();
+    // Read before anything is replaced, so that an unreadable item costs no entry. An item
+    // that cannot be read is left out, and the rest goes on.
     Bytes data;
     std::vector<fs::path> children;
-    if (isFolder)
-        children = host::listDirectory(hostItem);
-    else
-        data = host::readFile(hostItem);
-
-    const auto name = freeName(import, hostItem, cluster);
-    if (!name)
+    try {
+        if (isFolder) {
+            children = host::listDirectory(hostItem);
+        } else {
+            const VolumeUsage usage = volume.usage();
+            const std::uint64_t freed = replaces && !clash->isDirectory()
+                                            ? clusterRounded(clash->fileSize, usage.clusterBytes)
+                                            : 0;
+            data =
+                readFitting(hostItem, std::uint64_t(usage.freeBytes) + freed, usage.clusterBytes);
+        }
+    } catch (const host::HostError &unreadable) {
+        problems.push_back(unreadable.what());
         return false;
+    }
+
+    if (replaces) {
+        if (!import.askOverwrite(name))
+            return false;
+        gemdostree::deleteTree(volume, *clash);
+    } else if (clash) {
+        // Two host names that shorten alike both stay.
+        name = uniqueShortName(name, [&](std::string_view candidate) {
+            return gemdostree::findByName(listing, std::string(candidate)).has_value();
+        });
+        noteRenamed(import.log, {ownClash->second, clash->displayName()});
+        noteRenamed(import.log, {hostItem, name});
+    }
+
     if (!isFolder) {
-        const GEMDOSEntry file = import.volume.writeFile(*name, data, cluster);
+        const GEMDOSEntry file = volume.writeFile(name, data, cluster);
         import.log.created[{cluster, file.displayName()}] = hostItem;
         return true;
     }
-    const GEMDOSEntry folder = import.volume.createDirectory(*name, cluster);
+    const GEMDOSEntry folder = volume.createDirectory(name, cluster);
     import.log.created[{cluster, folder.displayName()}] = hostItem;
-    std::vector<fs::path> hidden = hiddenChildren(hostItem);
-    bool complete = hidden.empty();
+    const std::vector<fs::path> hidden = hiddenChildren(hostItem);
     import.report.hiddenLeftOut.insert(import.report.hiddenLeftOut.end(), hidden.begin(),
                                        hidden.end());
+    bool complete = true;
     for (const fs::path &child : children)
         complete &= importTree(import, child, folder.startCluster);
     return complete;
 }
 
 bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
-                 const fs::path &hostFolder, const OverwriteQuestion *askOverwrite,
+                 const host::HostFolder &hostFolder, const OverwriteQuestion *askOverwrite,
                  Problems &problems, CopiedFolders &copiedFolders);
 
-// Writes the entry at target, which is free or may be replaced.
-bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry, const fs::path &target,
+bool extractChildren(const GEMDOSFilesystem &volume, const GEMDOSEntry &directory,
+                     const host::HostFolder &into, const OverwriteQuestion *askOverwrite,
+                     Problems &problems, CopiedFolders &copiedFolders)
+{
+    bool complete = true;
+    for (const GEMDOSEntry &child : volume.listDirectory(directory.startCluster))
+        complete &= extractTree(volume, child, into, askOverwrite, problems, copiedFolders);
+    return complete;
+}
+
+// A folder entry over an existing host item: the new folder is built beside it under a
+// temporary name and takes its place only when complete, so a failure keeps the old one.
+bool replaceWithFolder(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
+                       const host::HostFolder &hostFolder, const std::string &name,
+                       const OverwriteQuestion *askOverwrite, Problems &problems,
+                       CopiedFolders &copiedFolders)
+{
+    const std::string temporary = hostFolder.createTemporaryFolder(name);
+    try {
+        const bool complete = extractChildren(volume, entry, hostFolder.child(temporary),
+                                              askOverwrite, problems, copiedFolders);
+        hostFolder.replace(temporary, name);
+        return complete;
+    } catch (...) {
+        try {
+            hostFolder.removeTree(temporary);
+        } catch (const host::HostError &) {
+            // Named so that it is recognisably ours; the failure that matters is rethrown.
+        }
+        throw;
+    }
+}
+
+// Writes the entry under name; an existing item there is replaced only when replacing.
+bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
+                const host::HostFolder &hostFolder, const std::string &name, bool replacing,
                 const OverwriteQuestion *askOverwrite, Problems &problems,
                 CopiedFolders &copiedFolders)
 {
-    // Never write through a link that happens to carry the name.
-    if (isLink(target))
-        host::remove(target);
     if (!entry.isDirectory()) {
-        host::writeFile(target, volume.readFile(entry));
+        // Read whole before the host is touched: a damaged image costs no host file.
+        const Bytes data = volume.readFile(entry);
+        hostFolder.writeFile(name, data, replacing);
         return true;
     }
     if (!copiedFolders.insert(entry.startCluster).second) {
@@ -181,16 +238,21 @@ bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry, const 
         problems.push_back(error.description());
         return false;
     }
-    host::createDirectories(target);
-    bool complete = true;
-    for (const GEMDOSEntry &child : volume.listDirectory(entry.startCluster))
-        complete &= extractTree(volume, child, target, askOverwrite, problems, copiedFolders);
-    return complete;
+    const auto existing = hostFolder.typeOf(name);
+    if (existing == host::HostFolder::ItemType::none)
+        return extractChildren(volume, entry, hostFolder.createFolder(name), askOverwrite,
+                               problems, copiedFolders);
+    // The silent export adds to a folder that is there already.
+    if (!askOverwrite && existing == host::HostFolder::ItemType::folder)
+        return extractChildren(volume, entry, hostFolder.child(name), askOverwrite, problems,
+                               copiedFolders);
+    return replaceWithFolder(volume, entry, hostFolder, name, askOverwrite, problems,
+                             copiedFolders);
 }
 
 // askOverwrite is null for the silent export, which replaces without asking.
 bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
-                 const fs::path &hostFolder, const OverwriteQuestion *askOverwrite,
+                 const host::HostFolder &hostFolder, const OverwriteQuestion *askOverwrite,
                  Problems &problems, CopiedFolders &copiedFolders)
 {
     const std::string name = entry.displayName();
@@ -198,13 +260,17 @@ bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
         problems.push_back(GEMDOSError::invalidName(visibleName(name)).description());
         return false;
     }
-    const fs::path target = hostFolder / name;
-    if (askOverwrite && isOccupied(target)) {
-        if (!(*askOverwrite)(name))
-            return false;
-        host::remove(target);
+    const bool occupied = hostFolder.typeOf(name) != host::HostFolder::ItemType::none;
+    if (askOverwrite && occupied && !(*askOverwrite)(name))
+        return false;
+    try {
+        return writeEntry(volume, entry, hostFolder, name, occupied, askOverwrite, problems,
+                          copiedFolders);
+    } catch (const host::HostError &unwritable) {
+        // This item could not be written; the others may still be.
+        problems.push_back(unwritable.what());
+        return false;
     }
-    return writeEntry(volume, entry, target, askOverwrite, problems, copiedFolders);
 }
 
 // True when inner is folder itself or lies somewhere below it.
@@ -257,7 +323,8 @@ Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
 {
     return reportOf([&](Report &report) {
         CopiedFolders copiedFolders;
-        return extractTree(fs, entry, hostFolder, &askOverwrite, report.problems, copiedFolders);
+        return extractTree(fs, entry, host::HostFolder::open(hostFolder), &askOverwrite,
+                           report.problems, copiedFolders);
     });
 }
 
@@ -266,11 +333,8 @@ Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
 {
     return reportOf([&](Report &report) {
         CopiedFolders copiedFolders{directory.startCluster};
-        bool complete = true;
-        for (const GEMDOSEntry &child : fs.listDirectory(directory.startCluster))
-            complete &=
-                extractTree(fs, child, hostFolder, nullptr, report.problems, copiedFolders);
-        return complete;
+        return extractChildren(fs, directory, host::HostFolder::open(hostFolder), nullptr,
+                               report.problems, copiedFolders);
     });
 }
 
@@ -314,16 +378,23 @@ Report copyHostItem(const std::filesystem::path &source,
         if (isOccupied(target) && isWithin(source, target))
             throw host::HostError(target,
                                   "Cannot replace " + name.string() + " with an item inside it");
-        if (isOccupied(target)) {
-            if (!askOverwrite(name.string()))
-                return false;
-            try {
-                host::remove(target);
-            } catch (const host::HostError &) {
-                // The copy below reports what is still in the way.
-            }
+        if (!isOccupied(target)) {
+            host::copy(source, target);
+            return true;
         }
-        host::copy(source, target);
+        if (!askOverwrite(name.string()))
+            return false;
+        // Copied beside the old item first, which is replaced only by the complete copy.
+        const host::HostFolder folder = host::HostFolder::open(destinationFolder);
+        const std::string temporary = folder.createTemporaryFolder(name.string());
+        folder.removeTree(temporary);
+        host::copy(source, destinationFolder / temporary);
+        try {
+            folder.replace(temporary, name.string());
+        } catch (...) {
+            host::remove(destinationFolder / temporary);
+            throw;
+        }
         return true;
     });
 }

@@ -26,7 +26,8 @@ struct Report
     std::vector<std::string> problems;
     // What stopped the copy, if anything: usually one of the core's typed errors.
     std::exception_ptr failure;
-    // Hidden items (names starting with ".") inside copied folders, which are never copied.
+    // Hidden items (names starting with ".") inside copied folders: never copied, by design,
+    // so they leave the copy complete, but a move must keep the folder that holds them.
     std::vector<std::filesystem::path> hiddenLeftOut;
 
     // The failure's text; empty without one.
@@ -58,8 +59,8 @@ struct ImportLog
 // operation created gives the item a unique name with a numeric tail instead; a clash with any
 // other entry asks the question: a yes deletes the old entry with everything inside it first,
 // a no leaves the item out. Links to folders and special files (pipes, devices) are skipped
-// wherever they are, each one a problem; hidden items are left out, which also makes the copy
-// incomplete. The first failure stops the copy.
+// wherever they are, each one a problem; hidden items are left out and listed. The first
+// failure stops the copy.
 Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
                   std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
                   ImportLog &log);

@@ -186,10 +186,12 @@ hosttransfer::Report PaneTransfer::extractEntry(const GEMDOSEntry &entry, const 
 void PaneTransfer::removeMovedItem(const QString &path, hosttransfer::Report &report)
 {
     const QString name = lastPathComponent(path);
-    if (!report.complete) {
-        QStringList hidden;
-        for (const std::filesystem::path &item : report.hiddenLeftOut)
-            hidden << toQString(item.filename());
+    QStringList hidden;
+    for (const std::filesystem::path &item : report.hiddenLeftOut)
+        hidden << toQString(item.filename());
+    if (!report.complete || !hidden.isEmpty()) {
+        // A move is whole only when the host item can go.
+        report.complete = false;
         if (!hidden.isEmpty())
             report.problems.push_back(
                 tr("'%1' stays on this computer: the hidden items %2 in it were not copied.")

@@ -33,6 +33,23 @@ std::optional<QString> DialogPrompts::askText(const TextInputRequest &request)
     return TextInputDialog::show(request);
 }
 
+ChangedOnDiskChoice DialogPrompts::askChangedOnDisk(const QString &fileName)
+{
+    switch (Alert::run(Alert::Style::warning, prompttexts::changedOnDisk(fileName))) {
+    case 0:
+        return ChangedOnDiskChoice::reload;
+    case 1:
+        return ChangedOnDiskChoice::overwrite;
+    default:
+        return ChangedOnDiskChoice::cancel;
+    }
+}
+
+bool DialogPrompts::offerSaveAs(const QString &reason)
+{
+    return Alert::run(Alert::Style::warning, prompttexts::saveRefused(reason)) == 0;
+}
+
 std::optional<QString> DialogPrompts::chooseFileToOpen()
 {
     return OpenPanel::show();

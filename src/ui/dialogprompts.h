@@ -11,6 +11,8 @@ public:
     bool askOverwrite(const QString &fileName) override;
     bool confirmPermanentDelete(const PermanentDeleteRequest &request) override;
     std::optional<QString> askText(const TextInputRequest &request) override;
+    ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) override;
+    bool offerSaveAs(const QString &reason) override;
     std::optional<QString> chooseFileToOpen() override;
     std::optional<QString> chooseFileToSave(const QString &suggestedName) override;
 };
