@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What the text prompt shows. An empty message shows none.
@@ -11,6 +12,15 @@ struct TextInputRequest
     QString placeholder;
     QString defaultValue;
     QString confirmLabel;
+};
+
+// What the question before a deletion for good shows.
+struct PermanentDeleteRequest
+{
+    // One line per item: its name, and for a folder how many files it holds.
+    QStringList items;
+    // The items are asked about because the Trash cannot take them.
+    bool trashUnavailable = false;
 };
 
 // What to do about an open image whose file another program changed.
@@ -35,6 +45,8 @@ public:
     virtual void showReadOnlyNotice(const QString &formatName) = 0;
     // "Overwrite item?": true for "Overwrite".
     virtual bool askOverwrite(const QString &fileName) = 0;
+    // "Delete Permanently?": true for "Delete Permanently"; "Cancel" is the default.
+    virtual bool confirmPermanentDelete(const PermanentDeleteRequest &request) = 0;
     // The confirmed text with blanks and tabs trimmed off both ends; nothing for "Cancel" or a
     // blank text.
     virtual std::optional<QString> askText(const TextInputRequest &request) = 0;

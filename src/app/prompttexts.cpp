@@ -86,6 +86,18 @@ AlertText overwrite(const QString &fileName)
             {PromptTexts::tr("Overwrite"), cancelLabel()}};
 }
 
+AlertText permanentDelete(const PermanentDeleteRequest &request)
+{
+    QStringList lines;
+    if (request.trashUnavailable)
+        lines << PromptTexts::tr("The Trash cannot take these items.");
+    lines << request.items;
+    lines << PromptTexts::tr("They cannot be brought back.");
+    return {PromptTexts::tr("Delete Permanently?"),
+            lines.join(QLatin1Char('\n')),
+            {cancelLabel(), PromptTexts::tr("Delete Permanently")}};
+}
+
 AlertText changedOnDisk(const QString &fileName)
 {
     return {

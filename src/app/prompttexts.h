@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/prompts.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,6 +23,8 @@ QString cancelLabel();
 AlertText unsavedChanges();
 AlertText readOnlyNotice(const QString &formatName);
 AlertText overwrite(const QString &fileName);
+// Cancel first, so that it is the default.
+AlertText permanentDelete(const PermanentDeleteRequest &request);
 // Buttons "Reload", "Overwrite", "Cancel", in the order of ChangedOnDiskChoice.
 AlertText changedOnDisk(const QString &fileName);
 // Buttons "Save As...", "Cancel".

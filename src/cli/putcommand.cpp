@@ -2,6 +2,7 @@
 #include "cli/imagecontainer.h"
 #include "cli/imagefile.h"
 #include "cli/imagelocation.h"
+#include "cli/jsonwriter.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/hosttransfer.h"
 #include "host/hostfilesystem.h"
@@ -38,12 +39,13 @@ int run(const CommandLine &line, Console &console)
     const bool force = line.has("--force");
     const auto askOverwrite = overwriteOnlyWhen(force);
     bool complete = true;
+    hosttransfer::ImportLog log;
     ImageFile::edit(args.front(), output, force, [&](GEMDOSFilesystem &volume) {
         const std::uint16_t cluster =
             ImageLocation::resolve(volume, line.value("--to").value_or("/")).directoryCluster();
         for (std::size_t i = 1; i < args.size(); ++i) {
             const hosttransfer::Report report =
-                hosttransfer::importItem(volume, args[i], cluster, askOverwrite);
+                hosttransfer::importItem(volume, args[i], cluster, askOverwrite, log);
             for (const std::string &problem : report.problems)
                 console.err << problem << '\n';
             // A failure of the volume leaves the image unsaved; what was left out is named and
@@ -53,6 +55,23 @@ int run(const CommandLine &line, Console &console)
             complete &= report.complete;
         }
     });
+    // Told only once the image holds them.
+    for (const hosttransfer::ShortNaming &naming : log.renamed)
+        console.err << "Stored " << naming.hostItem.string() << " as " << naming.shortName << '\n';
+    if (line.has("--json")) {
+        JsonWriter json(console.out);
+        json.beginObject().key("renamed").beginArray();
+        for (const hosttransfer::ShortNaming &naming : log.renamed) {
+            json.beginObject()
+                .key("host")
+                .string(naming.hostItem.string())
+                .key("name")
+                .string(naming.shortName)
+                .endObject();
+        }
+        json.endArray().endObject();
+        console.out << '\n';
+    }
     return complete ? kExitSuccess : kExitFailure;
 }
 
@@ -61,15 +80,21 @@ int run(const CommandLine &line, Console &console)
 Command putCommand()
 {
     return {"put",
-            "IMAGE HOSTSRC... [--to DIR] [--force] [-o FILE]",
+            "IMAGE HOSTSRC... [--to DIR] [--force] [--json] [-o FILE]",
             "Copies host files and folders into the image under sanitised 8.3 names;\n"
             "folders go in with their trees, hidden items inside them are left out, and\n"
             "links to folders are not followed. Time stamps are not carried over.\n"
+            "Items whose names shorten alike never replace each other: the later ones get\n"
+            "a numeric tail (QUARTE~1.TXT), and each such item is named on stderr.\n"
             "  --to DIR       the folder in the image to copy into (default: the root)\n"
-            "  -f, --force    replace an entry of the same name with everything inside it,\n"
-            "                 and with -o an existing FILE\n" +
+            "  -f, --force    replace an entry that was there before, with everything\n"
+            "                 inside it, and with -o an existing FILE\n"
+            "  --json         {renamed: [{host, name}]}: the items named on stderr\n" +
                 imagecontainer::outputOptionHelp(),
-            {{"--to", "", true}, {"--force", "-f", false}, {"--output", "-o", true}},
+            {{"--to", "", true},
+             {"--force", "-f", false},
+             {"--json", "", false},
+             {"--output", "-o", true}},
             2,
             Command::kAny,
             run};

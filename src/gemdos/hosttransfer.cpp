@@ -3,6 +3,7 @@
 #include "gemdos/filename83.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
+#include "gemdos/uniqueshortname.h"
 #include "host/hostfilesystem.h"
 #include "host/hostfolder.h"
 
@@ -53,7 +54,7 @@ template <typename Copy> Report reportOf(Copy &&copy)
 {
     Report report;
     try {
-        report.complete = copy(report.problems);
+        report.complete = copy(report);
     } catch (...) {
         report.complete = false;
         report.failure = std::current_exception();
@@ -80,9 +81,38 @@ Bytes readFitting(const fs::path &hostItem, std::uint64_t room, std::int64_t clu
     return data;
 }
 
-bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_t cluster,
-                const OverwriteQuestion &askOverwrite, Problems &problems)
+// The hidden items directly inside a folder, which listing it leaves out, in name order.
+std::vector<fs::path> hiddenChildren(const fs::path &folder)
 {
+    std::vector<fs::path> hidden;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with('.'))
+            hidden.push_back(it->path());
+    }
+    std::sort(hidden.begin(), hidden.end());
+    return hidden;
+}
+
+// One import under way: the volume, the question, the operation's log and the item's report.
+struct Import
+{
+    GEMDOSFilesystem &volume;
+    const OverwriteQuestion &askOverwrite;
+    ImportLog &log;
+    Report &report;
+};
+
+void noteRenamed(ImportLog &log, ShortNaming naming)
+{
+    if (std::find(log.renamed.begin(), log.renamed.end(), naming) == log.renamed.end())
+        log.renamed.push_back(std::move(naming));
+}
+
+bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster)
+{
+    GEMDOSFilesystem &volume = import.volume;
+    Problems &problems = import.report.problems;
     // A location the host cannot examine counts as a file; reading it gives the error.
     const bool isFolder = host::isDirectory(hostItem).value_or(false);
     if (isFolder && isLink(hostItem)) {
@@ -97,8 +127,12 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
         return false;
     }
 
-    const std::string name = Filename83::sanitise(itemName(hostItem).string());
+    std::string name = Filename83::sanitise(itemName(hostItem).string());
     const auto clash = volume.find(name, cluster);
+    // An entry this operation made is never replaced: the item gets a name of its own.
+    const auto ownClash = clash ? import.log.created.find({cluster, clash->displayName()})
+                                : import.log.created.end();
+    const bool replaces = clash && ownClash == import.log.created.end();
     // Read before anything is replaced, so that an unreadable item costs no entry. An item
     // that cannot be read is left out, and the rest goes on.
     Bytes data;
@@ -108,7 +142,7 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
             children = host::listDirectory(hostItem);
         } else {
             const VolumeUsage usage = volume.usage();
-            const std::uint64_t freed = clash && !clash->isDirectory()
+            const std::uint64_t freed = replaces && !clash->isDirectory()
                                             ? clusterRounded(clash->fileSize, usage.clusterBytes)
                                             : 0;
             data =
@@ -119,25 +153,38 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
         return false;
     }
 
-    if (clash) {
-        if (!askOverwrite(name))
+    if (replaces) {
+        if (!import.askOverwrite(name))
             return false;
         // A file over a file keeps the old one until the new contents are in place.
         if (!isFolder && clash->attributes.isFile()) {
-            volume.replaceFile(*clash, data);
+            const GEMDOSEntry file = volume.replaceFile(*clash, data);
+            import.log.created[{cluster, file.displayName()}] = hostItem;
             return true;
         }
         gemdostree::deleteTree(volume, *clash);
+    } else if (clash) {
+        // Two host names that shorten alike both stay.
+        name = uniqueShortName(name, [&](std::string_view candidate) {
+            return volume.find(candidate, cluster).has_value();
+        });
+        noteRenamed(import.log, {ownClash->second, clash->displayName()});
+        noteRenamed(import.log, {hostItem, name});
     }
 
     if (!isFolder) {
-        volume.writeFile(name, data, cluster);
+        const GEMDOSEntry file = volume.writeFile(name, data, cluster);
+        import.log.created[{cluster, file.displayName()}] = hostItem;
         return true;
     }
     const GEMDOSEntry folder = volume.createDirectory(name, cluster);
+    import.log.created[{cluster, folder.displayName()}] = hostItem;
+    const std::vector<fs::path> hidden = hiddenChildren(hostItem);
+    import.report.hiddenLeftOut.insert(import.report.hiddenLeftOut.end(), hidden.begin(),
+                                       hidden.end());
     bool complete = true;
     for (const fs::path &child : children)
-        complete &= importTree(volume, child, folder.startCluster, askOverwrite, problems);
+        complete &= importTree(import, child, folder.startCluster);
     return complete;
 }
 
@@ -267,30 +314,32 @@ void Report::rethrowFailure() const
 }
 
 Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
-                  std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite)
+                  std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
+                  ImportLog &log)
 {
-    return reportOf([&](Problems &problems) {
-        return importTree(fs, hostItem, directoryCluster, askOverwrite, problems);
+    return reportOf([&](Report &report) {
+        Import import{fs, askOverwrite, log, report};
+        return importTree(import, hostItem, directoryCluster);
     });
 }
 
 Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
                     const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite)
 {
-    return reportOf([&](Problems &problems) {
+    return reportOf([&](Report &report) {
         CopiedFolders copiedFolders;
-        return extractTree(fs, entry, host::HostFolder::open(hostFolder), &askOverwrite, problems,
-                           copiedFolders);
+        return extractTree(fs, entry, host::HostFolder::open(hostFolder), &askOverwrite,
+                           report.problems, copiedFolders);
     });
 }
 
 Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
                        const std::filesystem::path &hostFolder)
 {
-    return reportOf([&](Problems &problems) {
+    return reportOf([&](Report &report) {
         CopiedFolders copiedFolders{directory.startCluster};
         return extractChildren(fs, directory, host::HostFolder::open(hostFolder), nullptr,
-                               problems, copiedFolders);
+                               report.problems, copiedFolders);
     });
 }
 
@@ -320,7 +369,7 @@ Report copyHostItem(const std::filesystem::path &source,
                     const std::filesystem::path &destinationFolder,
                     const OverwriteQuestion &askOverwrite)
 {
-    return reportOf([&](Problems &) {
+    return reportOf([&](Report &) {
         const fs::path name = itemName(source);
         const fs::path target = destinationFolder / name;
         std::error_code error;

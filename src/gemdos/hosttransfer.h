@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,20 +26,45 @@ struct Report
     std::vector<std::string> problems;
     // What stopped the copy, if anything: usually one of the core's typed errors.
     std::exception_ptr failure;
+    // Hidden items (names starting with ".") inside copied folders: never copied, by design,
+    // so they leave the copy complete, but a move must keep the folder that holds them.
+    std::vector<std::filesystem::path> hiddenLeftOut;
 
     // The failure's text; empty without one.
     std::string failureText() const;
     void rethrowFailure() const;
 };
 
+// A host item and the 8.3 name it was stored under.
+struct ShortNaming
+{
+    std::filesystem::path hostItem;
+    std::string shortName;
+    bool operator==(const ShortNaming &) const = default;
+};
+
+// The entries one operation (all the items of one command or batch) has created, shared by its
+// items so that none of them replaces an entry another one made.
+struct ImportLog
+{
+    // Each created entry by the cluster of its directory and its name, with its host item.
+    std::map<std::pair<std::uint16_t, std::string>, std::filesystem::path> created;
+    // The items whose 8.3 names another item's name clashed with in this operation, and the
+    // items that got a numeric tail for it, in the order met: the names that need telling.
+    std::vector<ShortNaming> renamed;
+};
+
 // Copies a host file or folder (recursively, hidden children and links to folders left out)
-// into a directory of the volume under its sanitised 8.3 name. A clash asks the question; a
-// no leaves the item out, a yes replaces a file's contents (the old ones stay when the new do
-// not fit) and otherwise deletes the old entry with everything inside it first. Links
-// to folders and special files (pipes, devices) are skipped wherever they are, each one a
-// problem. The first failure stops the copy.
+// into a directory of the volume under its sanitised 8.3 name. A clash with an entry this
+// operation created gives the item a unique name with a numeric tail instead; a clash with any
+// other entry asks the question: a no leaves the item out, a yes replaces a file's contents (the
+// old ones stay when the new do not fit) and otherwise deletes the old entry with everything
+// inside it first. Links to folders and special files (pipes, devices) are skipped wherever they
+// are, each one a problem; hidden items are left out and listed. The first failure stops the
+// copy.
 Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
-                  std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite);
+                  std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
+                  ImportLog &log);
 
 // Copies an entry (a folder with its tree) into a host folder under its display name.
 // An existing host item is replaced, as a whole, only after a yes. A name that could leave

@@ -2,6 +2,7 @@
 
 #include "app/appviewmodel.h"
 #include "app/hostpath.h"
+#include "app/prompts.h"
 #include "host/hostfilesystem.h"
 #include "panes/listingorder.h"
 
@@ -238,13 +239,28 @@ void LocalPaneViewModel::renameItem(const LocalItem &item, const QString &newNam
 
 void LocalPaneViewModel::deleteItems(const QList<LocalItem> &items)
 {
-    for (const LocalItem &item : items) {
-        try {
-            host::remove(toStdPath(item.path));
-        } catch (const std::exception &error) {
-            reportError(describe(error));
-        }
-    }
+    if (!m_app)
+        return;
+    QStringList paths;
+    for (const LocalItem &item : items)
+        paths << item.path;
+    finishRemoval(HostTrash(m_app->prompts()).moveToTrash(paths));
+}
+
+void LocalPaneViewModel::deleteItemsPermanently(const QList<LocalItem> &items)
+{
+    if (!m_app || items.isEmpty())
+        return;
+    QStringList paths;
+    for (const LocalItem &item : items)
+        paths << item.path;
+    finishRemoval(HostTrash(m_app->prompts()).deletePermanently(paths));
+}
+
+void LocalPaneViewModel::finishRemoval(const HostTrash::Outcome &outcome)
+{
+    if (!outcome.failures.isEmpty())
+        reportError(outcome.failures.join(QLatin1Char('\n')));
     refresh();
 }
 

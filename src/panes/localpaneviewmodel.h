@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/deferredworkmodel.h"
+#include "app/hosttrash.h"
 #include "panes/localitem.h"
 #include "panes/selectionrules.h"
 
@@ -90,8 +91,12 @@ public:
 
     // Renames in place; an empty name does nothing, a name holding "/" is refused.
     void renameItem(const LocalItem &item, const QString &newName);
-    // Removes each item for good, going on after a failure.
+    // Moves each item to the Trash, going on after a failure; what the Trash cannot take is
+    // deleted for good only after a question naming it.
     void deleteItems(const QList<LocalItem> &items);
+    // Deletes the items for good after a question naming them and how many files each folder
+    // holds.
+    void deleteItemsPermanently(const QList<LocalItem> &items);
     // Creates the folder in currentPath; an existing folder is no error. Empty does nothing.
     void createFolder(const QString &name);
 
@@ -111,6 +116,8 @@ private:
     void setItems(QList<LocalItem> items);
     QList<LocalItem> listFolder(const QString &folder) const;
     void reportError(const QString &message);
+    // Shows what could not be removed, and lists the folder again.
+    void finishRemoval(const HostTrash::Outcome &outcome);
 
     QPointer<AppViewModel> m_app;
     QString m_currentPath;

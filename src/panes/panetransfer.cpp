@@ -2,6 +2,7 @@
 
 #include "app/appviewmodel.h"
 #include "app/hostpath.h"
+#include "app/hosttrash.h"
 #include "app/prompts.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/gemdostree.h"
@@ -57,6 +58,32 @@ QString cleanAbsolutePath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// An alert stays readable: at most this many problems, the last ones met.
+constexpr qsizetype kShownProblems = 10;
+
+void noteRenamed(TransferReport &report, const hosttransfer::ImportLog &log)
+{
+    for (const hosttransfer::ShortNaming &naming : log.renamed)
+        report.renamed.append(
+            {toQString(naming.hostItem), QString::fromStdString(naming.shortName)});
+}
+
+// The text of the alert that ends a batch; empty when there is nothing to tell.
+QString summaryOf(const TransferReport &report)
+{
+    QStringList lines;
+    const qsizetype hidden = report.problems.size() - kShownProblems;
+    if (hidden > 0)
+        lines << PaneTransfer::tr("%1 more problems before these:").arg(hidden);
+    lines << report.problems.mid(std::max<qsizetype>(hidden, 0));
+    if (!report.renamed.isEmpty()) {
+        lines << PaneTransfer::tr("Names that shortened alike were stored as:");
+        for (const auto &[hostPath, shortName] : report.renamed)
+            lines << QStringLiteral("%1 → %2").arg(lastPathComponent(hostPath), shortName);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 PaneTransfer::PaneTransfer(AppViewModel &app, LocalPaneViewModel &local, DiskPaneViewModel &disk,
@@ -102,13 +129,13 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
 
 void PaneTransfer::finish(const TransferReport &report, Alert alert)
 {
-    // One alert per batch; it shows the last problem met.
-    if (!report.problems.isEmpty()) {
-        const QString &last = report.problems.constLast();
+    // One alert per batch.
+    const QString summary = summaryOf(report);
+    if (!summary.isEmpty()) {
         if (alert == Alert::diskPane && m_disk)
-            m_disk->setErrorMessage(last);
+            m_disk->setErrorMessage(summary);
         else if (alert == Alert::application && m_app)
-            m_app->reportError(last);
+            m_app->reportError(summary);
     }
     emit finished(report);
 }
@@ -133,14 +160,15 @@ std::function<bool(const std::string &)> PaneTransfer::overwriteQuestion() const
     };
 }
 
-hosttransfer::Report PaneTransfer::importItem(const QString &path, quint16 intoCluster)
+hosttransfer::Report PaneTransfer::importItem(const QString &path, quint16 intoCluster,
+                                              hosttransfer::ImportLog &log)
 {
     const auto fs = filesystem();
     if (!fs)
         return nothingCopied();
     ImageWriteWatch watch(fs->image());
     hosttransfer::Report report =
-        hosttransfer::importItem(*fs, toStdPath(path), intoCluster, overwriteQuestion());
+        hosttransfer::importItem(*fs, toStdPath(path), intoCluster, overwriteQuestion(), log);
     // An item declined at its own overwrite question leaves the image as it was.
     if (watch.wroteAnything() && m_disk)
         m_disk->markDirty();
@@ -155,22 +183,49 @@ hosttransfer::Report PaneTransfer::extractEntry(const GEMDOSEntry &entry, const 
     return hosttransfer::extractEntry(*fs, entry, toStdPath(folder), overwriteQuestion());
 }
 
+void PaneTransfer::removeMovedItem(const QString &path, hosttransfer::Report &report)
+{
+    const QString name = lastPathComponent(path);
+    QStringList hidden;
+    for (const std::filesystem::path &item : report.hiddenLeftOut)
+        hidden << toQString(item.filename());
+    if (!report.complete || !hidden.isEmpty()) {
+        // A move is whole only when the host item can go.
+        report.complete = false;
+        if (!hidden.isEmpty())
+            report.problems.push_back(
+                tr("'%1' stays on this computer: the hidden items %2 in it were not copied.")
+                    .arg(name, hidden.join(QStringLiteral(", ")))
+                    .toStdString());
+        else if (!report.problems.empty() || report.failure)
+            report.problems.push_back(
+                tr("'%1' stays on this computer: not all of it reached the image.")
+                    .arg(name)
+                    .toStdString());
+        // Otherwise the user kept the entry in the image and nothing was copied.
+        return;
+    }
+    if (!m_app)
+        return;
+    const HostTrash::Outcome outcome = HostTrash(m_app->prompts()).moveToTrash({path});
+    for (const QString &failure : outcome.failures)
+        report.problems.push_back(
+            tr("'%1' stays on this computer. %2").arg(name, failure).toStdString());
+    if (!outcome.declined.isEmpty())
+        report.problems.push_back(
+            tr("'%1' stays on this computer: it was not deleted.").arg(name).toStdString());
+}
+
 QList<PaneTransfer::Item> PaneTransfer::imports(const QStringList &paths,
                                                 std::function<quint16()> intoCluster,
-                                                bool removeCopied)
+                                                bool removeCopied, hosttransfer::ImportLog &log)
 {
     QList<Item> items;
     for (const QString &path : paths) {
-        items.append({path, [this, path, intoCluster, removeCopied] {
-                          hosttransfer::Report report = importItem(path, intoCluster());
-                          if (report.complete && removeCopied) {
-                              try {
-                                  host::remove(toStdPath(path));
-                              } catch (const std::exception &) {
-                                  // The copy is in the image; the item simply stays on the
-                                  // host too.
-                              }
-                          }
+        items.append({path, [this, path, intoCluster, removeCopied, &log] {
+                          hosttransfer::Report report = importItem(path, intoCluster(), log);
+                          if (removeCopied)
+                              removeMovedItem(path, report);
                           return report;
                       }});
     }
@@ -213,10 +268,12 @@ void PaneTransfer::importFiles(const QStringList &paths, quint16 intoCluster)
 {
     post([this, paths, intoCluster] {
         setBusy(true);
-        const TransferReport report =
+        hosttransfer::ImportLog log;
+        TransferReport report =
             runBatch(imports(
-                         paths, [intoCluster] { return intoCluster; }, false),
+                         paths, [intoCluster] { return intoCluster; }, false, log),
                      OnFailure::stop);
+        noteRenamed(report, log);
         if (!report.stopped && m_disk)
             m_disk->refresh();
         setBusy(false);
@@ -253,8 +310,10 @@ void PaneTransfer::copyItemsToRight(const QStringList &paths, bool removeCopied)
         setBusy(true);
         // Each item goes where the image pane is when its turn comes.
         const auto shown = [disk = m_disk] { return disk ? disk->currentCluster() : quint16(0); };
-        const TransferReport report =
-            runBatch(imports(paths, shown, removeCopied), OnFailure::goOn);
+        hosttransfer::ImportLog log;
+        TransferReport report =
+            runBatch(imports(paths, shown, removeCopied, log), OnFailure::goOn);
+        noteRenamed(report, log);
         if (m_disk)
             m_disk->refresh();
         if (removeCopied && m_local)

@@ -40,8 +40,9 @@ public:
     bool isBusy() const { return m_busy; }
 
     // Later: imports host items in order into a directory of the image, under their 8.3 names,
-    // asking before an entry is replaced, and lists the image again. Stops at the first
-    // failure, which leaves the listing as it was.
+    // asking before an entry that was there before is replaced, and lists the image again.
+    // Items whose names shorten alike never replace each other: later ones get a numeric tail.
+    // Stops at the first failure, which leaves the listing as it was.
     void importFiles(const QStringList &paths, quint16 intoCluster);
     // Host items dropped on the image pane's list or on a directory row: when one of them is
     // selected in the local pane, the whole local selection is imported instead.
@@ -49,8 +50,9 @@ public:
     // "Copy to Right", later: imports each item into the directory shown, going on after a
     // failure.
     void copyToRight(const QStringList &paths);
-    // "Move to Right", later: as copyToRight, then removes each item copied completely from
-    // the host and lists the local folder again.
+    // "Move to Right", later: as copyToRight, then moves each item that reached the image whole
+    // to the Trash (or, where the Trash cannot take it, deletes it after a question) and lists
+    // the local folder again. The report says which items stayed on the host and why.
     void moveToRight(const QStringList &paths);
 
     // Copies entries (directories with their trees) into a host folder now, under their
@@ -98,18 +100,24 @@ private:
 
     // The one place where a batch runs: each item in order, its problems and failure gathered.
     static TransferReport runBatch(const QList<Item> &items, OnFailure onFailure);
-    // Shows the report's last problem, if any, and announces the end of the batch.
+    // Shows the report's problems and the names that need telling, if any, and announces the
+    // end of the batch.
     void finish(const TransferReport &report, Alert alert);
     void setBusy(bool busy);
 
     std::shared_ptr<GEMDOSFilesystem> filesystem() const;
     std::function<bool(const std::string &)> overwriteQuestion() const;
     // Copies one host item into the image now, marking the document unsaved when it wrote.
-    hosttransfer::Report importItem(const QString &path, quint16 intoCluster);
+    hosttransfer::Report importItem(const QString &path, quint16 intoCluster,
+                                    hosttransfer::ImportLog &log);
+    // After the item's copy for a move: takes it off the host when it arrived whole, and
+    // otherwise adds to the report why it stays.
+    void removeMovedItem(const QString &path, hosttransfer::Report &report);
     hosttransfer::Report extractEntry(const GEMDOSEntry &entry, const QString &folder);
-    // removeCopied turns a copy into a move: what arrived whole is removed at its source.
+    // removeCopied turns a copy into a move: what arrived whole is removed at its source. The
+    // items share the log, which must outlive them.
     QList<Item> imports(const QStringList &paths, std::function<quint16()> intoCluster,
-                        bool removeCopied);
+                        bool removeCopied, hosttransfer::ImportLog &log);
     QList<Item> extractions(const QList<GEMDOSEntry> &entries, const QString &folder,
                             bool removeCopied);
     QList<Item> hostCopies(const QStringList &paths, const QString &folder);

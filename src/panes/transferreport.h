@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
+#include <utility>
 
 // What one batch of copies did, once it is over.
 struct TransferReport
@@ -12,4 +14,7 @@ struct TransferReport
     QStringList problems;
     // A failure ended the batch; the items after it were left alone.
     bool stopped = false;
+    // Host items (by path) and the 8.3 names they were stored under, where names that
+    // shortened alike would not tell them apart.
+    QList<std::pair<QString, QString>> renamed;
 };

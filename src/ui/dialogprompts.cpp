@@ -23,6 +23,11 @@ bool DialogPrompts::askOverwrite(const QString &fileName)
     return OverwriteDialog::ask(fileName);
 }
 
+bool DialogPrompts::confirmPermanentDelete(const PermanentDeleteRequest &request)
+{
+    return Alert::run(Alert::Style::warning, prompttexts::permanentDelete(request)) == 1;
+}
+
 std::optional<QString> DialogPrompts::askText(const TextInputRequest &request)
 {
     return TextInputDialog::show(request);

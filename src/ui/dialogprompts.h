@@ -9,6 +9,7 @@ public:
     bool confirmDiscardChanges() override;
     void showReadOnlyNotice(const QString &formatName) override;
     bool askOverwrite(const QString &fileName) override;
+    bool confirmPermanentDelete(const PermanentDeleteRequest &request) override;
     std::optional<QString> askText(const TextInputRequest &request) override;
     ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) override;
     bool offerSaveAs(const QString &reason) override;

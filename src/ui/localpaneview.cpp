@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,6 +101,15 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
     connect(m_list, &PaneListView::selectionEdited, this, [this] {
         m_vm.setSelectedItems(m_model->rowsAt(m_list->selectionModel()->selectedRows()));
     });
+    // Delete takes the selection to the Trash; with Shift it is gone for good, after a question.
+    auto *trash = new QShortcut(QKeySequence(Qt::Key_Delete), m_list);
+    trash->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(trash, &QShortcut::activated, this,
+            [this] { m_vm.deleteItems(m_vm.selectedItems()); });
+    auto *erase = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), m_list);
+    erase->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(erase, &QShortcut::activated, this,
+            [this] { m_vm.deleteItemsPermanently(m_vm.selectedItems()); });
 
     connect(&m_vm, &LocalPaneViewModel::currentPathChanged, this, [this] {
         updateNavigation();
@@ -263,8 +273,10 @@ void LocalPaneView::fillRowMenu(QMenu &menu, int row)
     menu.addSeparator();
     menu.addAction(IconProvider::icon("edit-rename"), tr("Rename"), this,
                    [this, item] { renameItem(item); });
-    menu.addAction(IconProvider::icon("edit-delete"), tr("Delete"), this,
+    menu.addAction(IconProvider::icon("user-trash"), tr("Delete"), this,
                    [this, targets] { m_vm.deleteItems(targets()); });
+    menu.addAction(IconProvider::icon("edit-delete"), tr("Delete Permanently"), this,
+                   [this, targets] { m_vm.deleteItemsPermanently(targets()); });
 }
 
 void LocalPaneView::fillBackgroundMenu(QMenu &menu)

@@ -10,7 +10,8 @@
 
 // Answers every question from a script and records it, so that a test states exactly which
 // questions it expects. Questions are recorded as "discard", "readOnly:DIM", "overwrite:NAME",
-// "text:Title", "open", "save:SuggestedName", "changed:FILE" and "saveAs:REASON".
+// "deleteForever:LINE|LINE" (with "noTrash:" before the lines when the Trash cannot take the
+// items), "text:Title", "open", "save:SuggestedName", "changed:FILE" and "saveAs:REASON".
 class ScriptedPrompts : public Prompts
 {
 public:
@@ -33,6 +34,11 @@ public:
     bool askOverwrite(const QString &fileName) override
     {
         return nextFlag("overwrite:" + fileName);
+    }
+    bool confirmPermanentDelete(const PermanentDeleteRequest &request) override
+    {
+        return nextFlag("deleteForever:" + QString(request.trashUnavailable ? "noTrash:" : "") +
+                        request.items.join('|'));
     }
     std::optional<QString> askText(const TextInputRequest &request) override
     {

@@ -8,17 +8,20 @@
 #include <QString>
 #include <optional>
 
-// Points HOME and TMPDIR at fresh folders for as long as it lives, so that no test reads or
-// writes the real ones.
+// Points HOME, TMPDIR and XDG_DATA_HOME (where the Trash is) at fresh folders for as long as it
+// lives, so that no test reads or writes the real ones.
 class TemporaryHome
 {
 public:
-    TemporaryHome() : m_savedHome(saved("HOME")), m_savedTemp(saved("TMPDIR"))
+    TemporaryHome()
+        : m_savedHome(saved("HOME")), m_savedTemp(saved("TMPDIR")),
+          m_savedData(saved("XDG_DATA_HOME"))
     {
         QDir().mkpath(path("home"));
         QDir().mkpath(path("tmp"));
         qputenv("HOME", QFile::encodeName(path("home")));
         qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path("home/.local/share")));
     }
     TemporaryHome(const TemporaryHome &) = delete;
     TemporaryHome &operator=(const TemporaryHome &) = delete;
@@ -26,6 +29,7 @@ public:
     {
         restore("HOME", m_savedHome);
         restore("TMPDIR", m_savedTemp);
+        restore("XDG_DATA_HOME", m_savedData);
     }
 
     // A path inside the folder that holds home/ and tmp/.
@@ -51,4 +55,5 @@ private:
     TempFolder m_root;
     std::optional<QByteArray> m_savedHome;
     std::optional<QByteArray> m_savedTemp;
+    std::optional<QByteArray> m_savedData;
 };

@@ -234,6 +234,30 @@ TEST_F(Cli, PutReplacesAnEntryOnlyWhenForced)
     EXPECT_EQ(runTool({"check", path}).status, 0);
 }
 
+TEST_F(Cli, PutNeverReplacesWhatItWroteItselfAndNamesTheShortenedItems)
+{
+    const std::string path = sampleDisk();
+    const std::string first = dir / "host/Quarterly report 2023.txt";
+    const std::string second = dir / "host/Quarterly report 2024.txt";
+    writeFileText(first, "2023");
+    writeFileText(second, "2024");
+    // Forcing replaces only what was there before this command.
+    ASSERT_EQ(runTool({"put", path, first}).status, 0);
+    const CliResult put = runTool({"put", path, first, second, "--force", "--json"});
+    ASSERT_EQ(put.status, 0) << put.err;
+    EXPECT_EQ(put.err,
+              "Stored " + first + " as QUARTERL.TXT\nStored " + second + " as QUARTE~1.TXT\n");
+    EXPECT_EQ(put.out, "{\"renamed\":[{\"host\":" + JsonWriter::quoted(first) +
+                           ",\"name\":\"QUARTERL.TXT\"},{\"host\":" + JsonWriter::quoted(second) +
+                           ",\"name\":\"QUARTE~1.TXT\"}]}\n");
+    EXPECT_EQ(runTool({"ls", path}).out, "README.TXT\nGAMES/\nQUARTERL.TXT\nQUARTE~1.TXT\n");
+    const CliResult got = runTool({"get", path, "/QUARTERL.TXT", "/QUARTE~1.TXT", dir / "back"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(readFileText(dir.path() / "back/QUARTERL.TXT"), "2023");
+    EXPECT_EQ(readFileText(dir.path() / "back/QUARTE~1.TXT"), "2024");
+    EXPECT_EQ(runTool({"check", path}).status, 0);
+}
+
 TEST_F(Cli, FailedCommandsSaveNothing)
 {
     const std::string path = sampleDisk();

@@ -51,9 +51,18 @@ TEST(HostTransfer, ImportsTreesUnderSanitisedNamesWithoutHiddenItems)
     writeFileText(host.path() / "my games" / "sub" / "deep file.dat", "deep");
     writeFileText(host.path() / ".profile", "dropped itself");
 
-    for (const char *item : {"Quarterly report.txt", "my games", ".profile"})
+    hosttransfer::ImportLog log;
+    for (const char *item : {"Quarterly report.txt", ".profile"})
         EXPECT_TRUE(
-            hosttransfer::importItem(*disk.fs, host.path() / item, 0, kNeverAsked).complete);
+            hosttransfer::importItem(*disk.fs, host.path() / item, 0, kNeverAsked, log).complete);
+    // The hidden items a folder holds are listed, for a move to keep the folder.
+    const hosttransfer::Report games =
+        hosttransfer::importItem(*disk.fs, host.path() / "my games", 0, kNeverAsked, log);
+    EXPECT_TRUE(games.complete);
+    EXPECT_FALSE(games.failure);
+    EXPECT_TRUE(games.problems.empty());
+    EXPECT_EQ(games.hiddenLeftOut, std::vector<fs::path>{host.path() / "my games" / ".hidden"});
+    EXPECT_TRUE(log.renamed.empty());
 
     EXPECT_EQ(imageTree(*disk.fs),
               (std::vector<std::string>{"FILE.PRO", "MYGAMES/", "MYGAMES\\SUB/",
@@ -92,11 +101,14 @@ TEST(HostTransfer, ImportClashIsReplacedWithItsTreeOnlyAfterAYes)
             writeFileText(incoming, "new");
 
         std::vector<std::string> asked;
-        const hosttransfer::Report report =
-            hosttransfer::importItem(*disk.fs, incoming, 0, [&](const std::string &name) {
+        hosttransfer::ImportLog log;
+        const hosttransfer::Report report = hosttransfer::importItem(
+            *disk.fs, incoming, 0,
+            [&](const std::string &name) {
                 asked.push_back(name);
                 return c.answer;
-            });
+            },
+            log);
 
         EXPECT_EQ(asked, std::vector<std::string>{"README.TXT"});
         EXPECT_EQ(report.complete, c.answer);
@@ -122,8 +134,9 @@ TEST(HostTransfer, UnreadableHostItemCostsNoEntry)
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     disk.fs->writeFile("README.TXT", patternBytes(100, 1), 0);
     fs::create_symlink("nowhere", host.path() / "readme.txt");
+    hosttransfer::ImportLog log;
     const hosttransfer::Report report = hosttransfer::importItem(
-        *disk.fs, host.path() / "readme.txt", 0, [](const std::string &) { return true; });
+        *disk.fs, host.path() / "readme.txt", 0, [](const std::string &) { return true; }, log);
     // Named as a problem; the copy of whatever else was asked for goes on.
     EXPECT_FALSE(report.complete);
     EXPECT_FALSE(report.failure);
@@ -144,14 +157,15 @@ TEST(HostTransfer, ImportSkipsLinksToFoldersAndSpecialFiles)
     fs::create_symlink("real.txt", top / "alias.txt");
     ASSERT_EQ(::mkfifo((top / "pipe").c_str(), 0600), 0);
 
-    hosttransfer::Report report = hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked);
+    hosttransfer::ImportLog log;
+    hosttransfer::Report report = hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked, log);
     EXPECT_FALSE(report.complete);
     EXPECT_FALSE(report.failure);
     EXPECT_EQ(imageTree(*disk.fs),
               (std::vector<std::string>{"TOP/", "TOP\\ALIAS.TXT", "TOP\\REAL.TXT"}));
     ASSERT_EQ(report.problems.size(), 2u);
 
-    report = hosttransfer::importItem(*disk.fs, top / "up", 0, kNeverAsked);
+    report = hosttransfer::importItem(*disk.fs, top / "up", 0, kNeverAsked, log);
     EXPECT_FALSE(report.complete);
     EXPECT_EQ(report.problems,
               std::vector<std::string>{"Skipped link to a folder: " + (top / "up").string()});
@@ -174,7 +188,8 @@ TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
         skippedFirst.push_back("Skipped link to a folder: " + child.string());
     }
 
-    const hosttransfer::Report full = hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked);
+    hosttransfer::ImportLog log;
+    const hosttransfer::Report full = hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked, log);
     EXPECT_FALSE(full.complete);
     EXPECT_EQ(full.problems, skippedFirst);
     EXPECT_EQ(full.failureText(), "Disk is full");
@@ -183,14 +198,124 @@ TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
     EXPECT_TRUE(checkVolume(*disk.image).empty());
 
     // A question that throws stops the copy the same way.
-    const hosttransfer::Report refused =
-        hosttransfer::importItem(*disk.fs, top, 0, [](const std::string &name) -> bool {
-            throw GEMDOSError::fileAlreadyExists(name);
-        });
+    // It is another operation: TOP is not its own.
+    hosttransfer::ImportLog later;
+    const hosttransfer::Report refused = hosttransfer::importItem(
+        *disk.fs, top, 0,
+        [](const std::string &name) -> bool { throw GEMDOSError::fileAlreadyExists(name); },
+        later);
     EXPECT_FALSE(refused.complete);
     EXPECT_TRUE(refused.problems.empty());
     EXPECT_EQ(refused.failureText(), "File already exists: TOP");
     EXPECT_EQ(imageTree(*disk.fs), (std::vector<std::string>{"TOP/", "TOP\\B/"}));
+}
+
+TEST(HostTransfer, NamesThatShortenAlikeInOneOperationNeverReplaceEachOther)
+{
+    struct Case
+    {
+        const char *what;
+        // Host items, relative to the host folder; a name ending in "/" is a folder.
+        std::vector<std::string> hostItems;
+        // The items given to the operation, in order.
+        std::vector<std::string> imported;
+        std::vector<std::string> expectedTree;
+        // Which names the operation must tell, in any order: every item of a clash.
+        std::vector<std::string> expectedRenamed;
+    };
+    const Case cases[] = {
+        {"two items",
+         {"Quarterly report 2023.txt", "Quarterly report 2024.txt"},
+         {"Quarterly report 2023.txt", "Quarterly report 2024.txt"},
+         {"QUARTERL.TXT", "QUARTE~1.TXT"},
+         {"Quarterly report 2023.txt", "Quarterly report 2024.txt"}},
+        {"three children of one folder",
+         {"docs/Invoice 2023 May.doc", "docs/Invoice 2023 June.doc", "docs/Invoice 2023 July.doc"},
+         {"docs"},
+         {"DOCS/", "DOCS\\INVOICE2.DOC", "DOCS\\INVOIC~1.DOC", "DOCS\\INVOIC~2.DOC"},
+         {"docs/Invoice 2023 July.doc", "docs/Invoice 2023 June.doc",
+          "docs/Invoice 2023 May.doc"}},
+        {"a file after a folder",
+         {"My Games/", "mygames"},
+         {"My Games", "mygames"},
+         {"MYGAMES/", "MYGAME~1"},
+         {"My Games", "mygames"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder host;
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        for (const std::string &item : c.hostItems) {
+            if (item.ends_with('/'))
+                fs::create_directories(host.path() / item);
+            else
+                writeFileText(host.path() / item, item);
+        }
+        hosttransfer::ImportLog log;
+        for (const std::string &item : c.imported) {
+            const auto report =
+                hosttransfer::importItem(*disk.fs, host.path() / item, 0, kNeverAsked, log);
+            EXPECT_TRUE(report.complete) << report.failureText();
+        }
+        std::vector<std::string> expectedTree = c.expectedTree;
+        std::sort(expectedTree.begin(), expectedTree.end());
+        EXPECT_EQ(imageTree(*disk.fs), expectedTree);
+
+        std::vector<std::string> renamed;
+        for (const hosttransfer::ShortNaming &naming : log.renamed) {
+            renamed.push_back(fs::relative(naming.hostItem, host.path()).string());
+            // Each host file's content is under the name the log gives it.
+            if (!fs::is_regular_file(naming.hostItem))
+                continue;
+            const auto parent = naming.hostItem.parent_path() == host.path()
+                                    ? std::uint16_t(0)
+                                    : rootEntry(*disk.fs, "DOCS").startCluster;
+            const auto entry =
+                gemdostree::findByName(disk.fs->list(parent), naming.shortName).value();
+            EXPECT_EQ(textOf(disk.fs->readFile(entry)), readFileText(naming.hostItem));
+        }
+        std::sort(renamed.begin(), renamed.end());
+        EXPECT_EQ(renamed, c.expectedRenamed);
+        EXPECT_TRUE(checkVolume(*disk.image).empty());
+    }
+}
+
+TEST(HostTransfer, AnEntryThatWasThereBeforeIsStillOnlyReplacedAfterAYes)
+{
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        TempFolder host;
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        disk.fs->writeFile("QUARTERL.TXT", patternBytes(100, 1), 0);
+        disk.fs->writeFile("QUARTE~1.TXT", patternBytes(100, 2), 0);
+        writeFileText(host.path() / "Quarterly 1.txt", "one");
+        writeFileText(host.path() / "Quarterly 2.txt", "two");
+
+        std::vector<std::string> asked;
+        const auto ask = [&](const std::string &name) {
+            asked.push_back(name);
+            return answer;
+        };
+        hosttransfer::ImportLog log;
+        for (const char *item : {"Quarterly 1.txt", "Quarterly 2.txt"})
+            hosttransfer::importItem(*disk.fs, host.path() / item, 0, ask, log);
+
+        if (answer) {
+            // The second item meets the first one's entry, not the old one: no question.
+            EXPECT_EQ(asked, std::vector<std::string>{"QUARTERL.TXT"});
+            EXPECT_EQ(imageTree(*disk.fs),
+                      (std::vector<std::string>{"QUARTERL.TXT", "QUARTE~1.TXT", "QUARTE~2.TXT"}));
+            EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "QUARTERL.TXT"))), "one");
+            EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "QUARTE~2.TXT"))), "two");
+            EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "QUARTE~1.TXT"))),
+                      textOf(patternBytes(100, 2)));
+        } else {
+            EXPECT_EQ(asked, (std::vector<std::string>{"QUARTERL.TXT", "QUARTERL.TXT"}));
+            EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "QUARTERL.TXT"))),
+                      textOf(patternBytes(100, 1)));
+            EXPECT_TRUE(log.renamed.empty());
+        }
+    }
 }
 
 TEST(HostTransfer, ExtractsTreesAndReplacesHostItemsOnlyAfterAYes)
@@ -438,17 +563,21 @@ TEST(HostTransfer, ImportMeasuresAFileAgainstTheFreeSpaceBeforeReadingIt)
     fs::resize_file(host.path() / "huge.bin", std::uintmax_t(100) << 30);
     const auto free = std::size_t(disk.fs->freeSpace());
 
-    const auto huge = hosttransfer::importItem(*disk.fs, host.path() / "huge.bin", 0, kNeverAsked);
+    // Each copy is an operation of its own, so the last one may replace the one before.
+    hosttransfer::ImportLog first, second, third;
+    const auto huge =
+        hosttransfer::importItem(*disk.fs, host.path() / "huge.bin", 0, kNeverAsked, first);
     EXPECT_EQ(huge.failureText(), "Disk is full");
     EXPECT_TRUE(imageTree(*disk.fs).empty());
 
     // A file that fills the disk fits; so does one replacing it, counting the space it frees.
     writeFileBytes(host.path() / "full.bin", patternBytes(free, 3));
     EXPECT_TRUE(
-        hosttransfer::importItem(*disk.fs, host.path() / "full.bin", 0, kNeverAsked).complete);
+        hosttransfer::importItem(*disk.fs, host.path() / "full.bin", 0, kNeverAsked, second)
+            .complete);
     writeFileBytes(host.path() / "full.bin", patternBytes(free - 10, 4));
-    EXPECT_TRUE(hosttransfer::importItem(*disk.fs, host.path() / "full.bin", 0, [](auto &) {
-                    return true;
-                }).complete);
+    EXPECT_TRUE(hosttransfer::importItem(
+                    *disk.fs, host.path() / "full.bin", 0, [](auto &) { return true; }, third)
+                    .complete);
     EXPECT_EQ(disk.fs->readFile(rootEntry(*disk.fs, "FULL.BIN")), patternBytes(free - 10, 4));
 }

@@ -34,6 +34,19 @@ protected:
         return {};
     }
 
+    // The Trash the tests' home gives.
+    QString trashed(const QString &name) const
+    {
+        return path("home/.local/share/Trash/files/" + name);
+    }
+
+    // Makes the Trash unavailable: its folder cannot be created below a file.
+    void blockTrash()
+    {
+        writeHostFile(path("blocker"), aBytes);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path("blocker/data")));
+    }
+
     QString shown;
     QString elsewhere;
     std::unique_ptr<LocalPaneViewModel> local;
@@ -74,7 +87,7 @@ TEST_F(LocalOperationsTest, RenameRefusesTakenNamesAndPaths)
     EXPECT_FALSE(local->hasPendingWork());
 }
 
-TEST_F(LocalOperationsTest, DeleteRemovesEveryItemAndGoesOnAfterAFailure)
+TEST_F(LocalOperationsTest, DeleteMovesEveryItemToTheTrashAndGoesOnAfterAFailure)
 {
     writeHostFile(shown + "/a.txt", aBytes);
     writeHostFile(shown + "/dir/inner/b.txt", bBytes);
@@ -85,7 +98,52 @@ TEST_F(LocalOperationsTest, DeleteRemovesEveryItemAndGoesOnAfterAFailure)
     settle({local.get()});
     EXPECT_TRUE(QDir(shown).isEmpty());
     EXPECT_TRUE(app->showError());
+    EXPECT_TRUE(app->errorMessage().contains(shown + "/c.txt"))
+        << app->errorMessage().toStdString();
     EXPECT_TRUE(local->items().isEmpty());
+    EXPECT_EQ(readHostFile(trashed("a.txt")), aBytes);
+    EXPECT_EQ(readHostFile(trashed("dir/inner/b.txt")), bBytes);
+    EXPECT_TRUE(prompts.takeAsked().isEmpty());
+}
+
+TEST_F(LocalOperationsTest, WithoutATrashDeleteAsksBeforeDeletingForGood)
+{
+    blockTrash();
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        writeHostFile(shown + "/a.txt", aBytes);
+        writeHostFile(shown + "/dir/inner/b.txt", bBytes);
+        prompts.answer(agree);
+        local->deleteItems({item("a.txt"), item("dir")});
+        settle({local.get()});
+        EXPECT_EQ(prompts.takeAsked(),
+                  QStringList{"deleteForever:noTrash:'a.txt'|'dir' (folder of 1 file)"});
+        EXPECT_EQ(QFile::exists(shown + "/a.txt"), !agree);
+        EXPECT_EQ(QFile::exists(shown + "/dir/inner/b.txt"), !agree);
+        EXPECT_FALSE(app->showError());
+        // Nothing went into a makeshift Trash below the current folder instead.
+        EXPECT_FALSE(QFile::exists(QDir::current().filePath("files/a.txt")));
+    }
+}
+
+TEST_F(LocalOperationsTest, DeletingForGoodNamesTheItemsAndHowManyFilesAFolderHolds)
+{
+    writeHostFile(shown + "/a.txt", aBytes);
+    writeHostFile(shown + "/dir/.hidden", cBytes);
+    writeHostFile(shown + "/dir/inner/b.txt", bBytes);
+    ASSERT_TRUE(QFile::link(shown + "/a.txt", shown + "/dir/link"));
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        prompts.answer(agree);
+        local->deleteItemsPermanently({item("dir"), item("a.txt")});
+        settle({local.get()});
+        EXPECT_EQ(prompts.takeAsked(),
+                  QStringList{"deleteForever:'dir' (folder of 3 files)|'a.txt'"});
+        EXPECT_EQ(QFile::exists(shown + "/a.txt"), !agree);
+        EXPECT_EQ(QFileInfo::exists(shown + "/dir"), !agree);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("home/.local/share/Trash/files")));
+    EXPECT_FALSE(app->showError());
 }
 
 TEST_F(LocalOperationsTest, NewFolder)

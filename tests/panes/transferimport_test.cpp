@@ -1,5 +1,7 @@
 #include "panetestsupport.h"
 
+#include <unistd.h>
+
 namespace {
 
 class TransferImportTest : public PaneTest
@@ -28,6 +30,25 @@ protected:
     {
         transfer->importFiles(paths, cluster);
         settleAll();
+    }
+
+    // Moves the items to the image and answers the batch's report.
+    TransferReport moveToRight(const QStringList &paths)
+    {
+        std::vector<TransferReport> reports;
+        const auto connection =
+            QObject::connect(transfer.get(), &PaneTransfer::finished,
+                             [&](const TransferReport &report) { reports.push_back(report); });
+        transfer->moveToRight(paths);
+        settleAll();
+        QObject::disconnect(connection);
+        EXPECT_EQ(reports.size(), 1u);
+        return reports.empty() ? TransferReport{} : reports.front();
+    }
+
+    QString trashed(const QString &name) const
+    {
+        return path("home/.local/share/Trash/files/" + name);
     }
 };
 
@@ -214,6 +235,7 @@ TEST_F(TransferImportTest, MoveToRightRemovesOnlyWhatWasCopiedCompletely)
     transfer->moveToRight({copied, declined, hostPath("LINKED"), missing});
     settleAll();
     EXPECT_FALSE(QFile::exists(copied));
+    EXPECT_EQ(readHostFile(trashed("ONE.TXT")), aBytes);
     EXPECT_TRUE(QFile::exists(declined));
     EXPECT_TRUE(QFile::exists(withLink));
     EXPECT_EQ(rootFile("ONE.TXT"), aBytes);
@@ -224,6 +246,86 @@ TEST_F(TransferImportTest, MoveToRightRemovesOnlyWhatWasCopiedCompletely)
         hostNames.append(item.name);
     EXPECT_FALSE(hostNames.contains("ONE.TXT"));
     EXPECT_TRUE(hostNames.contains("README.TXT"));
+}
+
+TEST_F(TransferImportTest, MoveToRightKeepsAFolderWithHiddenItemsAndSaysSo)
+{
+    const QString file = hostFile("x.txt", cBytes);
+    hostFile("proj/main.c", aBytes);
+    hostFile("proj/.git/config", bBytes);
+    hostFile("proj/src/.env", cBytes);
+    const TransferReport report = moveToRight({hostPath("proj"), file});
+
+    EXPECT_EQ(readHostFile(hostPath("proj/.git/config")), bBytes);
+    EXPECT_EQ(readHostFile(hostPath("proj/src/.env")), cBytes);
+    EXPECT_EQ(readHostFile(hostPath("proj/main.c")), aBytes);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(readHostFile(trashed("x.txt")), cBytes);
+    EXPECT_EQ(report.completed, QStringList{file});
+    EXPECT_EQ(report.problems,
+              QStringList{"'proj' stays on this computer: the hidden items .git, .env in it were "
+                          "not copied."});
+    EXPECT_EQ(disk->errorMessage(), report.problems.join('\n'));
+    ASSERT_TRUE(findEntry(children("PROJ"), "MAIN.C"));
+    EXPECT_TRUE(prompts.takeAsked().isEmpty());
+    expectConsistentVolume();
+}
+
+TEST_F(TransferImportTest, MoveToRightNamesTheItemsThatCouldNotLeaveTheHost)
+{
+    // Without a Trash, the user is asked; an item the system will not let go stays either way.
+    writeHostFile(path("blocker"), aBytes);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("blocker/data")));
+    const QString kept = hostFile("kept.txt", aBytes);
+    const QString locked = QStringLiteral("/proc/version");
+    ASSERT_TRUE(QFileInfo(locked).isFile());
+    prompts.answer(false);
+    if (::geteuid() == 0)
+        prompts.answer(true);
+    const TransferReport report = moveToRight({kept, locked});
+
+    QStringList expectedAsked{"deleteForever:noTrash:'kept.txt'"};
+    if (::geteuid() == 0)
+        expectedAsked << "deleteForever:noTrash:'version'";
+    EXPECT_EQ(prompts.takeAsked(), expectedAsked);
+    EXPECT_EQ(readHostFile(kept), aBytes);
+    EXPECT_TRUE(QFileInfo(locked).isFile());
+    ASSERT_EQ(report.problems.size(), 2);
+    EXPECT_EQ(report.problems[0], "'kept.txt' stays on this computer: it was not deleted.");
+    EXPECT_TRUE(report.problems[1].startsWith("'version' stays on this computer. Could not "
+                                              "remove '/proc/version'"))
+        << report.problems[1].toStdString();
+    EXPECT_TRUE(findEntry(fs().listRootDirectory(), "KEPT.TXT"));
+    EXPECT_TRUE(findEntry(fs().listRootDirectory(), "VERSION"));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("files/kept.txt")));
+}
+
+TEST_F(TransferImportTest, ItemsWhoseNamesShortenAlikeNeverReplaceEachOther)
+{
+    const QString first = hostFile("Quarterly report 2023.txt", aBytes);
+    const QString second = hostFile("Quarterly report 2024.txt", bBytes);
+    // Into the root, which has no such name, then into DOCS, where one was there before.
+    const std::uint16_t docs = listed("DOCS").startCluster;
+    fs().writeFile("QUARTERL.TXT", cBytes, docs);
+    for (const std::uint16_t cluster : {std::uint16_t(0), docs}) {
+        SCOPED_TRACE(cluster);
+        if (cluster == docs)
+            prompts.answer(true);
+        import({first, second}, cluster);
+        EXPECT_EQ(prompts.takeAsked(),
+                  cluster == docs ? QStringList{"overwrite:QUARTERL.TXT"} : QStringList{});
+        const std::vector<GEMDOSEntry> entries = fs().list(cluster);
+        ASSERT_TRUE(findEntry(entries, "QUARTERL.TXT") && findEntry(entries, "QUARTE~1.TXT"));
+        EXPECT_EQ(fs().readFile(*findEntry(entries, "QUARTERL.TXT")), aBytes);
+        EXPECT_EQ(fs().readFile(*findEntry(entries, "QUARTE~1.TXT")), bBytes);
+        const QString told = disk->errorMessage();
+        EXPECT_TRUE(told.contains("Quarterly report 2023.txt → QUARTERL.TXT"))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("Quarterly report 2024.txt → QUARTE~1.TXT"))
+            << told.toStdString();
+        disk->setErrorMessage(QString());
+    }
+    expectConsistentVolume();
 }
 
 TEST_F(TransferImportTest, ADeclinedMoveLeavesTheImageUnchanged)

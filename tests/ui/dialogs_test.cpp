@@ -1,5 +1,6 @@
 #include "app/prompttexts.h"
 #include "support/tempfolder.h"
+#include "ui/dialogprompts.h"
 #include "ui/openpanel.h"
 #include "ui/overwritedialog.h"
 #include "ui/readonlyformatdialog.h"
@@ -66,6 +67,29 @@ TEST(OverwriteDialogTest, NamesTheItemAndAnswersByButton)
         EXPECT_EQ(OverwriteDialog::ask("GAME.PRG"), c.answer) << c.button;
         expectShows(shown, prompttexts::overwrite("GAME.PRG"));
     }
+}
+
+TEST(PermanentDeleteDialogTest, NamesTheItemsAndCancelsByDefault)
+{
+    const PermanentDeleteRequest request{{"'a.txt'", "'dir' (folder of 3 files)"}, true};
+    const struct
+    {
+        const char *button;
+        bool answer;
+    } cases[] = {{"Delete Permanently", true}, {"Cancel", false}};
+    for (const auto &c : cases) {
+        ShownAlert shown;
+        answerAlert(c.button, &shown);
+        EXPECT_EQ(DialogPrompts().confirmPermanentDelete(request), c.answer) << c.button;
+        // The layout puts Cancel last, yet it stays the default.
+        EXPECT_EQ(shown.text, "Delete Permanently?");
+        EXPECT_EQ(shown.buttons, (QStringList{"Delete Permanently", "Cancel"}));
+        EXPECT_EQ(shown.defaultButton, "Cancel");
+        EXPECT_EQ(shown.informativeText, "The Trash cannot take these items.\n'a.txt'\n'dir' "
+                                         "(folder of 3 files)\nThey cannot be brought back.");
+    }
+    whenModalShows([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    EXPECT_FALSE(DialogPrompts().confirmPermanentDelete(request));
 }
 
 TEST(ReadOnlyFormatDialogTest, ExplainsTheFormatWithOneButton)

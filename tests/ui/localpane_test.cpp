@@ -166,8 +166,8 @@ TEST_F(LocalPaneTest, CopyAndMoveToTheRightNeedAnOpenDisk)
     QStringList texts;
     for (QAction *action : menu.actions())
         texts << (action->isSeparator() ? QString("-") : action->text());
-    EXPECT_EQ(texts.mid(0, 5),
-              (QStringList{"Copy to Right", "Move to Right", "-", "Rename", "Delete"}));
+    EXPECT_EQ(texts.mid(0, 6), (QStringList{"Copy to Right", "Move to Right", "-", "Rename",
+                                            "Delete", "Delete Permanently"}));
 
     openSampleDisk();
     window->localVM().refresh();
@@ -189,7 +189,7 @@ TEST_F(LocalPaneTest, CopyAndMoveToTheRightNeedAnOpenDisk)
     EXPECT_TRUE(QFileInfo::exists(path("home/A.TXT")));
 }
 
-TEST_F(LocalPaneTest, DeleteRemovesTheChosenItemsWithoutAsking)
+TEST_F(LocalPaneTest, DeleteTrashesTheChosenItemsWithoutAsking)
 {
     window->localVM().setSelectedItems({item("A.TXT"), item("B.TXT")});
     QMenu outside;
@@ -203,6 +203,36 @@ TEST_F(LocalPaneTest, DeleteRemovesTheChosenItemsWithoutAsking)
     settleAll();
     EXPECT_EQ(localNames(), QStringList{"Folder"});
     EXPECT_EQ(prompts.takeAsked(), QStringList{});
+}
+
+TEST_F(LocalPaneTest, TheDeleteKeyTrashesAndShiftDeleteAsksFirst)
+{
+    PaneListView *list = nullptr;
+    for (auto *candidate : window->findChildren<PaneListView *>()) {
+        if (candidate->accessibleName() == "Local files")
+            list = candidate;
+    }
+    ASSERT_NE(list, nullptr);
+    // Keys reach shortcuts only in the active window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list->setFocus();
+    window->localVM().setSelectedItems({item("A.TXT")});
+    QTest::keyClick(list, Qt::Key_Delete);
+    settleAll();
+    EXPECT_EQ(localNames(), (QStringList{"Folder", "B.TXT", "C.TXT"}));
+    EXPECT_TRUE(QFileInfo::exists(path("home/.local/share/Trash/files/A.TXT")));
+    EXPECT_EQ(prompts.takeAsked(), QStringList{});
+
+    window->localVM().setSelectedItems({item("B.TXT")});
+    for (const bool agree : {false, true}) {
+        prompts.answer(agree);
+        QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+        settleAll();
+        EXPECT_EQ(prompts.takeAsked(), QStringList{"deleteForever:'B.TXT'"});
+        EXPECT_EQ(QFileInfo::exists(path("home/B.TXT")), !agree);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("home/.local/share/Trash/files/B.TXT")));
 }
 
 TEST_F(LocalPaneTest, RenameAndNewFolderAskForANameFirst)
