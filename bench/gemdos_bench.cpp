@@ -117,7 +117,8 @@ void BM_PutManyFilesIntoOneFolder(benchmark::State &state)
         auto image = std::make_shared<STDiskImage>(custom, blank);
         state.ResumeTiming();
         GEMDOSFilesystem fs(image);
-        const hosttransfer::Report report = hosttransfer::importItem(fs, folder, 0, never);
+        hosttransfer::ImportLog log;
+        const hosttransfer::Report report = hosttransfer::importItem(fs, folder, 0, never, log);
         if (!report.complete)
             state.SkipWithError(report.failureText().c_str());
     }
