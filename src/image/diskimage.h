@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+class SectorJournal;
+
 // Numbered sectors of one image held wholly in memory, in linear sector order.
 class DiskImage
 {
@@ -35,7 +37,8 @@ public:
     // Throws DiskImageError::sectorOutOfRange. Virtual so that tests can record or fail
     // sector access.
     virtual Bytes readSector(std::int64_t n) const;
-    // data must be exactly one sector long.
+    // data must be exactly one sector long. A journal attached to the image records what the
+    // write overwrites.
     virtual void writeSector(std::int64_t n, ByteView data);
 
     // Writes the whole container atomically; any failure is an ioError and changes nothing here.
@@ -62,6 +65,7 @@ protected:
     virtual void writeContainer(const std::filesystem::path &filePath) const;
 
 private:
+    friend class SectorJournal;
     void requireSector(std::int64_t n) const;
 
     DiskGeometry m_geometry;
@@ -69,4 +73,5 @@ private:
     DiskImageFormat m_format;
     bool m_modified = false;
     std::filesystem::path m_sourcePath;
+    SectorJournal *m_journal = nullptr;
 };
