@@ -80,9 +80,11 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
     // Read before anything is replaced, so that an unreadable item costs no entry.
     Bytes data;
     std::vector<fs::path> children;
-    if (isFolder)
+    if (isFolder) {
         children = host::listDirectory(hostItem);
-    else
+        // Name order, so that a copy cut short has done a predictable part.
+        std::sort(children.begin(), children.end());
+    } else
         data = host::readFile(hostItem);
 
     const std::string name = Filename83::sanitise(itemName(hostItem).string());

@@ -12,4 +12,6 @@ struct TransferReport
     QStringList problems;
     // A failure ended the batch; the items after it were left alone.
     bool stopped = false;
+    // How many items the batch was given.
+    qsizetype total = 0;
 };
