@@ -3,36 +3,22 @@
 // disk in one call (mcopy). Needs floppywright-cli built beside this program (or named by
 // FLOPPYWRIGHT_CLI); a peer that is not installed skips its benchmark.
 #include "gemdos/gemdosfilesystem.h"
-#include "image/stdiskimage.h"
+#include "support/externalprogram.h"
+#include "support/sampleimages.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> findProgram(const std::string &name)
-{
-    for (const char *folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin", "/usr/local/bin"}) {
-        const fs::path candidate = fs::path(folder) / name;
-        if (fs::exists(candidate))
-            return candidate.string();
-    }
-    return std::nullopt;
-}
 
 std::optional<std::string> cliProgram()
 {
@@ -46,31 +32,16 @@ std::optional<std::string> cliProgram()
     return std::nullopt;
 }
 
-// Processor time (user and system) of the programs run so far; on a shared machine it varies
-// less than the wall-clock time.
+// Processor time of the programs run so far; on a shared machine it varies less than the
+// wall-clock time.
 double g_childSeconds = 0;
 
-// Runs a program with its output discarded; returns its exit status.
-int run(const std::vector<std::string> &argv)
+// Runs a program, counting its processor time; returns its exit status.
+int run(const std::vector<std::string> &argv, const std::vector<std::string> &environment = {})
 {
-    std::vector<char *> args;
-    for (const std::string &arg : argv)
-        args.push_back(const_cast<char *>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (failed || wait4(pid, &status, 0, &usage) < 0)
-        return -1;
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    g_childSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const ProgramRun done = runProgram(argv, environment);
+    g_childSeconds += done.cpuSeconds;
+    return done.status;
 }
 
 // Reports the programs' processor time per iteration beside the wall-clock time.
@@ -90,48 +61,17 @@ private:
     double m_start;
 };
 
-// A fresh folder for one benchmark, removed afterwards.
-struct Workspace
-{
-    Workspace()
-    {
-        std::string pattern = (fs::temp_directory_path() / "floppywright-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~Workspace() { fs::remove_all(path); }
-    fs::path path;
-};
-
-Bytes noise(std::size_t size, unsigned seed)
-{
-    Bytes data(size);
-    std::uint32_t state = seed * 2654435761u + 1;
-    for (auto &byte : data) {
-        state = state * 1103515245u + 12345u;
-        byte = std::uint8_t(state >> 16);
-    }
-    return data;
-}
-
 // A 1.44 MB disk that looks used: text, a half-empty area, and 600 KB of packed data (hmsa
 // fails on disks with more than about 1 MiB that does not compress).
 void writeSampleDisk(const fs::path &file)
 {
-    auto image = std::make_shared<STDiskImage>(geometry(DiskFormat::ds_hd_18));
-    auto volume = GEMDOSFilesystem::format(image, DiskFormat::ds_hd_18, "BENCH");
+    auto image = formattedImage(DiskFormat::ds_hd_18, "BENCH");
+    GEMDOSFilesystem volume(image);
     std::string text;
     while (text.size() < 200000)
         text += "The quick brown fox jumps over the lazy dog. ";
-    volume->writeFile("TEXT.TXT", Bytes(text.begin(), text.end()), 0);
-    volume->writeFile("PACKED.ARC", noise(600000, 1), 0);
-    image->save(file);
-}
-
-void writeBlankDisk(const fs::path &file)
-{
-    auto image = std::make_shared<STDiskImage>(geometry(DiskFormat::ds_dd_9));
-    GEMDOSFilesystem::format(image, DiskFormat::ds_dd_9, "");
+    volume.writeFile("TEXT.TXT", Bytes(text.begin(), text.end()), 0);
+    volume.writeFile("PACKED.ARC", patternBytes(600000, 1), 0);
     image->save(file);
 }
 
@@ -143,9 +83,7 @@ std::vector<std::string> smallFiles(const fs::path &folder)
         char name[16];
         std::snprintf(name, sizeof name, "F%03d.TXT", i);
         const fs::path file = folder / name;
-        const Bytes data = noise(std::size_t(200 + 37 * i), unsigned(i));
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
+        writeFileBytes(file, patternBytes(std::size_t(200 + 37 * i), unsigned(i)));
         paths.push_back(file.string());
     }
     return paths;
@@ -156,10 +94,10 @@ void BM_ConvertRoundTrip_Cli(benchmark::State &state)
     const auto cli = cliProgram();
     if (!cli)
         return state.SkipWithError("floppywright-cli is not built");
-    Workspace work;
-    const std::string st = (work.path / "disk.st").string();
-    const std::string msa = (work.path / "disk.msa").string();
-    const std::string back = (work.path / "back.st").string();
+    TempFolder work;
+    const std::string st = (work.path() / "disk.st").string();
+    const std::string msa = (work.path() / "disk.msa").string();
+    const std::string back = (work.path() / "back.st").string();
     writeSampleDisk(st);
     ChildTime childTime(state);
     for (auto _ : state) {
@@ -175,24 +113,24 @@ void BM_ConvertRoundTrip_Hmsa(benchmark::State &state)
     const auto hmsa = findProgram("hmsa");
     if (!hmsa)
         return state.SkipWithError("hmsa is not installed");
-    Workspace work;
-    fs::create_directories(work.path / "there");
-    fs::create_directories(work.path / "back");
-    const fs::path st = work.path / "there" / "disk.st";
+    TempFolder work;
+    fs::create_directories(work.path() / "there");
+    fs::create_directories(work.path() / "back");
+    const fs::path st = work.path() / "there" / "disk.st";
     writeSampleDisk(st);
     ChildTime childTime(state);
     for (auto _ : state) {
         // hmsa writes beside its input and refuses to overwrite.
         run({*hmsa, st.string()});
         state.PauseTiming();
-        fs::rename(work.path / "there" / "disk.msa", work.path / "back" / "disk.msa");
+        fs::rename(work.path() / "there" / "disk.msa", work.path() / "back" / "disk.msa");
         state.ResumeTiming();
-        run({*hmsa, (work.path / "back" / "disk.msa").string()});
+        run({*hmsa, (work.path() / "back" / "disk.msa").string()});
         state.PauseTiming();
-        if (!fs::exists(work.path / "back" / "disk.st"))
+        if (!fs::exists(work.path() / "back" / "disk.st"))
             return state.SkipWithError("hmsa did not convert");
-        fs::remove(work.path / "back" / "disk.st");
-        fs::remove(work.path / "back" / "disk.msa");
+        fs::remove(work.path() / "back" / "disk.st");
+        fs::remove(work.path() / "back" / "disk.msa");
         state.ResumeTiming();
     }
 }
@@ -203,12 +141,12 @@ void BM_Put100Files_Cli(benchmark::State &state)
     const auto cli = cliProgram();
     if (!cli)
         return state.SkipWithError("floppywright-cli is not built");
-    Workspace work;
-    const fs::path blank = work.path / "blank.st";
-    const fs::path disk = work.path / "disk.st";
-    writeBlankDisk(blank);
+    TempFolder work;
+    const fs::path blank = work.path() / "blank.st";
+    const fs::path disk = work.path() / "disk.st";
+    formattedImage(DiskFormat::ds_dd_9)->save(blank);
     std::vector<std::string> argv = {*cli, "put", disk.string()};
-    const auto files = smallFiles(work.path / "files");
+    const auto files = smallFiles(work.path() / "files");
     argv.insert(argv.end(), files.begin(), files.end());
     ChildTime childTime(state);
     for (auto _ : state) {
@@ -226,14 +164,12 @@ void BM_Put100Files_Mcopy(benchmark::State &state)
     const auto mcopy = findProgram("mcopy");
     if (!mcopy)
         return state.SkipWithError("mcopy is not installed");
-    setenv("MTOOLS_SKIP_CHECK", "1", 1);
-    setenv("MTOOLS_NO_VFAT", "1", 1);
-    Workspace work;
-    const fs::path blank = work.path / "blank.st";
-    const fs::path disk = work.path / "disk.st";
-    writeBlankDisk(blank);
+    TempFolder work;
+    const fs::path blank = work.path() / "blank.st";
+    const fs::path disk = work.path() / "disk.st";
+    formattedImage(DiskFormat::ds_dd_9)->save(blank);
     std::vector<std::string> argv = {*mcopy, "-i", disk.string()};
-    const auto files = smallFiles(work.path / "files");
+    const auto files = smallFiles(work.path() / "files");
     argv.insert(argv.end(), files.begin(), files.end());
     argv.push_back("::/");
     ChildTime childTime(state);
@@ -241,7 +177,7 @@ void BM_Put100Files_Mcopy(benchmark::State &state)
         state.PauseTiming();
         fs::copy_file(blank, disk, fs::copy_options::overwrite_existing);
         state.ResumeTiming();
-        if (run(argv) != 0)
+        if (run(argv, {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=1"}) != 0)
             return state.SkipWithError("mcopy failed");
     }
 }

@@ -1,5 +1,6 @@
 #include "gemdos/gemdosfilesystem.h"
 #include "image/stdiskimage.h"
+#include "support/sampleimages.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -10,17 +11,10 @@ constexpr int kFolders = 10;
 constexpr int kFilesPerFolder = 50;
 constexpr std::size_t kFileSize = 1024;
 
-std::shared_ptr<STDiskImage> formattedImage(DiskFormat format)
-{
-    auto image = std::make_shared<STDiskImage>(geometry(format));
-    GEMDOSFilesystem::format(image, format, "BENCH");
-    return image;
-}
-
 // A 1.44 MB disk with folders of files in the root, filled until no cluster is free.
 std::shared_ptr<STDiskImage> fullDisk()
 {
-    auto image = formattedImage(DiskFormat::ds_hd_18);
+    auto image = formattedImage(DiskFormat::ds_hd_18, "BENCH");
     GEMDOSFilesystem fs(image);
     for (int folder = 0; fs.freeSpace() > 0; ++folder) {
         const auto dir = fs.createDirectory("DIR" + std::to_string(folder), 0);
@@ -61,7 +55,7 @@ BENCHMARK(BM_MountAndListFullDisk)->Unit(benchmark::kMicrosecond);
 // 500 files of 1 KB in ten folders of a fresh ds_hd_18 disk, then every file read back.
 void BM_Write500FilesAndReadBack(benchmark::State &state)
 {
-    const Bytes blank = formattedImage(DiskFormat::ds_hd_18)->rawData();
+    const Bytes blank = formattedImage(DiskFormat::ds_hd_18, "BENCH")->rawData();
     const Bytes data(kFileSize, 0x5A);
     for (auto _ : state) {
         state.PauseTiming();

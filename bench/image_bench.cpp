@@ -1,8 +1,9 @@
-#include "../tests/host/tempfolder.h"
-#include "../tests/image/sampledisk.h"
 #include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
+#include "support/sampleimages.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +51,7 @@ void BM_RawLoad(benchmark::State &state)
 {
     const DiskGeometry g = layout(state);
     TempFolder folder;
-    writeTestFile(folder / "disk.st", sampleDiskContent(g));
+    writeFileBytes(folder / "disk.st", sampleDiskContent(g));
     for (auto _ : state)
         benchmark::DoNotOptimize(loadDiskImage(folder / "disk.st"));
     countBytes(state, g);

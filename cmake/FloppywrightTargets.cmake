@@ -30,7 +30,8 @@ function(floppywright_gtest name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} floppywright-testsupport GTest::gtest
+                                        GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     FLOPPYWRIGHT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)

@@ -5,7 +5,7 @@
 #include "gemdos/gemdostree.h"
 #include "gemdos/volumecheck.h"
 #include "image/stdiskimage.h"
-#include "sampleimages.h"
+#include "support/sampleimages.h"
 
 #include <cstdio>
 #include <cstdlib>

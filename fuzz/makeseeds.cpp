@@ -1,7 +1,7 @@
 // Writes a seed corpus for every fuzz target from images our own code makes.
 #include "host/hostfilesystem.h"
 #include "image/msadiskimage.h"
-#include "sampleimages.h"
+#include "support/sampleimages.h"
 
 #include <cstdio>
 #include <filesystem>

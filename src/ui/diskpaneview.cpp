@@ -53,10 +53,10 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfe
     const auto target = [this](int row) {
         return row >= 0 ? DiskDropTarget::forRow(m_model->at(row)) : DiskDropTarget{};
     };
-    m_list->setDropHandlers([this, target](const QMimeData &data,
-                                           int row) { return m_drops.canDrop(data, target(row)); },
-                            [this, target](const QMimeData &data, int row) {
-                                return m_drops.drop(data, target(row));
+    m_list->setDropHandlers([this, target](const QMimeData &mime,
+                                           int row) { return m_drops.canDrop(mime, target(row)); },
+                            [this, target](const QMimeData &mime, int row) {
+                                return m_drops.drop(mime, target(row));
                             });
 
     connect(m_list, &PaneListView::rowClicked, this, &DiskPaneView::clickRow);
@@ -92,11 +92,11 @@ QWidget *DiskPaneView::buildEmptyState()
     m_emptyState = new DropZone;
     m_emptyState->setObjectName("diskEmptyState");
     m_emptyState->setDropHandlers(
-        [this](const QMimeData &data) {
-            return m_drops.canDrop(data, {DiskDropTarget::Kind::emptyState});
+        [this](const QMimeData &mime) {
+            return m_drops.canDrop(mime, {DiskDropTarget::Kind::emptyState});
         },
-        [this](const QMimeData &data) {
-            return m_drops.drop(data, {DiskDropTarget::Kind::emptyState});
+        [this](const QMimeData &mime) {
+            return m_drops.drop(mime, {DiskDropTarget::Kind::emptyState});
         });
 
     auto *icon = new QLabel;

@@ -86,8 +86,8 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_vm.setSort(LocalFileListModel::sortColumn(column)); });
 
-    m_list->setDropHandlers([this](const QMimeData &data, int) { return m_drops.canDrop(data); },
-                            [this](const QMimeData &data, int) { return m_drops.drop(data); });
+    m_list->setDropHandlers([this](const QMimeData &mime, int) { return m_drops.canDrop(mime); },
+                            [this](const QMimeData &mime, int) { return m_drops.drop(mime); });
     connect(m_list, &PaneListView::rowClicked, this,
             [this](int row, selectionrules::ClickModifier modifier) {
                 if (row < m_model->rowCount())

@@ -11,12 +11,12 @@
 #include "image/stdiskimage.h"
 #include "scriptedprompts.h"
 #include "settle.h"
+#include "support/sampleimages.h"
 #include "temporaryhome.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -53,17 +53,6 @@ private:
 inline ::testing::Environment *const qtCoreEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtCoreEnvironment);
 
-inline Bytes patternBytes(std::size_t size, unsigned seed = 1)
-{
-    Bytes data(size);
-    std::uint32_t state = seed * 2654435761u + 1;
-    for (auto &byte : data) {
-        state = state * 1103515245u + 12345u;
-        byte = std::uint8_t(state >> 16);
-    }
-    return data;
-}
-
 inline Bytes readHostFile(const QString &path)
 {
     return host::readFile(toStdPath(path));
@@ -79,10 +68,11 @@ inline void writeHostFile(const QString &path, const Bytes &data)
 inline std::shared_ptr<DiskImage>
 makeDisk(DiskFormat format, const std::function<void(GEMDOSFilesystem &)> &fill = {})
 {
-    auto image = std::make_shared<STDiskImage>(geometry(format));
-    const auto fs = GEMDOSFilesystem::format(image, format, "TESTDISK");
-    if (fill)
-        fill(*fs);
+    auto image = formattedImage(format, "TESTDISK");
+    if (fill) {
+        GEMDOSFilesystem fs(image);
+        fill(fs);
+    }
     return image;
 }
 
@@ -163,11 +153,7 @@ inline QStringList namesOf(const QList<GEMDOSEntry> &entries)
 class ModelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        app = std::make_unique<AppViewModel>(prompts, settingsPath());
-    }
+    void SetUp() override { app = std::make_unique<AppViewModel>(prompts, settingsPath()); }
 
     void TearDown() override { app.reset(); }
 

@@ -52,7 +52,8 @@ private:
             ADD_FAILURE() << "unscripted question " << question.toStdString();
             return std::nullopt;
         }
-        Answer answer = std::move(m_answers.front());
+        // Copied: moving the variant out makes GCC 12 warn of an uninitialised QString.
+        const Answer answer = m_answers.front();
         m_answers.pop_front();
         return answer;
     }

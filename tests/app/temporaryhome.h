@@ -1,17 +1,19 @@
 #pragma once
 
+#include "support/tempfolder.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
+#include <optional>
 
 // Points HOME and TMPDIR at fresh folders for as long as it lives, so that no test reads or
 // writes the real ones.
 class TemporaryHome
 {
 public:
-    TemporaryHome() : m_savedHome(qgetenv("HOME")), m_savedTemp(qgetenv("TMPDIR"))
+    TemporaryHome() : m_savedHome(saved("HOME")), m_savedTemp(saved("TMPDIR"))
     {
         QDir().mkpath(path("home"));
         QDir().mkpath(path("tmp"));
@@ -22,16 +24,31 @@ public:
     TemporaryHome &operator=(const TemporaryHome &) = delete;
     ~TemporaryHome()
     {
-        qputenv("HOME", m_savedHome);
-        qputenv("TMPDIR", m_savedTemp);
+        restore("HOME", m_savedHome);
+        restore("TMPDIR", m_savedTemp);
     }
 
-    bool isValid() const { return m_root.isValid(); }
     // A path inside the folder that holds home/ and tmp/.
-    QString path(const QString &relative) const { return m_root.filePath(relative); }
+    QString path(const QString &relative) const
+    {
+        return QDir(QFile::decodeName(m_root.path().c_str())).filePath(relative);
+    }
 
 private:
-    QTemporaryDir m_root;
-    QByteArray m_savedHome;
-    QByteArray m_savedTemp;
+    // A variable's value, or nothing when it is not set (an empty TMPDIR is not an unset one).
+    static std::optional<QByteArray> saved(const char *name)
+    {
+        return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    }
+    static void restore(const char *name, const std::optional<QByteArray> &value)
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+
+    TempFolder m_root;
+    std::optional<QByteArray> m_savedHome;
+    std::optional<QByteArray> m_savedTemp;
 };

@@ -1,6 +1,9 @@
 #include "cli/command.h"
 #include "cli/jsonwriter.h"
 #include "clitestsupport.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
+#include "version.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,8 +33,8 @@ protected:
     std::string sampleDisk(const std::string &name = "a.st")
     {
         const std::string path = newDisk(name);
-        writeText(dir.path() / "host" / "readme.txt", "hello");
-        writeText(dir.path() / "host" / "games" / "pacman.prg", "waka");
+        writeFileText(dir.path() / "host" / "readme.txt", "hello");
+        writeFileText(dir.path() / "host" / "games" / "pacman.prg", "waka");
         const CliResult result =
             runTool({"put", path, dir / "host/readme.txt", dir / "host/games"});
         EXPECT_EQ(result.status, 0) << result.err;
@@ -44,7 +47,7 @@ protected:
         EXPECT_EQ(result.err, message + "\n");
     }
 
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(Cli, AnswersHelpVersionAndUsageErrors)
@@ -59,7 +62,7 @@ TEST_F(Cli, AnswersHelpVersionAndUsageErrors)
         {{}, 2, ""},
         {{"--help"}, 0, "usage: floppywright-cli COMMAND"},
         {{"help", "ls"}, 0, "usage: floppywright-cli ls IMAGE"},
-        {{"--version"}, 0, "floppywright-cli "},
+        {{"--version"}, 0, "floppywright-cli " + std::string(floppywrightVersion) + "\n"},
         {{"frobnicate"}, 2, ""},
         {{"ls"}, 2, ""},
         {{"ls", "a.st", "--bogus"}, 2, ""},
@@ -102,12 +105,12 @@ TEST_F(Cli, NewMakesEveryPresetInBothContainersAndKeepsExistingFiles)
         }
     }
     const std::string path = dir / "ds_dd_9.st";
-    const auto before = readBytes(path);
+    const auto before = readFileBytes(path);
     expectError(runTool({"new", path, "--format", "ds_hd_18"}), 1,
                 "File already exists: ds_dd_9.st");
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readFileBytes(path), before);
     EXPECT_EQ(runTool({"new", path, "--format", "ds_hd_18", "--force"}).status, 0);
-    EXPECT_EQ(readBytes(path).size(), 1474560u);
+    EXPECT_EQ(readFileBytes(path).size(), 1474560u);
 }
 
 TEST_F(Cli, NewTakesCustomGeometriesWithinTheLimitsOnly)
@@ -155,17 +158,18 @@ TEST_F(Cli, InfoShowsTheVolume)
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
     const std::regex json(R"x(\{"format":"ST \(raw\)","tracks":80,"sides":2,"sectorsPerTrack":9,)x"
                           R"x("bytesPerSector":512,"totalBytes":737280,"freeBytes":728064,)x"
-                          R"x("clusterBytes":1024,"label":"MY DISK","oem":"[^"]*",)x"
+                          R"x("clusterBytes":1024,"label":"MY DISK","oem":"([^"\\]|\\.)*",)x"
                           R"x("executable":false\}\n)x");
-    EXPECT_TRUE(std::regex_match(runTool({"info", path, "--json"}).out, json));
+    const std::string infoJson = runTool({"info", path, "--json"}).out;
+    EXPECT_TRUE(std::regex_match(infoJson, json)) << infoJson;
 }
 
 TEST_F(Cli, PutListsAndGetsTreesBack)
 {
     const std::string path = newDisk();
-    writeText(dir.path() / "host" / "My Letter.txt", "dear");
-    writeText(dir.path() / "host" / "tree" / ".hidden", "no");
-    writeText(dir.path() / "host" / "tree" / "inner" / "data.bin", "inner");
+    writeFileText(dir.path() / "host" / "My Letter.txt", "dear");
+    writeFileText(dir.path() / "host" / "tree" / ".hidden", "no");
+    writeFileText(dir.path() / "host" / "tree" / "inner" / "data.bin", "inner");
     fs::create_directories(dir.path() / "host" / "tree" / "empty");
     ASSERT_EQ(runTool({"mkdir", path, "/DEST"}).status, 0);
     const CliResult put =
@@ -202,17 +206,17 @@ TEST_F(Cli, PutListsAndGetsTreesBack)
         treeOf(dir.path() / "out"),
         (std::vector<std::string>{"DEST/", "DEST/MYLETTER.TXT", "DEST/TREE/", "DEST/TREE/EMPTY/",
                                   "DEST/TREE/INNER/", "DEST/TREE/INNER/DATA.BIN"}));
-    EXPECT_EQ(readText(dir.path() / "out/DEST/TREE/INNER/DATA.BIN"), "inner");
+    EXPECT_EQ(readFileText(dir.path() / "out/DEST/TREE/INNER/DATA.BIN"), "inner");
     EXPECT_EQ(runTool({"check", path}).status, 0);
 }
 
 TEST_F(Cli, PutReplacesAnEntryOnlyWhenForced)
 {
     const std::string path = sampleDisk();
-    const auto before = readBytes(path);
-    writeText(dir.path() / "new" / "games", "now a file");
+    const auto before = readFileBytes(path);
+    writeFileText(dir.path() / "new" / "games", "now a file");
     expectError(runTool({"put", path, dir / "new/games"}), 1, "File already exists: GAMES");
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readFileBytes(path), before);
 
     EXPECT_EQ(runTool({"put", path, dir / "new/games", "--force"}).status, 0);
     EXPECT_EQ(runTool({"ls", path}).out, "README.TXT\nGAMES\n");
@@ -223,18 +227,18 @@ TEST_F(Cli, PutReplacesAnEntryOnlyWhenForced)
 TEST_F(Cli, FailedCommandsSaveNothing)
 {
     const std::string path = sampleDisk();
-    const auto before = readBytes(path);
-    writeText(dir.path() / "small.txt", "fits");
-    writeText(dir.path() / "huge.bin", std::string(800000, 'x'));
+    const auto before = readFileBytes(path);
+    writeFileText(dir.path() / "small.txt", "fits");
+    writeFileText(dir.path() / "huge.bin", std::string(800000, 'x'));
 
     expectError(runTool({"put", path, dir / "small.txt", dir / "huge.bin"}), 1, "Disk is full");
     expectError(runTool({"rm", path, "/README.TXT", "/NOPE"}), 1, "File not found: /NOPE");
     expectError(runTool({"put", path, dir / "missing.txt"}), 1,
-                "File not found: " + (dir / "missing.txt"));
+                "File not found: " + (dir / "missing.txt").string());
     expectError(runTool({"mkdir", path, "/X/Y"}), 1, "File not found: /X");
     expectError(runTool({"put", path, dir / "small.txt", "--to", "/README.TXT"}), 1,
                 "/README.TXT is not a directory");
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readFileBytes(path), before);
     EXPECT_EQ(runTool({"ls", dir / "nothing.st"}).status, 1);
 }
 
@@ -266,7 +270,7 @@ TEST_F(Cli, ReadOnlySourcesAreChangedOnlyIntoANewFile)
     dim[6] = 1;
     dim[8] = 9;
     dim[12] = 79;
-    const auto sectors = readBytes(st);
+    const auto sectors = readFileBytes(st);
     dim.insert(dim.end(), sectors.begin(), sectors.end());
     const std::string source = dir / "a.dim";
     std::ofstream(source, std::ios::binary)
@@ -275,7 +279,7 @@ TEST_F(Cli, ReadOnlySourcesAreChangedOnlyIntoANewFile)
     expectError(runTool({"rm", source, "/README.TXT"}), 1, "Disk image is read-only");
     EXPECT_EQ(runTool({"rm", source, "/README.TXT", "-o", dir / "b.dim"}).status, 2);
     EXPECT_EQ(runTool({"rm", source, "/README.TXT", "-o", dir / "b.msa"}).status, 0);
-    EXPECT_EQ(readBytes(source), dim);
+    EXPECT_EQ(readFileBytes(source), dim);
     EXPECT_EQ(runTool({"ls", dir / "b.msa"}).out, "GAMES/\n");
     EXPECT_EQ(runTool({"ls", source}).out, "README.TXT\nGAMES/\n");
     EXPECT_FALSE(fs::exists(dir / "b.dim"));
@@ -291,7 +295,7 @@ TEST_F(Cli, ReadOnlySourcesAreChangedOnlyIntoANewFile)
     std::ofstream(hardDisk, std::ios::binary)
         .write(reinterpret_cast<const char *>(ahd.data()), std::streamsize(ahd.size()));
     expectError(runTool({"mkdir", hardDisk, "/NEW"}), 1, "Disk image is read-only");
-    EXPECT_EQ(readBytes(hardDisk), ahd);
+    EXPECT_EQ(readFileBytes(hardDisk), ahd);
     EXPECT_EQ(runTool({"mkdir", hardDisk, "/NEW", "-o", dir / "c.st"}).status, 0);
     EXPECT_EQ(runTool({"ls", dir / "c.st"}).out, "README.TXT\nGAMES/\nNEW/\n");
 }
@@ -300,7 +304,7 @@ TEST_F(Cli, AHardDiskFileIsReadOnlyWhereItsPartitionLies)
 {
     // 1 GiB on the host (sparse), with the volume near its end: far more than a whole read
     // may take.
-    const auto sectors = readBytes(sampleDisk());
+    const auto sectors = readFileBytes(sampleDisk());
     constexpr std::uint32_t start = 2000000;
     std::vector<std::uint8_t> root(512, 0);
     std::copy_n("BGM", 3, root.begin() + 455);
@@ -326,9 +330,9 @@ TEST_F(Cli, AHardDiskFileIsReadOnlyWhereItsPartitionLies)
 TEST_F(Cli, OutputOptionLeavesTheInputAlone)
 {
     const std::string path = sampleDisk();
-    const auto before = readBytes(path);
+    const auto before = readFileBytes(path);
     EXPECT_EQ(runTool({"mkdir", path, "/NEW", "-o", dir / "copy.msa"}).status, 0);
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readFileBytes(path), before);
     EXPECT_EQ(runTool({"ls", dir / "copy.msa"}).out, "README.TXT\nGAMES/\nNEW/\n");
     EXPECT_EQ(runTool({"check", dir / "copy.msa"}).status, 0);
 }
@@ -336,7 +340,7 @@ TEST_F(Cli, OutputOptionLeavesTheInputAlone)
 TEST_F(Cli, GetRefusesNamesThatWouldLeaveTheFolderAndGoesOn)
 {
     const std::string path = sampleDisk();
-    auto bytes = readBytes(path);
+    auto bytes = readFileBytes(path);
     // A third root entry named "..", pointing at README.TXT's data.
     std::copy_n(bytes.begin() + kRootOffset, 32, bytes.begin() + kRootOffset + 64);
     std::copy_n("..         ", 11, bytes.begin() + kRootOffset + 64);
@@ -355,13 +359,13 @@ TEST_F(Cli, GetRefusesNamesThatWouldLeaveTheFolderAndGoesOn)
 TEST_F(Cli, GetReplacesHostItemsOnlyWhenForced)
 {
     const std::string path = sampleDisk();
-    writeText(dir.path() / "out" / "README.TXT", "mine");
+    writeFileText(dir.path() / "out" / "README.TXT", "mine");
     expectError(runTool({"get", path, "/readme.txt", "/GAMES", dir / "out"}), 1,
                 "File already exists: README.TXT");
-    EXPECT_EQ(readText(dir.path() / "out" / "README.TXT"), "mine");
+    EXPECT_EQ(readFileText(dir.path() / "out" / "README.TXT"), "mine");
     expectError(runTool({"get", path, "/nothing", dir / "out"}), 1, "File not found: /nothing");
     EXPECT_EQ(runTool({"get", path, "/readme.txt", dir / "out", "--force"}).status, 0);
-    EXPECT_EQ(readText(dir.path() / "out" / "README.TXT"), "hello");
+    EXPECT_EQ(readFileText(dir.path() / "out" / "README.TXT"), "hello");
 }
 
 TEST_F(Cli, ConvertKeepsEverySector)
@@ -369,7 +373,7 @@ TEST_F(Cli, ConvertKeepsEverySector)
     const std::string st = sampleDisk();
     EXPECT_EQ(runTool({"convert", st, dir / "b.msa"}).status, 0);
     EXPECT_EQ(runTool({"convert", dir / "b.msa", dir / "c.st"}).status, 0);
-    EXPECT_EQ(readBytes(dir / "c.st"), readBytes(st));
+    EXPECT_EQ(readFileBytes(dir / "c.st"), readFileBytes(st));
     expectError(runTool({"convert", st, dir / "b.msa"}), 1, "File already exists: b.msa");
     EXPECT_EQ(runTool({"convert", st, dir / "b.msa", "--force"}).status, 0);
     EXPECT_EQ(runTool({"convert", st, dir / "b.ahd"}).status, 2);
@@ -381,7 +385,7 @@ TEST_F(Cli, CheckReportsProblemsOneALine)
     EXPECT_EQ(runTool({"check", path}).out, "");
     EXPECT_EQ(runTool({"check", path, "--json"}).out, "{\"clean\":true,\"problems\":[]}\n");
 
-    auto bytes = readBytes(path);
+    auto bytes = readFileBytes(path);
     bytes[kSecondFatOffset + 3] ^= 0xFF;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
@@ -399,11 +403,11 @@ TEST_F(Cli, CheckReportsProblemsOneALine)
 TEST_F(Cli, PutDoesNotFollowLinksToFolders)
 {
     const std::string path = newDisk();
-    writeText(dir.path() / "host" / "tree" / "file.txt", "f");
+    writeFileText(dir.path() / "host" / "tree" / "file.txt", "f");
     fs::create_directory_symlink("..", dir.path() / "host" / "tree" / "up");
     const CliResult put = runTool({"put", path, dir / "host/tree"});
     EXPECT_EQ(put.status, 0);
-    EXPECT_EQ(put.err, "Skipped link to a folder: " + (dir / "host/tree/up") + "\n");
+    EXPECT_EQ(put.err, "Skipped link to a folder: " + (dir / "host/tree/up").string() + "\n");
     EXPECT_EQ(runTool({"ls", path, "-R"}).out, "TREE/\nTREE/FILE.TXT\n");
 }
 

@@ -3,7 +3,8 @@
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "image/diskimageerror.h"
-#include "testimages.h"
+#include "support/sampleimages.h"
+#include "support/testdisk.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -377,7 +378,7 @@ TEST(GEMDOSRead, FilesWhoseClustersHoldLessThanTheirSizeAreDamaged)
 TEST(GEMDOSRead, LongerChainsAreCutToTheSize)
 {
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
-    const Bytes data = pattern(1500, 1);
+    const Bytes data = patternBytes(1500, 1);
     const GEMDOSEntry written = disk.fs->writeFile("A.DAT", data, 0);
     // A third cluster linked on, lying beyond the image: never read.
     putFATEntry(*disk.image, disk.fs->bootSector(), 3, 1000);
@@ -393,7 +394,7 @@ TEST(GEMDOSRead, ContentsRoundTripAcrossClusterBoundaries)
         const std::size_t sizes[] = {1, 511, 512, 513, 1023, 1024, 1025, 5000, 100000};
         unsigned seed = 0;
         for (std::size_t size : sizes)
-            disk.fs->writeFile("F" + std::to_string(size), pattern(size, ++seed), 0);
+            disk.fs->writeFile("F" + std::to_string(size), patternBytes(size, ++seed), 0);
         disk.remount();
         seed = 0;
         for (std::size_t size : sizes) {
@@ -403,7 +404,7 @@ TEST(GEMDOSRead, ContentsRoundTripAcrossClusterBoundaries)
             });
             ASSERT_NE(it, entries.end());
             EXPECT_EQ(it->fileSize, size);
-            EXPECT_EQ(disk.fs->readFile(*it), pattern(size, ++seed)) << size;
+            EXPECT_EQ(disk.fs->readFile(*it), patternBytes(size, ++seed)) << size;
         }
         expectConsistent(disk);
     }
@@ -577,7 +578,7 @@ TestDisk diskWithFullFolder(std::int64_t freeClusters, GEMDOSEntry &folder)
     for (int i = 0; i < 30; ++i)
         disk.fs->writeFile("F" + std::to_string(i), {}, folder.startCluster);
     const std::int64_t fill = disk.fs->freeSpace() / kClusterBytes - freeClusters;
-    disk.fs->writeFile("FILLER", pattern(std::size_t(fill * kClusterBytes), 9), 0);
+    disk.fs->writeFile("FILLER", patternBytes(std::size_t(fill * kClusterBytes), 9), 0);
     return disk;
 }
 
@@ -643,7 +644,7 @@ TEST(GEMDOSWrite, FailedWritesGiveBackTheirClusters)
         expectConsistent(disk);
         EXPECT_EQ(disk.fs->listDirectory(dir.startCluster).size(), 30u);
         const auto filler = disk.fs->listRootDirectory().at(1);
-        EXPECT_EQ(disk.fs->readFile(filler), pattern(filler.fileSize, 9));
+        EXPECT_EQ(disk.fs->readFile(filler), patternBytes(filler.fileSize, 9));
     }
 }
 

@@ -1,7 +1,8 @@
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "image/diskimageerror.h"
-#include "testimages.h"
+#include "support/sampleimages.h"
+#include "support/testdisk.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -146,8 +147,8 @@ TEST(GEMDOSFormat, CustomGeometriesUseTheirOwnParameters)
 
 TEST(GEMDOSFormat, OldContentsAreErased)
 {
-    auto image =
-        std::make_shared<TestDiskImage>(geometry(DiskFormat::ds_dd_9), pattern(1440 * 512, 3));
+    auto image = std::make_shared<TestDiskImage>(geometry(DiskFormat::ds_dd_9),
+                                                 patternBytes(1440 * 512, 3));
     const auto fs = GEMDOSFilesystem::format(image, DiskFormat::ds_dd_9, "");
     for (std::int64_t s = 11; s < 1440; ++s)
         ASSERT_TRUE(allZero(image->readSector(s))) << s;

@@ -1,6 +1,7 @@
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
-#include "testimages.h"
+#include "support/sampleimages.h"
+#include "support/testdisk.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -53,14 +54,14 @@ TreeDisk treeDisk()
     TreeDisk t{formattedDisk(DiskFormat::ds_dd_9), {}, {}, {}, {}};
     GEMDOSFilesystem &fs = *t.disk.fs;
     t.tree = fs.createDirectory("TREE", 0);
-    fs.writeFile("FILE1.TXT", pattern(3000, 1), t.tree.startCluster);
+    fs.writeFile("FILE1.TXT", patternBytes(3000, 1), t.tree.startCluster);
     t.sub = fs.createDirectory("SUB", t.tree.startCluster);
-    fs.writeFile("FILE2.TXT", pattern(100, 2), t.sub.startCluster);
+    fs.writeFile("FILE2.TXT", patternBytes(100, 2), t.sub.startCluster);
     t.deep = fs.createDirectory("DEEP", t.sub.startCluster);
-    fs.writeFile("FILE3.TXT", pattern(2048, 3), t.deep.startCluster);
+    fs.writeFile("FILE3.TXT", patternBytes(2048, 3), t.deep.startCluster);
     fs.createDirectory("EMPTY", t.tree.startCluster);
     t.other = fs.createDirectory("OTHER", 0);
-    fs.writeFile("TOP.TXT", pattern(10, 4), 0);
+    fs.writeFile("TOP.TXT", patternBytes(10, 4), 0);
     t.disk.image->clearLog();
     return t;
 }
@@ -128,7 +129,7 @@ TEST(GEMDOSTree, MovingAFileGivesItNewClusters)
     EXPECT_FALSE(findByName(fs.list(t.tree.startCluster), "FILE1.TXT"));
     const GEMDOSEntry moved = named(fs, t.other.startCluster, "FILE1.TXT");
     EXPECT_NE(moved.startCluster, file.startCluster);
-    EXPECT_EQ(fs.readFile(moved), pattern(3000, 1));
+    EXPECT_EQ(fs.readFile(moved), patternBytes(3000, 1));
     expectNoLostClusters(t.disk);
 
     // An empty file has cluster 0, like the root it moves into.
@@ -190,7 +191,7 @@ TEST(GEMDOSTree, MovesThatCannotWorkChangeNothing)
          GEMDOSError::Kind::fileAlreadyExists},
         {"file onto a file of the same name",
          [](TreeDisk &t) {
-             t.disk.fs->writeFile("TOP.TXT", pattern(50, 5), t.other.startCluster);
+             t.disk.fs->writeFile("TOP.TXT", patternBytes(50, 5), t.other.startCluster);
              t.disk.image->clearLog();
              moveEntry(*t.disk.fs, named(*t.disk.fs, 0, "TOP.TXT"), t.other.startCluster);
          },

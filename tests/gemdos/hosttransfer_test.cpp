@@ -3,7 +3,10 @@
 #include "gemdos/hosttransfer.h"
 #include "gemdos/volumecheck.h"
 #include "host/hostfilesystem.h"
-#include "testimages.h"
+#include "support/sampleimages.h"
+#include "support/tempfolder.h"
+#include "support/testdisk.h"
+#include "support/testfiles.h"
 
 #include <algorithm>
 #include <fstream>
@@ -15,32 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeHostFile(const fs::path &path, std::string_view text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readHostFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string textOf(const Bytes &bytes)
 {
     return {bytes.begin(), bytes.end()};
-}
-
-// Every path below the folder, relative and sorted, folders ending in "/".
-std::vector<std::string> hostTree(const fs::path &folder)
-{
-    std::vector<std::string> paths;
-    for (const auto &item : fs::recursive_directory_iterator(folder))
-        paths.push_back(fs::relative(item.path(), folder).string() +
-                        (item.is_directory() && !item.is_symlink() ? "/" : ""));
-    std::sort(paths.begin(), paths.end());
-    return paths;
 }
 
 std::vector<std::string> imageTree(const GEMDOSFilesystem &volume)
@@ -64,12 +44,12 @@ const hosttransfer::OverwriteQuestion kNeverAsked = [](const std::string &name) 
 
 TEST(HostTransfer, ImportsTreesUnderSanitisedNamesWithoutHiddenItems)
 {
-    TemporaryFolder host;
+    TempFolder host;
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
-    writeHostFile(host.path() / "Quarterly report.txt", "numbers");
-    writeHostFile(host.path() / "my games" / ".hidden", "secret");
-    writeHostFile(host.path() / "my games" / "sub" / "deep file.dat", "deep");
-    writeHostFile(host.path() / ".profile", "dropped itself");
+    writeFileText(host.path() / "Quarterly report.txt", "numbers");
+    writeFileText(host.path() / "my games" / ".hidden", "secret");
+    writeFileText(host.path() / "my games" / "sub" / "deep file.dat", "deep");
+    writeFileText(host.path() / ".profile", "dropped itself");
 
     for (const char *item : {"Quarterly report.txt", "my games", ".profile"})
         EXPECT_TRUE(
@@ -94,22 +74,22 @@ TEST(HostTransfer, ImportClashIsReplacedWithItsTreeOnlyAfterAYes)
                           {true, false, true},   {false, true, true},  {true, true, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.oldIsFolder << c.newIsFolder << c.answer);
-        TemporaryFolder host;
+        TempFolder host;
         TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
         const std::int64_t emptyFree = disk.fs->freeSpace();
         if (c.oldIsFolder) {
             const auto old = disk.fs->createDirectory("README.TXT", 0);
             const auto inner = disk.fs->createDirectory("INNER", old.startCluster);
-            disk.fs->writeFile("OLD.BIN", pattern(5000, 1), inner.startCluster);
+            disk.fs->writeFile("OLD.BIN", patternBytes(5000, 1), inner.startCluster);
         } else {
-            disk.fs->writeFile("README.TXT", pattern(5000, 1), 0);
+            disk.fs->writeFile("README.TXT", patternBytes(5000, 1), 0);
         }
         const auto before = imageTree(*disk.fs);
         const fs::path incoming = host.path() / "readme.txt";
         if (c.newIsFolder)
-            writeHostFile(incoming / "NEW.TXT", "new");
+            writeFileText(incoming / "NEW.TXT", "new");
         else
-            writeHostFile(incoming, "new");
+            writeFileText(incoming, "new");
 
         std::vector<std::string> asked;
         const hosttransfer::Report report =
@@ -138,24 +118,24 @@ TEST(HostTransfer, ImportClashIsReplacedWithItsTreeOnlyAfterAYes)
 
 TEST(HostTransfer, UnreadableHostItemCostsNoEntry)
 {
-    TemporaryFolder host;
+    TempFolder host;
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
-    disk.fs->writeFile("README.TXT", pattern(100, 1), 0);
+    disk.fs->writeFile("README.TXT", patternBytes(100, 1), 0);
     fs::create_symlink("nowhere", host.path() / "readme.txt");
     const hosttransfer::Report report = hosttransfer::importItem(
         *disk.fs, host.path() / "readme.txt", 0, [](const std::string &) { return true; });
     EXPECT_FALSE(report.complete);
     EXPECT_THROW(report.rethrowFailure(), host::HostError);
     EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "README.TXT"))),
-              textOf(pattern(100, 1)));
+              textOf(patternBytes(100, 1)));
 }
 
 TEST(HostTransfer, ImportSkipsLinksToFoldersAndSpecialFiles)
 {
-    TemporaryFolder host;
+    TempFolder host;
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     const fs::path top = host.path() / "top";
-    writeHostFile(top / "real.txt", "real");
+    writeFileText(top / "real.txt", "real");
     fs::create_directory_symlink("..", top / "up");
     fs::create_symlink("real.txt", top / "alias.txt");
     ASSERT_EQ(::mkfifo((top / "pipe").c_str(), 0600), 0);
@@ -176,10 +156,10 @@ TEST(HostTransfer, ImportSkipsLinksToFoldersAndSpecialFiles)
 
 TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
 {
-    TemporaryFolder host;
+    TempFolder host;
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     const fs::path top = host.path() / "top";
-    writeHostFile(top / "b" / "huge.dat", std::string(800 * 1024, 'x'));
+    writeFileText(top / "b" / "huge.dat", std::string(800 * 1024, 'x'));
     for (const char *link : {"l1", "l2", "l3", "l4"})
         fs::create_directory_symlink("..", top / link);
     // The links met before the folder that does not fit, in the order the host lists them.
@@ -211,36 +191,36 @@ TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
 
 TEST(HostTransfer, ExtractsTreesAndReplacesHostItemsOnlyAfterAYes)
 {
-    TemporaryFolder host;
+    TempFolder host;
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     const auto games = disk.fs->createDirectory("GAMES", 0);
     const auto sub = disk.fs->createDirectory("SUB", games.startCluster);
-    disk.fs->writeFile("A.PRG", pattern(3000, 1), games.startCluster);
+    disk.fs->writeFile("A.PRG", patternBytes(3000, 1), games.startCluster);
     disk.fs->writeFile("B.TXT", Bytes{'b'}, sub.startCluster);
     const GEMDOSEntry folder = rootEntry(*disk.fs, "GAMES");
 
-    writeHostFile(host.path() / "GAMES" / "LEFTOVER", "old");
+    writeFileText(host.path() / "GAMES" / "LEFTOVER", "old");
     EXPECT_FALSE(
         hosttransfer::extractEntry(*disk.fs, folder, host.path(), [](const std::string &) {
             return false;
         }).complete);
-    EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/LEFTOVER"}));
+    EXPECT_EQ(treeOf(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/LEFTOVER"}));
 
     EXPECT_TRUE(hosttransfer::extractEntry(*disk.fs, folder, host.path(), [](const std::string &) {
                     return true;
                 }).complete);
-    EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/A.PRG",
-                                                               "GAMES/SUB/", "GAMES/SUB/B.TXT"}));
-    EXPECT_EQ(readHostFile(host.path() / "GAMES" / "SUB" / "B.TXT"), "b");
-    EXPECT_EQ(readHostFile(host.path() / "GAMES" / "A.PRG"), textOf(pattern(3000, 1)));
+    EXPECT_EQ(treeOf(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/A.PRG", "GAMES/SUB/",
+                                                             "GAMES/SUB/B.TXT"}));
+    EXPECT_EQ(readFileText(host.path() / "GAMES" / "SUB" / "B.TXT"), "b");
+    EXPECT_EQ(readFileText(host.path() / "GAMES" / "A.PRG"), textOf(patternBytes(3000, 1)));
 }
 
 TEST(HostTransfer, ExtractNeverWritesThroughALink)
 {
-    TemporaryFolder host;
+    TempFolder host;
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     disk.fs->writeFile("A.TXT", Bytes{'n', 'e', 'w'}, 0);
-    writeHostFile(host.path() / "outside.txt", "keep");
+    writeFileText(host.path() / "outside.txt", "keep");
     fs::create_directory(host.path() / "dest");
     fs::create_symlink("../outside.txt", host.path() / "dest" / "A.TXT");
 
@@ -248,9 +228,9 @@ TEST(HostTransfer, ExtractNeverWritesThroughALink)
                                            host.path() / "dest",
                                            [](const std::string &) { return true; })
                     .complete);
-    EXPECT_EQ(readHostFile(host.path() / "outside.txt"), "keep");
+    EXPECT_EQ(readFileText(host.path() / "outside.txt"), "keep");
     EXPECT_FALSE(fs::is_symlink(host.path() / "dest" / "A.TXT"));
-    EXPECT_EQ(readHostFile(host.path() / "dest" / "A.TXT"), "new");
+    EXPECT_EQ(readFileText(host.path() / "dest" / "A.TXT"), "new");
 }
 
 TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
@@ -271,7 +251,7 @@ TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reported);
-        TemporaryFolder host;
+        TempFolder host;
         TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
         const GEMDOSEntry good = disk.fs->writeFile("GOOD.TXT", Bytes{'g'}, 0);
         // The bad entry takes the slot after GOOD.TXT and points at GOOD.TXT's data.
@@ -295,13 +275,13 @@ TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
         }
         EXPECT_EQ(results, (std::vector<bool>{true, false}));
         EXPECT_EQ(reports, std::vector<std::string>{c.reported});
-        EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"dest/", "dest/GOOD.TXT"}));
+        EXPECT_EQ(treeOf(host.path()), (std::vector<std::string>{"dest/", "dest/GOOD.TXT"}));
     }
 }
 
 TEST(HostTransfer, FolderPointingBackToItsParentIsCopiedOnce)
 {
-    TemporaryFolder host;
+    TempFolder host;
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     const auto dir = disk.fs->createDirectory("DIR", 0);
     const auto file = disk.fs->writeFile("F.TXT", Bytes{'f'}, dir.startCluster);
@@ -314,7 +294,7 @@ TEST(HostTransfer, FolderPointingBackToItsParentIsCopiedOnce)
     EXPECT_EQ(report.problems,
               std::vector<std::string>{
                   "Corrupt filesystem: LOOP uses the clusters of a folder already copied"});
-    EXPECT_EQ(hostTree(host.path()), (std::vector<std::string>{"DIR/", "DIR/F.TXT"}));
+    EXPECT_EQ(treeOf(host.path()), (std::vector<std::string>{"DIR/", "DIR/F.TXT"}));
 
     // The silent export starts inside the folder and stops at the same place.
     fs::create_directory(host.path() / "export");
@@ -322,20 +302,20 @@ TEST(HostTransfer, FolderPointingBackToItsParentIsCopiedOnce)
         *disk.fs, rootEntry(*disk.fs, "DIR"), host.path() / "export");
     EXPECT_FALSE(exported.complete);
     EXPECT_EQ(exported.problems, report.problems);
-    EXPECT_EQ(hostTree(host.path() / "export"), std::vector<std::string>{"F.TXT"});
+    EXPECT_EQ(treeOf(host.path() / "export"), std::vector<std::string>{"F.TXT"});
 }
 
 TEST(HostTransfer, ExportDirectoryReplacesWithoutAsking)
 {
-    TemporaryFolder host;
+    TempFolder host;
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
     const auto dir = disk.fs->createDirectory("DIR", 0);
     disk.fs->writeFile("F.TXT", Bytes{'n', 'e', 'w'}, dir.startCluster);
-    writeHostFile(host.path() / "F.TXT", "old content");
+    writeFileText(host.path() / "F.TXT", "old content");
 
     EXPECT_TRUE(
         hosttransfer::exportDirectory(*disk.fs, rootEntry(*disk.fs, "DIR"), host.path()).complete);
-    EXPECT_EQ(readHostFile(host.path() / "F.TXT"), "new");
+    EXPECT_EQ(readFileText(host.path() / "F.TXT"), "new");
 }
 
 TEST(HostTransfer, SafeHostNames)
@@ -350,9 +330,9 @@ TEST(HostTransfer, SafeHostNames)
 
 TEST(HostTransfer, HostCopyRefusesAFolderIntoItself)
 {
-    TemporaryFolder host;
+    TempFolder host;
     const fs::path folder = host.path() / "folder";
-    writeHostFile(folder / "sub" / "x.txt", "x");
+    writeFileText(folder / "sub" / "x.txt", "x");
     const auto yes = [](const std::string &) { return true; };
 
     const hosttransfer::Report intoItself =
@@ -365,21 +345,21 @@ TEST(HostTransfer, HostCopyRefusesAFolderIntoItself)
     EXPECT_FALSE(samePlace.complete);
     EXPECT_FALSE(samePlace.failure);
     // folder/sub/sub over folder/sub would remove the item being copied.
-    writeHostFile(folder / "sub" / "sub" / "y.txt", "y");
+    writeFileText(folder / "sub" / "sub" / "y.txt", "y");
     EXPECT_THROW(hosttransfer::copyHostItem(folder / "sub" / "sub", folder, yes).rethrowFailure(),
                  host::HostError);
     EXPECT_TRUE(fs::exists(folder / "sub" / "sub" / "y.txt"));
     fs::remove_all(folder / "sub" / "sub");
 
     const fs::path other = host.path() / "other";
-    writeHostFile(other / "folder" / "stale.txt", "stale");
+    writeFileText(other / "folder" / "stale.txt", "stale");
     EXPECT_FALSE(hosttransfer::copyHostItem(folder, other, [](const std::string &name) {
                      EXPECT_EQ(name, "folder");
                      return false;
                  }).complete);
     EXPECT_TRUE(fs::exists(other / "folder" / "stale.txt"));
     EXPECT_TRUE(hosttransfer::copyHostItem(folder, other, yes).complete);
-    EXPECT_EQ(hostTree(other),
+    EXPECT_EQ(treeOf(other),
               (std::vector<std::string>{"folder/", "folder/sub/", "folder/sub/x.txt"}));
 }
 

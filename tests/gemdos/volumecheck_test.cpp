@@ -1,6 +1,7 @@
 #include "gemdos/gemdosdirectory.h"
 #include "gemdos/volumecheck.h"
-#include "testimages.h"
+#include "support/sampleimages.h"
+#include "support/testdisk.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -62,10 +63,10 @@ Sample sample()
 {
     Sample s{formattedDisk(DiskFormat::ds_dd_9, "SAMPLE"), {}, {}, {}, {}};
     GEMDOSFilesystem &fs = *s.disk.fs;
-    s.a = fs.writeFile("A.TXT", pattern(3000, 1), 0);
-    s.b = fs.writeFile("B.TXT", pattern(1500, 2), 0);
+    s.a = fs.writeFile("A.TXT", patternBytes(3000, 1), 0);
+    s.b = fs.writeFile("B.TXT", patternBytes(1500, 2), 0);
     s.dir = fs.createDirectory("DIR", 0);
-    s.c = fs.writeFile("C.TXT", pattern(100, 3), s.dir.startCluster);
+    s.c = fs.writeFile("C.TXT", patternBytes(100, 3), s.dir.startCluster);
     return s;
 }
 
@@ -77,9 +78,9 @@ TEST(VolumeCheck, FindsNothingOnHealthyVolumes)
         const auto outer = fs.createDirectory("OUTER", 0);
         const auto inner = fs.createDirectory("INNER", outer.startCluster);
         fs.writeFile("EMPTY", {}, inner.startCluster);
-        fs.writeFile("BIG.BIN", pattern(20000, 4), inner.startCluster);
+        fs.writeFile("BIG.BIN", patternBytes(20000, 4), inner.startCluster);
         for (int i = 0; i < 40; ++i) // grows OUTER past its first cluster
-            fs.writeFile("F" + std::to_string(i), pattern(std::size_t(i) * 100, i),
+            fs.writeFile("F" + std::to_string(i), patternBytes(std::size_t(i) * 100, i),
                          outer.startCluster);
         const auto problems = checkVolume(*disk.image);
         EXPECT_TRUE(problems.empty()) << rawValue(format) << "\n" << describe(problems);
@@ -206,7 +207,7 @@ TEST(VolumeCheck, ReportsUnaddressableBootSectorsAlone)
     };
     for (const Case &c : cases) {
         TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
-        disk.fs->writeFile("A.TXT", pattern(3000, 1), 0);
+        disk.fs->writeFile("A.TXT", patternBytes(3000, 1), 0);
         Bytes boot = disk.image->readSector(0);
         std::copy(c.bytes.begin(), c.bytes.end(), boot.begin() + std::ptrdiff_t(c.offset));
         disk.image->writeSector(0, boot);

@@ -1,5 +1,6 @@
 #include "host/hostfilesystem.h"
-#include "tempfolder.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -56,17 +57,17 @@ TEST_F(HostFileSystem, ReadsBackWhatWasWritten)
 
 TEST_F(HostFileSystem, WritesReplaceExistingFiles)
 {
-    writeTestFile(folder / "a", Bytes(5000, 1));
-    writeTestFile(folder / "b", Bytes(5000, 1));
+    writeFileBytes(folder / "a", Bytes(5000, 1));
+    writeFileBytes(folder / "b", Bytes(5000, 1));
     host::writeFileAtomically(folder / "a", kOld);
     host::writeFile(folder / "b", kOld);
-    EXPECT_EQ(readTestFile(folder / "a"), kOld);
-    EXPECT_EQ(readTestFile(folder / "b"), kOld);
+    EXPECT_EQ(readFileBytes(folder / "a"), kOld);
+    EXPECT_EQ(readFileBytes(folder / "b"), kOld);
 }
 
 TEST_F(HostFileSystem, AtomicWriteKeepsThePermissionsOfTheReplacedFile)
 {
-    writeTestFile(folder / "image.st", kOld);
+    writeFileBytes(folder / "image.st", kOld);
     ASSERT_EQ(chmod((folder / "image.st").c_str(), 0640), 0);
     host::writeFileAtomically(folder / "image.st", kNew);
     struct stat info;
@@ -76,11 +77,11 @@ TEST_F(HostFileSystem, AtomicWriteKeepsThePermissionsOfTheReplacedFile)
 
 TEST_F(HostFileSystem, AtomicWriteThroughALinkReplacesItsTarget)
 {
-    writeTestFile(folder / "real.st", kOld);
+    writeFileBytes(folder / "real.st", kOld);
     fs::create_symlink(folder / "real.st", folder / "link.st");
     host::writeFileAtomically(folder / "link.st", kNew);
     EXPECT_TRUE(fs::is_symlink(folder / "link.st"));
-    EXPECT_EQ(readTestFile(folder / "real.st"), kNew);
+    EXPECT_EQ(readFileBytes(folder / "real.st"), kNew);
 }
 
 TEST_F(HostFileSystem, FailedAtomicWriteKeepsTheOldFileAndLeavesNoTemporary)
@@ -89,11 +90,11 @@ TEST_F(HostFileSystem, FailedAtomicWriteKeepsTheOldFileAndLeavesNoTemporary)
                                      AtomicWriteStep::flush, AtomicWriteStep::rename};
     for (const AtomicWriteStep step : steps) {
         SCOPED_TRACE(int(step));
-        writeTestFile(folder / "image.st", kOld);
+        writeFileBytes(folder / "image.st", kOld);
         host::testing::failAtomicWriteAt(step, ENOSPC);
         EXPECT_EQ(hostErrorText([&] { host::writeFileAtomically(folder / "image.st", kNew); }),
                   systemText(ENOSPC, folder / "image.st"));
-        EXPECT_EQ(readTestFile(folder / "image.st"), kOld);
+        EXPECT_EQ(readFileBytes(folder / "image.st"), kOld);
         EXPECT_EQ(folder.names(), std::vector<std::string>{"image.st"});
 
         // A failed first write leaves nothing behind either.
@@ -102,12 +103,12 @@ TEST_F(HostFileSystem, FailedAtomicWriteKeepsTheOldFileAndLeavesNoTemporary)
     }
     host::testing::failAtomicWriteAt(std::nullopt);
     host::writeFileAtomically(folder / "image.st", kNew);
-    EXPECT_EQ(readTestFile(folder / "image.st"), kNew);
+    EXPECT_EQ(readFileBytes(folder / "image.st"), kNew);
 }
 
 TEST_F(HostFileSystem, WritesFailWithTheSystemsOwnText)
 {
-    writeTestFile(folder / "file", kOld);
+    writeFileBytes(folder / "file", kOld);
     fs::create_directory(folder / "dir");
     struct Case
     {
@@ -126,7 +127,7 @@ TEST_F(HostFileSystem, WritesFailWithTheSystemsOwnText)
         EXPECT_EQ(hostErrorText([&] { host::writeFile(c.target, kNew); }),
                   systemText(c.error, c.target));
     }
-    EXPECT_EQ(readTestFile(folder / "file"), kOld);
+    EXPECT_EQ(readFileBytes(folder / "file"), kOld);
     EXPECT_TRUE(fs::is_empty(folder / "dir"));
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir", "file"}));
 }
@@ -145,7 +146,7 @@ TEST_F(HostFileSystem, ReadRefusesWhatIsNotARegularFile)
 
 TEST_F(HostFileSystem, ExistsAndIsDirectory)
 {
-    writeTestFile(folder / "file", kOld);
+    writeFileBytes(folder / "file", kOld);
     fs::create_directory(folder / "dir");
     fs::create_symlink(folder / "nowhere", folder / "dangling");
     fs::create_symlink(folder / "dir", folder / "dirlink");
@@ -165,10 +166,10 @@ TEST_F(HostFileSystem, ExistsAndIsDirectory)
 TEST_F(HostFileSystem, ListingLeavesOutHiddenItems)
 {
     for (const char *name : {"b.st", ".hidden", "a", ".config"})
-        writeTestFile(folder / name, kOld);
+        writeFileBytes(folder / name, kOld);
     fs::create_directory(folder / "sub");
     fs::create_directory(folder / ".git");
-    writeTestFile(folder / "sub" / "inner", kOld);
+    writeFileBytes(folder / "sub" / "inner", kOld);
 
     std::vector<std::string> names;
     for (const fs::path &child : host::listDirectory(folder.path())) {
@@ -188,7 +189,7 @@ TEST_F(HostFileSystem, CreateDirectoriesMakesParentsAndAcceptsExistingFolders)
     host::createDirectories(folder / "a" / "b" / "c");
     EXPECT_TRUE(fs::is_directory(folder / "a" / "b" / "c"));
     host::createDirectories(folder / "a" / "b");
-    writeTestFile(folder / "file", kOld);
+    writeFileBytes(folder / "file", kOld);
     EXPECT_THROW(host::createDirectories(folder / "file"), host::HostError);
     EXPECT_THROW(host::createDirectories(folder / "file" / "sub"), host::HostError);
 }
@@ -196,9 +197,9 @@ TEST_F(HostFileSystem, CreateDirectoriesMakesParentsAndAcceptsExistingFolders)
 TEST_F(HostFileSystem, RemoveTakesFilesAndWholeTrees)
 {
     host::createDirectories(folder / "tree" / "sub");
-    writeTestFile(folder / "tree" / "sub" / "x", kOld);
-    writeTestFile(folder / "tree" / ".hidden", kOld);
-    writeTestFile(folder / "file", kOld);
+    writeFileBytes(folder / "tree" / "sub" / "x", kOld);
+    writeFileBytes(folder / "tree" / ".hidden", kOld);
+    writeFileBytes(folder / "file", kOld);
     host::remove(folder / "tree");
     host::remove(folder / "file");
     EXPECT_TRUE(folder.names().empty());
@@ -209,21 +210,21 @@ TEST_F(HostFileSystem, RemoveTakesFilesAndWholeTrees)
 TEST_F(HostFileSystem, MoveRenamesFilesAndFoldersButNeverReplaces)
 {
     host::createDirectories(folder / "tree" / "sub");
-    writeTestFile(folder / "tree" / "sub" / "x", kNew);
-    writeTestFile(folder / "file", kOld);
-    writeTestFile(folder / "taken", kNew);
+    writeFileBytes(folder / "tree" / "sub" / "x", kNew);
+    writeFileBytes(folder / "file", kOld);
+    writeFileBytes(folder / "taken", kNew);
 
     host::move(folder / "tree", folder / "moved");
-    EXPECT_EQ(readTestFile(folder / "moved" / "sub" / "x"), kNew);
+    EXPECT_EQ(readFileBytes(folder / "moved" / "sub" / "x"), kNew);
     host::move(folder / "file", folder / "moved" / "file");
-    EXPECT_EQ(readTestFile(folder / "moved" / "file"), kOld);
+    EXPECT_EQ(readFileBytes(folder / "moved" / "file"), kOld);
 
     EXPECT_EQ(hostErrorText([&] { host::move(folder / "moved" / "file", folder / "taken"); }),
               systemText(EEXIST, folder / "taken"));
     EXPECT_EQ(hostErrorText([&] { host::move(folder / "taken", folder / "moved"); }),
               systemText(EEXIST, folder / "moved"));
-    EXPECT_EQ(readTestFile(folder / "taken"), kNew);
-    EXPECT_EQ(readTestFile(folder / "moved" / "file"), kOld);
+    EXPECT_EQ(readFileBytes(folder / "taken"), kNew);
+    EXPECT_EQ(readFileBytes(folder / "moved" / "file"), kOld);
     EXPECT_THROW(host::move(folder / "moved", folder / "moved" / "sub" / "inside"),
                  host::HostError);
     EXPECT_THROW(host::move(folder / "missing", folder / "elsewhere"), host::HostError);
@@ -232,17 +233,17 @@ TEST_F(HostFileSystem, MoveRenamesFilesAndFoldersButNeverReplaces)
 TEST_F(HostFileSystem, CopyTakesFilesAndTreesButNeverReplaces)
 {
     host::createDirectories(folder / "tree" / "sub" / "empty");
-    writeTestFile(folder / "tree" / "sub" / "x", kNew);
-    writeTestFile(folder / "tree" / ".hidden", kOld);
-    writeTestFile(folder / "file", kOld);
+    writeFileBytes(folder / "tree" / "sub" / "x", kNew);
+    writeFileBytes(folder / "tree" / ".hidden", kOld);
+    writeFileBytes(folder / "file", kOld);
 
     host::copy(folder / "tree", folder / "copy");
-    EXPECT_EQ(readTestFile(folder / "copy" / "sub" / "x"), kNew);
-    EXPECT_EQ(readTestFile(folder / "copy" / ".hidden"), kOld);
+    EXPECT_EQ(readFileBytes(folder / "copy" / "sub" / "x"), kNew);
+    EXPECT_EQ(readFileBytes(folder / "copy" / ".hidden"), kOld);
     EXPECT_TRUE(fs::is_directory(folder / "copy" / "sub" / "empty"));
-    EXPECT_EQ(readTestFile(folder / "tree" / "sub" / "x"), kNew);
+    EXPECT_EQ(readFileBytes(folder / "tree" / "sub" / "x"), kNew);
     host::copy(folder / "file", folder / "copy" / "file");
-    EXPECT_EQ(readTestFile(folder / "copy" / "file"), kOld);
+    EXPECT_EQ(readFileBytes(folder / "copy" / "file"), kOld);
 
     EXPECT_EQ(hostErrorText([&] { host::copy(folder / "file", folder / "copy" / "file"); }),
               systemText(EEXIST, folder / "copy" / "file"));
@@ -256,7 +257,7 @@ TEST_F(HostFileSystem, CopyTakesFilesAndTreesButNeverReplaces)
 TEST_F(HostFileSystem, CopyOfAFolderIntoItselfIsRefused)
 {
     host::createDirectories(folder / "tree" / "sub");
-    writeTestFile(folder / "tree" / "sub" / "x", kNew);
+    writeFileBytes(folder / "tree" / "sub" / "x", kNew);
     EXPECT_EQ(hostErrorText([&] { host::copy(folder / "tree", folder / "tree" / "sub" / "c"); }),
               systemText(EINVAL, folder / "tree"));
     EXPECT_FALSE(fs::exists(folder / "tree" / "sub" / "c"));
@@ -265,7 +266,7 @@ TEST_F(HostFileSystem, CopyOfAFolderIntoItselfIsRefused)
 TEST_F(HostFileSystem, FailedTreeCopyLeavesNoPartialTarget)
 {
     host::createDirectories(folder / "tree" / "a");
-    writeTestFile(folder / "tree" / "a" / "x", kNew);
+    writeFileBytes(folder / "tree" / "a" / "x", kNew);
     ASSERT_EQ(mkfifo((folder / "tree" / "pipe").c_str(), 0600), 0);
     EXPECT_THROW(host::copy(folder / "tree", folder / "copy"), host::HostError);
     EXPECT_FALSE(fs::exists(folder / "copy"));
@@ -286,11 +287,11 @@ TEST_F(HostFileSystem, MoveAcrossFileSystemsCopiesAndRemovesTheSource)
         GTEST_SKIP() << "no second file system to move to";
     const fs::path target = other / folder.path().filename();
     host::createDirectories(folder / "tree" / "sub");
-    writeTestFile(folder / "tree" / "sub" / "x", kNew);
+    writeFileBytes(folder / "tree" / "sub" / "x", kNew);
 
     host::move(folder / "tree", target);
     EXPECT_FALSE(fs::exists(folder / "tree"));
-    EXPECT_EQ(readTestFile(target / "sub" / "x"), kNew);
+    EXPECT_EQ(readFileBytes(target / "sub" / "x"), kNew);
     EXPECT_EQ(hostErrorText([&] { host::move(target, folder.path()); }),
               systemText(EEXIST, folder.path()));
     fs::remove_all(target);

@@ -1,6 +1,7 @@
-#include "../host/tempfolder.h"
 #include "image/diskimagefiles.h"
 #include "image/stdiskimage.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 #include "testsupport.h"
 
 #include <cstdio>
@@ -56,7 +57,7 @@ class AhdFiles : public ::testing::Test
 protected:
     std::unique_ptr<DiskImage> load(const Bytes &content, const std::string &name = "hd.ahd")
     {
-        writeTestFile(folder / name, content);
+        writeFileBytes(folder / name, content);
         return loadDiskImage(folder / name);
     }
 
@@ -156,7 +157,7 @@ TEST_F(AhdFiles, RefusalsComeInTheirOrder)
 TEST_F(AhdFiles, PartitionsOver64MiBAreRefused)
 {
     const Partition huge{"GEM", 1, 131073};
-    writeTestFile(folder / "big.ahd", ahdFile(huge, 1024));
+    writeFileBytes(folder / "big.ahd", ahdFile(huge, 1024));
     std::filesystem::resize_file(folder / "big.ahd", wholeFile(huge));
     EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "big.ahd"); }),
               invalidFormatText("AHD partition is larger than 64 MiB"));
@@ -168,7 +169,7 @@ TEST_F(AhdFiles, SavingWritesThePartitionAsARawDump)
     const Bytes file = ahdFile(p, wholeFile(p));
     auto image = load(file);
     image->save(folder / "copy.st");
-    EXPECT_EQ(readTestFile(folder / "copy.st"), Bytes(file.begin() + 3 * 512, file.end()));
+    EXPECT_EQ(readFileBytes(folder / "copy.st"), Bytes(file.begin() + 3 * 512, file.end()));
 }
 
 TEST_F(AhdFiles, OnlyThePartitionIsReadFromALargeDisk)
@@ -177,7 +178,7 @@ TEST_F(AhdFiles, OnlyThePartitionIsReadFromALargeDisk)
     // whole file would need far more memory than the partition.
     const Partition p{"GEM", 2000000, 1440, 512, 9, 2};
     Bytes front = ahdFile({"GEM", 2000000, 1440}, 512);
-    writeTestFile(folder / "disk.ahd", front);
+    writeFileBytes(folder / "disk.ahd", front);
     std::filesystem::resize_file(folder / "disk.ahd", std::uintmax_t(1) << 30);
     {
         Bytes boot(512, 0);

@@ -1,6 +1,7 @@
-#include "../host/tempfolder.h"
 #include "image/diskimagefiles.h"
 #include "image/stdiskimage.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ class DimFiles : public ::testing::Test
 protected:
     std::unique_ptr<DiskImage> load(const Bytes &content, const std::string &name = "d.dim")
     {
-        writeTestFile(folder / name, content);
+        writeFileBytes(folder / name, content);
         return loadDiskImage(folder / name);
     }
     std::string refusal(const Bytes &content)
@@ -129,7 +130,7 @@ TEST_F(DimFiles, GeometriesOver64MiBAreRefused)
     // 2 tracks of 256 sides of 129 sectors of 1024 bytes, just over the limit; the file is
     // sparse.
     const Bytes header = dimFile({0, 255, 129, 0, 1}, 0);
-    writeTestFile(folder / "huge.dim", header);
+    writeFileBytes(folder / "huge.dim", header);
     std::filesystem::resize_file(folder / "huge.dim", 32 + 2 * 256 * 129 * 1024);
     EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "huge.dim"); }),
               invalidFormatText("Disk geometry needs more than 64 MiB of memory"));

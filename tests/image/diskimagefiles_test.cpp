@@ -1,8 +1,9 @@
-#include "../host/tempfolder.h"
 #include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
-#include "sampledisk.h"
+#include "support/sampleimages.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,8 @@ TEST(DiskImageFiles, LoadChoosesTheContainerByExtension)
     const Bytes sectors(368640, 0x24);
     MSADiskImage msa({80, 1, 9, 512});
     msa.writeAll(sectors);
-    writeTestFile(folder / "a.MSA", msa.serialise());
-    writeTestFile(folder / "b.st", sectors);
+    writeFileBytes(folder / "a.MSA", msa.serialise());
+    writeFileBytes(folder / "b.st", sectors);
 
     const auto fromMsa = loadDiskImage(folder / "a.MSA");
     EXPECT_EQ(fromMsa->format(), DiskImageFormat::msa);
@@ -97,7 +98,7 @@ TEST(DiskImageFiles, HugeFilesAreRefusedBeforeTheyAreRead)
 {
     TempFolder folder;
     for (const char *name : {"huge.st", "huge.msa", "huge.dim"}) {
-        writeTestFile(folder / name, Bytes(512, 0));
+        writeFileBytes(folder / name, Bytes(512, 0));
         std::filesystem::resize_file(folder / name, std::uintmax_t(200) << 20);
         EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / name); }),
                   invalidFormatText("Disk image file is larger than 128 MiB"))
@@ -134,7 +135,7 @@ TEST(DiskImageFiles, SaveAsWritesTheChosenContainerAndSaysWhichImageStandsForIt)
     TempFolder folder;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.target);
-        writeTestFile(folder / c.source, c.sourceFile);
+        writeFileBytes(folder / c.source, c.sourceFile);
         const std::shared_ptr<DiskImage> image = loadDiskImage(folder / c.source);
         image->writeSector(3, Bytes(512, 0x33));
         const Bytes edited = image->rawData();
@@ -153,8 +154,8 @@ TEST(DiskImageFiles, SaveAsWritesTheChosenContainerAndSaysWhichImageStandsForIt)
         Bytes expected = c.written.empty() ? MSADiskImage::encode(g, edited) : c.written;
         if (!c.written.empty()) // with the edit of sector 3
             std::copy_n(edited.begin() + 3 * 512, 512, expected.begin() + 3 * 512);
-        EXPECT_EQ(readTestFile(folder / c.target), expected);
-        EXPECT_EQ(readTestFile(folder / c.source), c.sourceFile);
+        EXPECT_EQ(readFileBytes(folder / c.target), expected);
+        EXPECT_EQ(readFileBytes(folder / c.source), c.sourceFile);
     }
 }
 
@@ -164,7 +165,7 @@ TEST(DiskImageFiles, WriteLeavesAnImageOfAnotherContainerAsItWas)
     MSADiskImage image({80, 1, 9, 512});
     image.writeSector(0, Bytes(512, 1));
     EXPECT_FALSE(writeDiskImage(image, folder / "copy.st"));
-    EXPECT_EQ(readTestFile(folder / "copy.st"), image.rawData());
+    EXPECT_EQ(readFileBytes(folder / "copy.st"), image.rawData());
     EXPECT_EQ(image.format(), DiskImageFormat::msa);
     EXPECT_TRUE(image.isModified());
     EXPECT_TRUE(image.sourcePath().empty());

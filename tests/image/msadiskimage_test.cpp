@@ -1,8 +1,9 @@
-#include "../host/tempfolder.h"
 #include "image/diskimagefiles.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
-#include "sampledisk.h"
+#include "support/sampleimages.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -298,7 +299,7 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     TempFolder folder;
     const DiskGeometry g{80, 2, 9, 512};
     const Bytes content = sampleDiskContent(g);
-    writeTestFile(folder / "disk.msa", withContent(g, content)->serialise());
+    writeFileBytes(folder / "disk.msa", withContent(g, content)->serialise());
 
     auto image = loadDiskImage(folder / "disk.msa");
     EXPECT_EQ(image->sourcePath(), folder / "disk.msa");
@@ -309,7 +310,7 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     image->save(folder / "copy.msa");
     EXPECT_FALSE(image->isModified());
     EXPECT_EQ(image->sourcePath(), folder / "copy.msa");
-    EXPECT_EQ(readTestFile(folder / "copy.msa"), image->containerBytes());
+    EXPECT_EQ(readFileBytes(folder / "copy.msa"), image->containerBytes());
     EXPECT_EQ(loadDiskImage(folder / "copy.msa")->readSector(100), Bytes(512, 0x77));
 
     EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "none.msa"); }),

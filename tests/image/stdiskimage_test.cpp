@@ -1,9 +1,10 @@
-#include "../host/tempfolder.h"
 #include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
 #include "image/diskimagefiles.h"
 #include "image/diskimageformat.h"
 #include "image/stdiskimage.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ protected:
 
     std::unique_ptr<DiskImage> loadFile(const std::string &name, const Bytes &content)
     {
-        writeTestFile(folder / name, content);
+        writeFileBytes(folder / name, content);
         return loadDiskImage(folder / name);
     }
 
@@ -150,7 +151,7 @@ TEST_F(STDiskImageFiles, ShortFilesArePaddedAndLongerOnesKeepTheirTail)
     expected.resize(737280, 0xE5);
     EXPECT_EQ(padded->containerBytes(), expected);
     padded->save(folder / "short.st");
-    EXPECT_EQ(readTestFile(folder / "short.st"), expected);
+    EXPECT_EQ(readFileBytes(folder / "short.st"), expected);
 
     const Bytes longFile = pattern(737792);
     auto tailed = loadFile("long.st", longFile);
@@ -158,7 +159,7 @@ TEST_F(STDiskImageFiles, ShortFilesArePaddedAndLongerOnesKeepTheirTail)
     EXPECT_EQ(tailed->rawData().size(), 737280u);
     EXPECT_THROW(tailed->readSector(1440), DiskImageError);
     tailed->save(folder / "again.st");
-    EXPECT_EQ(readTestFile(folder / "again.st"), longFile);
+    EXPECT_EQ(readFileBytes(folder / "again.st"), longFile);
 
     auto empty = loadFile("empty.st", {});
     EXPECT_EQ(empty->geometry(), (DiskGeometry{80, 1, 9, 512}));
@@ -167,7 +168,7 @@ TEST_F(STDiskImageFiles, ShortFilesArePaddedAndLongerOnesKeepTheirTail)
 
 TEST_F(STDiskImageFiles, RefusedFiles)
 {
-    writeTestFile(folder / "odd.st", Bytes(368641, 0));
+    writeFileBytes(folder / "odd.st", Bytes(368641, 0));
     const auto odd = errorOf([&] { loadDiskImage(folder / "odd.st"); });
     EXPECT_EQ(odd.kind(), DiskImageError::Kind::unknownGeometry);
     EXPECT_EQ(odd.description(), "Cannot determine disk geometry for 368641 bytes");
@@ -193,7 +194,7 @@ TEST_F(STDiskImageFiles, SaveWritesTheSectorsAndRecordsTheLocation)
     image.save(folder / "new.st");
     EXPECT_FALSE(image.isModified());
     EXPECT_EQ(image.sourcePath(), folder / "new.st");
-    EXPECT_EQ(readTestFile(folder / "new.st"), image.containerBytes());
+    EXPECT_EQ(readFileBytes(folder / "new.st"), image.containerBytes());
     EXPECT_EQ(folder.names(), std::vector<std::string>{"new.st"});
 }
 
@@ -202,7 +203,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
     const Bytes old = pattern(737280, 1);
     auto image = loadFile("disk.st", old);
     image->writeSector(0, pattern(512, 2));
-    writeTestFile(folder / "plain", {1, 2, 3});
+    writeFileBytes(folder / "plain", {1, 2, 3});
     std::filesystem::create_directory(folder / "dir.st");
 
     const std::filesystem::path targets[] = {folder / "dir.st", folder / "plain" / "disk.st"};
@@ -225,7 +226,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
                   "I/O error: " + (folder / "disk.st").string() + ": No space left on device");
         EXPECT_TRUE(image->isModified());
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
-        EXPECT_EQ(readTestFile(folder / "disk.st"), old);
+        EXPECT_EQ(readFileBytes(folder / "disk.st"), old);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir.st", "disk.st", "plain"}));
     }
 }

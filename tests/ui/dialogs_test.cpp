@@ -1,3 +1,5 @@
+#include "app/prompttexts.h"
+#include "support/tempfolder.h"
 #include "ui/openpanel.h"
 #include "ui/overwritedialog.h"
 #include "ui/readonlyformatdialog.h"
@@ -14,6 +16,15 @@
 #include <QTest>
 
 namespace {
+
+// The alert shows the texts the prompts are made of, their first button the default.
+void expectShows(const ShownAlert &shown, const prompttexts::AlertText &alert)
+{
+    EXPECT_EQ(shown.text, alert.message);
+    EXPECT_EQ(shown.informativeText, alert.informativeText);
+    EXPECT_EQ(shown.buttons, alert.buttons);
+    EXPECT_EQ(shown.defaultButton, alert.buttons.front());
+}
 
 TEST(UnsavedChangesDialogTest, AsksNothingWithoutUnsavedChanges)
 {
@@ -32,12 +43,7 @@ TEST(UnsavedChangesDialogTest, ShowsTheQuestionAndAnswersByButton)
         ShownAlert shown;
         answerAlert(c.button, &shown);
         EXPECT_EQ(UnsavedChangesDialog::confirmDiscardIfDirty(true), c.answer) << c.button;
-        EXPECT_EQ(shown.text, "Unsaved Changes");
-        EXPECT_EQ(shown.informativeText,
-                  "You have unsaved changes in the current disk image. Do you want to discard "
-                  "them and continue?");
-        EXPECT_EQ(shown.buttons, (QStringList{"Discard & Continue", "Cancel"}));
-        EXPECT_EQ(shown.defaultButton, "Discard & Continue");
+        expectShows(shown, prompttexts::unsavedChanges());
     }
 }
 
@@ -58,11 +64,7 @@ TEST(OverwriteDialogTest, NamesTheItemAndAnswersByButton)
         ShownAlert shown;
         answerAlert(c.button, &shown);
         EXPECT_EQ(OverwriteDialog::ask("GAME.PRG"), c.answer) << c.button;
-        EXPECT_EQ(shown.text, "Overwrite item?");
-        EXPECT_EQ(shown.informativeText, "An item named 'GAME.PRG' already exists in the "
-                                         "destination folder. Do you want to overwrite it?");
-        EXPECT_EQ(shown.buttons, (QStringList{"Overwrite", "Cancel"}));
-        EXPECT_EQ(shown.defaultButton, "Overwrite");
+        expectShows(shown, prompttexts::overwrite("GAME.PRG"));
     }
 }
 
@@ -71,12 +73,7 @@ TEST(ReadOnlyFormatDialogTest, ExplainsTheFormatWithOneButton)
     ShownAlert shown;
     answerAlert("OK", &shown);
     ReadOnlyFormatDialog::showWarning("DIM");
-    EXPECT_EQ(shown.text, "Read-Only Format (DIM)");
-    EXPECT_EQ(shown.informativeText,
-              "The DIM file format is supported for opening only. Saving directly back to this "
-              "format is not supported.\n\nTo save any changes, you will be required to 'Save "
-              "As' a standard Atari ST (.st) or Magic Shadow Archiver (.msa) file.");
-    EXPECT_EQ(shown.buttons, QStringList{"OK"});
+    expectShows(shown, prompttexts::readOnlyNotice("DIM"));
 }
 
 // Types into the prompt's field and presses one of its buttons.
@@ -223,15 +220,15 @@ TEST(SavePanelTest, ChoosingAFormatSetsTheExtension)
 
 TEST(SavePanelTest, AnswersTheChosenFileWithTheFormatsExtension)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    const TempFolder folder;
+    const auto inFolder = [&](const char *name) { return QString::fromStdString(folder / name); };
     whenModalShows([](QWidget *modal) {
         auto *panel = qobject_cast<SavePanel *>(modal);
         ASSERT_NE(panel, nullptr);
         QTest::keyClick(formatPopUp(*panel), Qt::Key_Down);
         static_cast<QDialog *>(panel)->accept();
     });
-    EXPECT_EQ(SavePanel::show(folder.filePath("COPY.ST")), folder.filePath("COPY.msa"));
+    EXPECT_EQ(SavePanel::show(inFolder("COPY.ST")), inFolder("COPY.msa"));
 }
 
 } // namespace

@@ -260,10 +260,10 @@ class ListDropEventsTest : public DropsTest
 protected:
     QPoint pointAt(const QString &name) const
     {
-        PaneListView *list = window->diskPane()->list();
+        PaneListView *view = window->diskPane()->list();
         if (name.isEmpty())
-            return QPoint(10, list->viewport()->height() - 5);
-        return list->visualRect(list->model()->index(diskRow(name), 0)).center();
+            return QPoint(10, view->viewport()->height() - 5);
+        return view->visualRect(view->model()->index(diskRow(name), 0)).center();
     }
 
     bool move(const QMimeData &data, const QString &over)
@@ -289,25 +289,25 @@ protected:
 TEST_F(ListDropEventsTest, TheRowUnderThePointerDecides)
 {
     window->show();
-    PaneListView *list = window->diskPane()->list();
+    PaneListView *view = window->diskPane()->list();
     auto data = files({path("home/LOCAL.TXT")});
 
     QDragEnterEvent enter(pointAt("GAME.PRG"), Qt::CopyAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(list->viewport(), &enter);
+    QApplication::sendEvent(view->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted()) << "the drag must be able to move on to a folder row";
 
     EXPECT_FALSE(move(*data, "GAME.PRG"));
-    EXPECT_EQ(list->dropTargetRow(), PaneListView::noRow);
+    EXPECT_EQ(view->dropTargetRow(), PaneListView::noRow);
     EXPECT_TRUE(move(*data, "DOCS"));
-    EXPECT_EQ(list->dropTargetRow(), diskRow("DOCS"));
+    EXPECT_EQ(view->dropTargetRow(), diskRow("DOCS"));
     EXPECT_TRUE(move(*data, ""));
-    EXPECT_EQ(list->dropTargetRow(), PaneListView::backgroundRow);
+    EXPECT_EQ(view->dropTargetRow(), PaneListView::backgroundRow);
 
     EXPECT_FALSE(drop(*data, "README.TXT"));
     EXPECT_TRUE(drop(*data, "DOCS"));
     settleAll();
     EXPECT_EQ(namesIn("DOCS"), (QStringList{"A.TXT", "LOCAL.TXT"}));
-    EXPECT_EQ(list->dropTargetRow(), PaneListView::noRow);
+    EXPECT_EQ(view->dropTargetRow(), PaneListView::noRow);
 }
 
 TEST_F(DropsTest, LinksThatAreNotFilesAreLeftOut)

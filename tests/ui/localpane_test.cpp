@@ -244,8 +244,8 @@ TEST_F(LocalPaneTest, DragLabelCountsASelectionTheRowBelongsTo)
         const char *label;
     } cases[] = {
         {a, {a, b, c}, "3 files"}, {c, {a, b}, "C.TXT"}, {a, {a}, "A.TXT"}, {b, {}, "B.TXT"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(LocalPaneView::dragLabel(c.dragged, c.selection), c.label);
+    for (const auto &test : cases)
+        EXPECT_EQ(LocalPaneView::dragLabel(test.dragged, test.selection), test.label);
 }
 
 TEST_F(LocalPaneTest, ClicksSelectWithControlAndShift)

@@ -34,7 +34,8 @@ TEST_F(MainWindowTest, BuildsWithAllItsParts)
     EXPECT_EQ(window->diskHeader()->text(), "Atari ST Disk Image");
     EXPECT_EQ(window->statusBarView()->localPath()->text(), path("home"));
     EXPECT_EQ(window->statusBarView()->diskInfo()->text(), "No disk loaded");
-    EXPECT_EQ(window->statusBarView()->version()->text(), "v1.0");
+    EXPECT_EQ(window->statusBarView()->version()->text(),
+              "v" + QCoreApplication::applicationVersion());
     EXPECT_EQ(window->minimumSize(), QSize(900, 550));
     EXPECT_TRUE(window->diskPane()->showsEmptyState());
     EXPECT_DOUBLE_EQ(window->splitter()->splitFraction(), 0.5);

@@ -21,7 +21,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -181,7 +180,6 @@ class UiTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
         // A dialog nobody answers would wait forever: fail and close it instead.
         QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();

@@ -1,42 +1,10 @@
-#include "testimages.h"
+#include "testdisk.h"
 
 #include "gemdos/gemdosdirectory.h"
 #include "gemdos/gemdoserror.h"
-#include "image/diskimageerror.h"
 
-#include <cstdlib>
 #include <functional>
 #include <unordered_set>
-
-TestDiskImage::TestDiskImage(DiskGeometry geometry)
-    : DiskImage(geometry, Bytes(std::size_t(geometry.totalBytes()), 0xE5), DiskImageFormat::st)
-{
-}
-
-TestDiskImage::TestDiskImage(DiskGeometry geometry, Bytes raw)
-    : DiskImage(geometry, std::move(raw), DiskImageFormat::st)
-{
-}
-
-Bytes TestDiskImage::readSector(std::int64_t n) const
-{
-    m_reads.push_back(n);
-    return DiskImage::readSector(n);
-}
-
-void TestDiskImage::writeSector(std::int64_t n, ByteView data)
-{
-    m_writes.push_back(n);
-    if (m_failingWrites.contains(n))
-        throw DiskImageError::ioError("test failure at sector " + std::to_string(n));
-    DiskImage::writeSector(n, data);
-}
-
-void TestDiskImage::clearLog()
-{
-    m_writes.clear();
-    m_reads.clear();
-}
 
 void TestDisk::remount()
 {
@@ -57,13 +25,6 @@ TestDisk formattedDisk(const DiskGeometry &geometry, std::string_view volumeName
     auto fs = GEMDOSFilesystem::format(image, geometry, volumeName);
     image->clearLog();
     return {image, std::move(fs)};
-}
-
-std::shared_ptr<TestDiskImage> imageOf(DiskFormat format, Bytes data)
-{
-    const DiskGeometry g = geometry(format);
-    data.resize(std::size_t(g.totalBytes()), 0);
-    return std::make_shared<TestDiskImage>(g, std::move(data));
 }
 
 void putEntry(DiskImage &image, std::int64_t sector, std::int64_t offset, std::string_view name,
@@ -95,17 +56,6 @@ void putFATEntry(DiskImage &image, const BootSector &b, std::uint16_t cluster, s
                               Bytes(begin, begin + b.bytesPerSector));
         }
     }
-}
-
-Bytes pattern(std::size_t size, unsigned seed)
-{
-    Bytes data(size);
-    std::uint32_t state = seed * 2654435761u + 1;
-    for (auto &byte : data) {
-        state = state * 1103515245u + 12345u;
-        byte = std::uint8_t(state >> 16);
-    }
-    return data;
 }
 
 Bytes storedFATCopy(const DiskImage &image, const BootSector &b, int copy)
@@ -153,18 +103,4 @@ std::vector<std::uint16_t> lostClusters(const GEMDOSFilesystem &fs)
             lost.push_back(cluster);
     }
     return lost;
-}
-
-TemporaryFolder::TemporaryFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "gemdostest-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    m_path = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
 }

@@ -1,16 +1,40 @@
-#pragma once
+#include "sampleimages.h"
 
-#include "base/bytes.h"
-#include "image/diskgeometry.h"
+#include "gemdos/gemdosfilesystem.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
-// The sectors of a formatted, half-used floppy, written byte by byte: a boot sector, two FAT
-// copies with chains, a root directory, then files of text, 68000-like code, random data and
-// zero-filled blocks, and free clusters still holding the format's 0xE5.
-inline Bytes sampleDiskContent(const DiskGeometry &g, std::uint64_t seed = 1)
+namespace {
+
+void addTree(GEMDOSFilesystem &fs, int files, int depth)
+{
+    std::uint16_t dir = 0;
+    for (int level = 0; level < depth; ++level) {
+        for (int i = 0; i < files; ++i)
+            fs.writeFile("F" + std::to_string(level) + "_" + std::to_string(i) + ".DAT",
+                         patternBytes(std::size_t(i) * 700 + 1, unsigned(i)), dir);
+        fs.writeFile("EMPTY.TXT", {}, dir);
+        dir = fs.createDirectory("SUB" + std::to_string(level), dir).startCluster;
+    }
+}
+
+} // namespace
+
+Bytes patternBytes(std::size_t size, unsigned seed)
+{
+    Bytes data(size);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (auto &byte : data) {
+        state = state * 1103515245u + 12345u;
+        byte = std::uint8_t(state >> 16);
+    }
+    return data;
+}
+
+Bytes sampleDiskContent(const DiskGeometry &g, std::uint64_t seed)
 {
     Bytes disk(std::size_t(g.totalBytes()), 0xE5);
     std::uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
@@ -104,4 +128,42 @@ inline Bytes sampleDiskContent(const DiskGeometry &g, std::uint64_t seed = 1)
         }
     }
     return disk;
+}
+
+std::shared_ptr<STDiskImage> formattedImage(DiskFormat format, std::string_view label)
+{
+    auto image = std::make_shared<STDiskImage>(geometry(format));
+    GEMDOSFilesystem::format(image, format, label);
+    return image;
+}
+
+std::shared_ptr<STDiskImage> formattedImage(const DiskGeometry &geometry, std::string_view label)
+{
+    auto image = std::make_shared<STDiskImage>(geometry);
+    GEMDOSFilesystem::format(image, geometry, label);
+    return image;
+}
+
+std::shared_ptr<DiskImage> makeSampleImage(int variant)
+{
+    struct Recipe
+    {
+        DiskGeometry geometry;
+        std::optional<DiskFormat> preset;
+        int files;
+        int depth;
+    };
+    static const Recipe recipes[kSampleImageCount] = {
+        {geometry(DiskFormat::ds_dd_9), DiskFormat::ds_dd_9, 0, 0},
+        {geometry(DiskFormat::ds_dd_9), DiskFormat::ds_dd_9, 4, 3},
+        {geometry(DiskFormat::ss_dd_9), DiskFormat::ss_dd_9, 12, 2},
+        {geometry(DiskFormat::ds_hd_18), DiskFormat::ds_hd_18, 40, 2},
+        {{82, 2, 10, 512}, std::nullopt, 3, 4},
+    };
+    const Recipe &r = recipes[variant % kSampleImageCount];
+    auto image = r.preset ? formattedImage(*r.preset, "FUZZ") : formattedImage(r.geometry);
+    GEMDOSFilesystem fs(image);
+    addTree(fs, r.files, r.depth);
+    image->setModified(false);
+    return image;
 }
