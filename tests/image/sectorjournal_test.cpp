@@ -1,7 +1,7 @@
 #include "image/diskimage.h"
 #include "image/diskimagefiles.h"
 #include "image/sectorjournal.h"
-#include "sampledisk.h"
+#include "support/sampleimages.h"
 
 #include <gtest/gtest.h>
 

@@ -29,19 +29,19 @@ TEST_F(DiskEditingTest, DeleteRemovesFilesAndWholeFolders)
     EXPECT_TRUE(disk->diskInfoString().startsWith("709 KB free"));
 }
 
-TEST_F(DiskEditingTest, DeleteStopsAtTheFirstFailure)
+TEST_F(DiskEditingTest, DeleteRefusesARowTheDirectoryNoLongerHolds)
 {
     GEMDOSEntry broken = syntheticEntry("BROKEN", "", FileAttributes::directory);
     broken.startCluster = 1500;
     disk->setSelectedEntries({listed("GAME.PRG"), broken, listed("README.TXT")});
     disk->deleteSelected();
     settleAll();
-    EXPECT_FALSE(disk->errorMessage().isEmpty());
-    EXPECT_EQ(disk->selectedEntries().size(), 3);
-    EXPECT_FALSE(app->isDirty());
+    EXPECT_EQ(disk->errorMessage(), "Deleted 2 of 3 items. No longer there: BROKEN.");
+    EXPECT_TRUE(disk->selectedEntries().isEmpty());
+    EXPECT_TRUE(app->isDirty());
     const QStringList stored = namesOf(fs().listRootDirectory());
     EXPECT_FALSE(stored.contains("GAME.PRG"));
-    EXPECT_TRUE(stored.contains("README.TXT"));
+    EXPECT_FALSE(stored.contains("README.TXT"));
 }
 
 TEST_F(DiskEditingTest, Rename)

@@ -130,16 +130,19 @@ TEST_F(TransferImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
     const QString first = hostFile("FIRST.DAT", patternBytes(100 * 1024));
     const QString tooBig = hostFile("TOOBIG.DAT", patternBytes(650 * 1024));
     const QString third = hostFile("THIRD.DAT", patternBytes(10));
-    const QList<GEMDOSEntry> before = disk->entries();
-    import({first, tooBig, third});
-    EXPECT_EQ(disk->errorMessage(), "Disk is full");
+    const QString last = hostFile("ZLAST.DAT", patternBytes(10));
+    // In name order: FIRST, THIRD, TOOBIG, then ZLAST is left alone.
+    import({last, first, tooBig, third});
+    EXPECT_EQ(disk->errorMessage(), "Copied 2 of 4 items. Disk is full");
     EXPECT_FALSE(disk->isLoading());
     EXPECT_FALSE(transfer->isBusy());
-    EXPECT_EQ(disk->entries(), before);
+    EXPECT_TRUE(app->isDirty());
     const QStringList stored = namesOf(fs().listRootDirectory());
+    EXPECT_EQ(namesOf(disk->entries()).size(), stored.size());
     EXPECT_TRUE(stored.contains("FIRST.DAT"));
+    EXPECT_TRUE(stored.contains("THIRD.DAT"));
     EXPECT_FALSE(stored.contains("TOOBIG.DAT"));
-    EXPECT_FALSE(stored.contains("THIRD.DAT"));
+    EXPECT_FALSE(stored.contains("ZLAST.DAT"));
     expectConsistentVolume();
 }
 
@@ -190,7 +193,7 @@ TEST_F(TransferImportTest, CopyToRightGoesOnAfterAFailure)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].completed, QStringList({first, third}));
     ASSERT_EQ(reports[0].problems.size(), 1);
-    EXPECT_EQ(disk->errorMessage(), reports[0].problems[0]);
+    EXPECT_EQ(disk->errorMessage(), "Copied 2 of 3 items. " + reports[0].problems[0]);
     EXPECT_FALSE(reports[0].stopped);
     EXPECT_FALSE(transfer->isBusy());
     EXPECT_TRUE(namesOf(disk->entries()).contains("ONE.TXT"));
