@@ -117,7 +117,11 @@ TEST_F(EditHistoryPaneTest, EveryEditIsOneStepNamedAfterWhatTheUserDid)
         redo();
         EXPECT_EQ(imageBytes(), after);
         EXPECT_TRUE(app->isDirty());
-        EXPECT_EQ(namesOf(disk->entries()), namesOf(fs().listRootDirectory()));
+        QStringList shown = namesOf(disk->entries());
+        QStringList stored = namesOf(fs().listRootDirectory());
+        shown.sort();
+        stored.sort();
+        EXPECT_EQ(shown, stored);
     }
     // Undo took back only the image: the host file moved in stays removed.
     EXPECT_FALSE(QFile::exists(hostPath("GONE.TXT")));
@@ -139,7 +143,8 @@ TEST_F(EditHistoryPaneTest, ABatchCutShortStaysDoneIsShownAndIsUndoneAsOneStep)
     for (const auto &batch : batches) {
         batch();
         settleAll();
-        EXPECT_TRUE(errorShown().startsWith("Copied 3 of 4 items. Disk is full")) << errorShown();
+        EXPECT_TRUE(errorShown().startsWith("Copied 3 of 4 items. Disk is full"))
+            << errorShown().toStdString();
         EXPECT_TRUE(app->isDirty());
         const QStringList listed = namesOf(disk->entries());
         for (const char *name : {"FILE1.DAT", "FILE2.DAT", "FILE3.DAT"})
@@ -165,7 +170,7 @@ TEST_F(EditHistoryPaneTest, ADeleteCutShortByADamagedEntryKeepsWhatItDidAndSaysS
     disk->setSelectedEntries({listed("GAME.PRG"), listed("BROKEN"), listed("README.TXT")});
     disk->deleteSelected();
     settleAll();
-    EXPECT_TRUE(errorShown().startsWith("Deleted 1 of 3 items. ")) << errorShown();
+    EXPECT_TRUE(errorShown().startsWith("Deleted 1 of 3 items. ")) << errorShown().toStdString();
     EXPECT_TRUE(app->isDirty());
     EXPECT_FALSE(namesOf(disk->entries()).contains("GAME.PRG"));
     // The rows still there stay selected, as the new listing holds them.

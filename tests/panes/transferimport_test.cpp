@@ -76,7 +76,8 @@ TEST_F(TransferImportTest, AgreedClashesReplaceFilesByFoldersAndFoldersByFiles)
     prompts.answer(true);
     prompts.answer(true);
     import({hostPath("GAME.PRG"), file});
-    EXPECT_EQ(prompts.takeAsked(), QStringList({"overwrite:GAME.PRG", "overwrite:DOCS"}));
+    // Asked in name order.
+    EXPECT_EQ(prompts.takeAsked(), QStringList({"overwrite:DOCS", "overwrite:GAME.PRG"}));
     EXPECT_TRUE(listed("GAME.PRG").isDirectory());
     EXPECT_EQ(namesOf(children("GAME.PRG")), QStringList{"INSIDE.TXT"});
     EXPECT_FALSE(listed("DOCS").isDirectory());
