@@ -60,12 +60,17 @@ template <typename Copy> Report reportOf(Copy &&copy)
     return report;
 }
 
+// parentPath is the image path of the folder copied into, below the directory the copy
+// started in; a failed write leaves the path of its entry in stoppedAt.
 bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_t cluster,
-                const OverwriteQuestion &askOverwrite, Problems &problems)
+                const OverwriteQuestion &askOverwrite, Problems &problems,
+                const std::string &parentPath, std::string &stoppedAt)
 {
     // A location the host cannot examine counts as a file; reading it gives the error.
     const bool isFolder = host::isDirectory(hostItem).value_or(false);
-    if (isFolder && isLink(hostItem)) {
+    // A link the user picked is followed; links met inside a folder are not, so no tree can
+    // lead back into itself.
+    if (isFolder && isLink(hostItem) && !parentPath.empty()) {
         problems.push_back("Skipped link to a folder: " + hostItem.string());
         return false;
     }
@@ -94,14 +99,25 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
         gemdostree::deleteTree(volume, *clash);
     }
 
+    const std::string imagePath = parentPath.empty() ? name : parentPath + '\\' + name;
+    const auto naming = [&](const auto &write) {
+        try {
+            return write();
+        } catch (const GEMDOSError &) {
+            stoppedAt = imagePath;
+            throw;
+        }
+    };
     if (!isFolder) {
-        volume.writeFile(name, data, cluster);
+        naming([&] { return volume.writeFile(name, data, cluster); });
         return true;
     }
-    const GEMDOSEntry folder = volume.createDirectory(name, cluster);
+    const GEMDOSEntry folder = naming([&] { return volume.createDirectory(name, cluster); });
     bool complete = true;
-    for (const fs::path &child : children)
-        complete &= importTree(volume, child, folder.startCluster, askOverwrite, problems);
+    for (const fs::path &child : children) {
+        complete &= importTree(volume, child, folder.startCluster, askOverwrite, problems,
+                               imagePath, stoppedAt);
+    }
     return complete;
 }
 
@@ -176,6 +192,8 @@ std::string Report::failureText() const
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &error) {
+        if (!stoppedAt.empty())
+            return error.what() + (" while writing '" + visibleName(stoppedAt) + "'");
         return error.what();
     } catch (...) {
         return "Unknown error";
@@ -191,9 +209,12 @@ void Report::rethrowFailure() const
 Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
                   std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite)
 {
-    return reportOf([&](Problems &problems) {
-        return importTree(fs, hostItem, directoryCluster, askOverwrite, problems);
+    std::string stoppedAt;
+    Report report = reportOf([&](Problems &problems) {
+        return importTree(fs, hostItem, directoryCluster, askOverwrite, problems, {}, stoppedAt);
     });
+    report.stoppedAt = std::move(stoppedAt);
+    return report;
 }
 
 Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,

@@ -25,17 +25,21 @@ struct Report
     std::vector<std::string> problems;
     // What stopped the copy, if anything: usually one of the core's typed errors.
     std::exception_ptr failure;
+    // The entry a write into the image failed at, below the directory copied into, as in
+    // "MANY\FILE0223"; empty when the failure happened elsewhere.
+    std::string stoppedAt;
 
-    // The failure's text; empty without one.
+    // The failure's text, naming stoppedAt when there is one; empty without a failure.
     std::string failureText() const;
     void rethrowFailure() const;
 };
 
 // Copies a host file or folder (recursively, hidden children and links to folders left out)
 // into a directory of the volume under its sanitised 8.3 name. A clash asks the question; a
-// yes deletes the old entry with everything inside it first, a no leaves the item out. Links
-// to folders and special files (pipes, devices) are skipped wherever they are, each one a
-// problem. The first failure stops the copy.
+// yes deletes the old entry with everything inside it first, a no leaves the item out. The
+// item itself may be a link to a folder, which is followed; links to folders inside a folder
+// and special files (pipes, devices) are skipped, each one a problem. The first failure stops
+// the copy.
 Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
                   std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite);
 

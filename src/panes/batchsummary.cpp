@@ -28,7 +28,9 @@ QString counted(Verb verb, qsizetype done, qsizetype total)
 QString message(Verb verb, qsizetype done, qsizetype total, const QString &problem)
 {
     const QString first = counted(verb, done, total);
-    return problem.isEmpty() ? first : first + u' ' + problem;
+    if (problem.isEmpty())
+        return first;
+    return first + u' ' + problem + (problem.endsWith(u'.') ? QString() : QStringLiteral("."));
 }
 
 } // namespace batchsummary

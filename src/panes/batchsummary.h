@@ -13,7 +13,7 @@ enum class Verb
     deleted
 };
 
-// done of total items, then the problem that ended or cut short the rest.
+// done of total items, then the problem that ended or cut short the rest, as a sentence.
 QString message(Verb verb, qsizetype done, qsizetype total, const QString &problem);
 
 } // namespace batchsummary

@@ -201,7 +201,7 @@ TEST_F(UnsafeNamesTest, AreRefusedOneByOneWhileTheRestIsCopied)
     EXPECT_TRUE(hostNames(hostPath("A")).isEmpty());
     EXPECT_EQ(hostNames(hostPath("MIXED")), QStringList{"GOOD.TXT"});
     // Only GAME.PRG arrived whole; MIXED lost an entry.
-    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 4 items. Invalid filename: E/F.TXT");
+    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 4 items. Invalid filename: E/F.TXT.");
     expectNothingOutsideTheHostFolder();
 }
 
@@ -231,7 +231,7 @@ TEST_F(UnsafeNamesTest, FromADropOnTheLocalPaneGoToTheApplicationAlert)
     transfer->dropOnLocalPane({*dragged});
     settleAll();
     EXPECT_TRUE(app->showError());
-    EXPECT_EQ(app->errorMessage(), "Copied 1 of 2 items. Invalid filename: C\\D.TXT");
+    EXPECT_EQ(app->errorMessage(), "Copied 1 of 2 items. Invalid filename: C\\D.TXT.");
     EXPECT_EQ(hostNames(hostPath()), QStringList{"GAME.PRG"});
 }
 

@@ -134,7 +134,8 @@ TEST_F(TransferImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
     const QString last = hostFile("ZLAST.DAT", patternBytes(10));
     // In name order: FIRST, THIRD, TOOBIG, then ZLAST is left alone.
     import({last, first, tooBig, third});
-    EXPECT_EQ(disk->errorMessage(), "Copied 2 of 4 items. Disk is full");
+    EXPECT_EQ(disk->errorMessage(),
+              "Copied 2 of 4 items. Disk is full while writing 'TOOBIG.DAT'.");
     EXPECT_FALSE(disk->isLoading());
     EXPECT_FALSE(transfer->isBusy());
     EXPECT_TRUE(app->isDirty());
@@ -194,7 +195,7 @@ TEST_F(TransferImportTest, CopyToRightGoesOnAfterAFailure)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].completed, QStringList({first, third}));
     ASSERT_EQ(reports[0].problems.size(), 1);
-    EXPECT_EQ(disk->errorMessage(), "Copied 2 of 3 items. " + reports[0].problems[0]);
+    EXPECT_EQ(disk->errorMessage(), "Copied 2 of 3 items. " + reports[0].problems[0] + ".");
     EXPECT_FALSE(reports[0].stopped);
     EXPECT_FALSE(transfer->isBusy());
     EXPECT_TRUE(namesOf(disk->entries()).contains("ONE.TXT"));
