@@ -1,6 +1,9 @@
 #include "gemdos/gemdosfilesystem.h"
+#include "gemdos/hosttransfer.h"
 #include "image/sectorjournal.h"
 #include "support/sampleimages.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -16,20 +19,24 @@ struct Fixture
 {
     std::shared_ptr<STDiskImage> image = formattedImage(DiskFormat::ds_hd_18, "BENCH");
     Bytes blank = image->rawData();
-    std::vector<Bytes> files;
+    TempFolder host;
+    std::vector<std::filesystem::path> files;
 
     Fixture()
     {
-        for (int i = 0; i < kFiles; ++i)
-            files.push_back(patternBytes(kFileSize, unsigned(i + 1)));
+        for (int i = 0; i < kFiles; ++i) {
+            files.push_back(host / ("FILE" + std::to_string(i) + ".DAT"));
+            writeFileBytes(files.back(), patternBytes(kFileSize, unsigned(i + 1)));
+        }
     }
 
-    // 100 files of 10 KB into the root of the blank 1.44 MB disk, as one copy does.
+    // Host files of 10 KB into the root of the 1.44 MB disk, as Copy to Right does.
     void copyFiles(int first = 0, int count = kFiles)
     {
         GEMDOSFilesystem fs(image);
         for (int i = first; i < first + count; ++i)
-            fs.writeFile("FILE" + std::to_string(i) + ".DAT", files[std::size_t(i)], 0);
+            hosttransfer::importItem(fs, files[std::size_t(i)], 0,
+                                     [](const std::string &) { return false; });
     }
 };
 
