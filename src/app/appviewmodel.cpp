@@ -3,6 +3,8 @@
 #include "app/hostpath.h"
 #include "app/prompts.h"
 #include "gemdos/gemdosfilesystem.h"
+#include "host/filelock.h"
+#include "host/hostfilesystem.h"
 #include "image/diskimagefiles.h"
 #include "image/sectorjournal.h"
 
@@ -30,6 +32,12 @@ AppViewModel::AppViewModel(Prompts &prompts, const QString &settingsPath, QObjec
 {
     connect(&m_history, &EditHistory::changed, this, &AppViewModel::updateDirty);
     loadRecentFiles();
+    connect(&m_fileWatcher, &DiskFileWatcher::changedOnDisk, this, [this] {
+        post([this] {
+            if (m_fileWatcher.hasChanged())
+                resolveChangeOnDisk(false);
+        });
+    });
 }
 
 AppViewModel::~AppViewModel() = default;
@@ -148,6 +156,12 @@ void AppViewModel::setDocument(std::shared_ptr<DiskImage> image,
         m_sourcePath = sourcePath;
         emit diskSourcePathChanged();
     }
+    watchSource();
+}
+
+void AppViewModel::watchSource()
+{
+    m_fileWatcher.watch(m_sourcePath, m_image ? m_image->sourceStamp() : std::nullopt);
 }
 
 bool AppViewModel::confirmDiscardIfDirty()
@@ -235,15 +249,58 @@ void AppViewModel::save()
         return;
     }
     post([this] {
-        if (!m_image || m_sourcePath.isEmpty())
-            return;
-        try {
-            m_image->save(toStdPath(m_sourcePath));
-            setDirty(false);
-        } catch (const std::exception &error) {
-            reportError(QString::fromUtf8(error.what()));
-        }
+        if (m_image && !m_sourcePath.isEmpty())
+            saveToSource(false);
     });
+}
+
+void AppViewModel::saveToSource(bool overwriteChanges)
+{
+    if (!overwriteChanges && m_fileWatcher.hasChanged()) {
+        if (!resolveChangeOnDisk(true))
+            return;
+        overwriteChanges = true;
+    }
+    const std::filesystem::path path = toStdPath(m_sourcePath);
+    const auto loadedStamp = m_image->sourceStamp();
+    try {
+        if (overwriteChanges)
+            m_image->setSourceStamp(std::nullopt);
+        // Other copies of this program wait for the save, or this one for theirs.
+        std::optional<host::FileLock> lock;
+        if (host::exists(path))
+            lock.emplace(path);
+        m_image->save(path);
+        setDirty(false);
+    } catch (const host::HostError &error) {
+        // Not saved: the next save must still notice the other program's version.
+        m_image->setSourceStamp(loadedStamp);
+        if (error.reason() != host::HostErrorReason::readOnly)
+            reportError(QString::fromUtf8(error.what()));
+        else if (m_prompts.offerSaveAs(QString::fromUtf8(error.what())))
+            saveAsWithPanel();
+    } catch (const std::exception &error) {
+        m_image->setSourceStamp(loadedStamp);
+        reportError(QString::fromUtf8(error.what()));
+    }
+    watchSource();
+}
+
+bool AppViewModel::resolveChangeOnDisk(bool saving)
+{
+    switch (m_prompts.askChangedOnDisk(lastPathComponent(m_sourcePath))) {
+    case ChangedOnDiskChoice::reload:
+        loadDocument(m_sourcePath);
+        return false;
+    case ChangedOnDiskChoice::overwrite:
+        if (saving)
+            return true;
+        saveToSource(true);
+        break;
+    case ChangedOnDiskChoice::cancel:
+        break;
+    }
+    return false;
 }
 
 void AppViewModel::saveAs(const QString &path)

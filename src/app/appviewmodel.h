@@ -2,6 +2,7 @@
 
 #include "app/appnotifications.h"
 #include "app/deferredworkmodel.h"
+#include "app/diskfilewatcher.h"
 #include "app/edithistory.h"
 #include "app/recentfiles.h"
 #include "image/diskgeometry.h"
@@ -85,7 +86,10 @@ public:
     void newDisk(DiskFormat format, const QString &volumeName);
     void newDisk(const DiskGeometry &geometry, const QString &volumeName);
     // Writes the image back to its source. A disk with no source, or a read-only source,
-    // emits showSaveAs instead.
+    // emits showSaveAs instead. When the file was changed by another program since it was read,
+    // asks first whether to reload, overwrite or cancel; a file that may not be written, or
+    // that another program holds, keeps the document unsaved, and a read-only file offers
+    // Save As.
     void save();
     // Later: writes the image to a new file, converting the container when the extension
     // (".st" or ".msa") asks for another one; other names are refused. Later edits reach the
@@ -128,6 +132,10 @@ private:
     void writeDocument(const QString &path);
     void restoreStep(const std::function<void(DiskImage &)> &walk);
     void updateDirty();
+    void saveToSource(bool overwriteChanges);
+    // Answers a change of the open file on disk as the user chooses; false for cancel.
+    bool resolveChangeOnDisk(bool saving);
+    void watchSource();
 
     Prompts &m_prompts;
     AppNotifications m_notifications;
@@ -142,4 +150,5 @@ private:
     QString m_errorMessage;
     bool m_showError = false;
     bool m_loading = false;
+    DiskFileWatcher m_fileWatcher;
 };

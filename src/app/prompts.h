@@ -13,6 +13,14 @@ struct TextInputRequest
     QString confirmLabel;
 };
 
+// What to do about an open image whose file another program changed.
+enum class ChangedOnDiskChoice
+{
+    reload,    // read the file again, losing the changes made here
+    overwrite, // save this version over it
+    cancel,    // keep both as they are for now
+};
+
 // Every question the models put to the user. The window answers with modal dialogs and panels;
 // tests answer from a script. Each call returns only once the user has answered.
 class Prompts
@@ -32,6 +40,12 @@ public:
     virtual std::optional<QString> askText(const TextInputRequest &request) = 0;
     // "Open Disk Image": one .st, .msa, .dim or .ahd file, or nothing.
     virtual std::optional<QString> chooseFileToOpen() = 0;
+    // "'disk.st' was changed by another program since it was opened": "Reload", "Overwrite" or
+    // "Cancel". Asked when the change is noticed and before a save would replace it.
+    virtual ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) = 0;
+    // The reason a save was refused ("'disk.st' is read-only"): true for "Save As...", false
+    // for "Cancel".
+    virtual bool offerSaveAs(const QString &reason) = 0;
     // "Save Disk Image As...": the chosen file, or nothing. Its extension (".st" or ".msa")
     // carries the container chosen in the panel's format pop-up.
     virtual std::optional<QString> chooseFileToSave(const QString &suggestedName) = 0;

@@ -86,6 +86,22 @@ AlertText overwrite(const QString &fileName)
             {PromptTexts::tr("Overwrite"), cancelLabel()}};
 }
 
+AlertText changedOnDisk(const QString &fileName)
+{
+    return {
+        PromptTexts::tr("'%1' was changed by another program since it was opened").arg(fileName),
+        PromptTexts::tr("Reload it and lose the changes made here, or overwrite it with this "
+                        "version and lose the other program's changes?"),
+        {PromptTexts::tr("Reload"), PromptTexts::tr("Overwrite"), cancelLabel()}};
+}
+
+AlertText saveRefused(const QString &reason)
+{
+    return {reason,
+            PromptTexts::tr("The changes are not saved. Save them to another file?"),
+            {PromptTexts::tr("Save As..."), cancelLabel()}};
+}
+
 std::optional<QString> textInputResult(bool confirmed, const QString &text)
 {
     const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };

@@ -21,6 +21,10 @@ QString cancelLabel();
 AlertText unsavedChanges();
 AlertText readOnlyNotice(const QString &formatName);
 AlertText overwrite(const QString &fileName);
+// Buttons "Reload", "Overwrite", "Cancel", in the order of ChangedOnDiskChoice.
+AlertText changedOnDisk(const QString &fileName);
+// Buttons "Save As...", "Cancel".
+AlertText saveRefused(const QString &reason);
 
 // The answer of a text prompt: the text without leading and trailing blanks and tabs when the
 // user confirmed and something is left, otherwise nothing.

@@ -9,6 +9,14 @@
 namespace {
 
 const OptionSpec kOutputOption{"--output", "-o", true};
+const OptionSpec kForceOption{"--force", "-f", false};
+const std::string kForceHelp = "  -f, --force    with -o: replace an existing FILE\n";
+
+void edit(const CommandLine &line, const std::function<void(GEMDOSFilesystem &)> &change)
+{
+    ImageFile::edit(line.positionals().front(), line.value("--output"), line.has("--force"),
+                    change);
+}
 
 // The entry a path names; the root cannot be removed, moved or renamed.
 GEMDOSEntry existingEntry(const GEMDOSFilesystem &volume, std::string_view path)
@@ -49,7 +57,7 @@ void makeFolder(GEMDOSFilesystem &volume, std::string_view path, bool withParent
 int runMkdir(const CommandLine &line, Console &)
 {
     const auto &args = line.positionals();
-    ImageFile::edit(args.front(), line.value("--output"), [&](GEMDOSFilesystem &volume) {
+    edit(line, [&](GEMDOSFilesystem &volume) {
         for (std::size_t i = 1; i < args.size(); ++i)
             makeFolder(volume, args[i], line.has("--parents"));
     });
@@ -59,7 +67,7 @@ int runMkdir(const CommandLine &line, Console &)
 int runRm(const CommandLine &line, Console &)
 {
     const auto &args = line.positionals();
-    ImageFile::edit(args.front(), line.value("--output"), [&](GEMDOSFilesystem &volume) {
+    edit(line, [&](GEMDOSFilesystem &volume) {
         for (std::size_t i = 1; i < args.size(); ++i)
             gemdostree::deleteTree(volume, existingEntry(volume, args[i]));
     });
@@ -69,7 +77,7 @@ int runRm(const CommandLine &line, Console &)
 int runMv(const CommandLine &line, Console &)
 {
     const auto &args = line.positionals();
-    ImageFile::edit(args.front(), line.value("--output"), [&](GEMDOSFilesystem &volume) {
+    edit(line, [&](GEMDOSFilesystem &volume) {
         for (std::size_t i = 1; i + 1 < args.size(); ++i) {
             // Found afresh each time: an earlier move gives the target folder's entries new
             // places.
@@ -84,7 +92,7 @@ int runMv(const CommandLine &line, Console &)
 int runRen(const CommandLine &line, Console &)
 {
     const auto &args = line.positionals();
-    ImageFile::edit(args[0], line.value("--output"), [&](GEMDOSFilesystem &volume) {
+    edit(line, [&](GEMDOSFilesystem &volume) {
         const ImageLocation location = ImageLocation::resolve(volume, args[1]);
         if (!location.entry)
             throw GEMDOSError::invalidName("/");
@@ -98,11 +106,11 @@ int runRen(const CommandLine &line, Console &)
 Command mkdirCommand()
 {
     return {"mkdir",
-            "IMAGE DIR... [-p] [-o FILE]",
+            "IMAGE DIR... [-p] [-o FILE [--force]]",
             "Creates folders in the image; the name is sanitised to 8.3.\n"
             "  -p, --parents  create missing parent folders; an existing folder is no error\n" +
-                imagecontainer::outputOptionHelp(),
-            {{"--parents", "-p", false}, kOutputOption},
+                imagecontainer::outputOptionHelp() + kForceHelp,
+            {{"--parents", "-p", false}, kOutputOption, kForceOption},
             2,
             Command::kAny,
             runMkdir};
@@ -111,10 +119,10 @@ Command mkdirCommand()
 Command rmCommand()
 {
     return {"rm",
-            "IMAGE PATH... [-o FILE]",
+            "IMAGE PATH... [-o FILE [--force]]",
             "Removes files and folders from the image, folders with everything inside them.\n" +
-                imagecontainer::outputOptionHelp(),
-            {kOutputOption},
+                imagecontainer::outputOptionHelp() + kForceHelp,
+            {kOutputOption, kForceOption},
             2,
             Command::kAny,
             runRm};
@@ -123,11 +131,11 @@ Command rmCommand()
 Command mvCommand()
 {
     return {"mv",
-            "IMAGE PATH... DIR [-o FILE]",
+            "IMAGE PATH... DIR [-o FILE [--force]]",
             "Moves files and folders into the folder DIR of the image. Moved items are\n"
             "written anew: they get new clusters and a new date.\n" +
-                imagecontainer::outputOptionHelp(),
-            {kOutputOption},
+                imagecontainer::outputOptionHelp() + kForceHelp,
+            {kOutputOption, kForceOption},
             3,
             Command::kAny,
             runMv};
@@ -136,11 +144,11 @@ Command mvCommand()
 Command renCommand()
 {
     return {"ren",
-            "IMAGE PATH NEWNAME [-o FILE]",
+            "IMAGE PATH NEWNAME [-o FILE [--force]]",
             "Renames an entry in place; the new name is sanitised to 8.3 and must not be\n"
             "used by another entry of the same folder.\n" +
-                imagecontainer::outputOptionHelp(),
-            {kOutputOption},
+                imagecontainer::outputOptionHelp() + kForceHelp,
+            {kOutputOption, kForceOption},
             3,
             3,
             runRen};

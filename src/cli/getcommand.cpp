@@ -36,7 +36,7 @@ int run(const CommandLine &line, Console &console)
             hosttransfer::extractEntry(volume, entry, destination, askOverwrite);
         for (const std::string &problem : report.problems)
             console.err << problem << '\n';
-        refused |= !report.problems.empty();
+        refused |= !report.complete;
         report.rethrowFailure();
     }
     return refused ? kExitFailure : kExitSuccess;

@@ -1,6 +1,9 @@
 #include "cli/imagefile.h"
 
+#include "cli/command.h"
 #include "cli/imagecontainer.h"
+#include "host/filelock.h"
+#include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
 #include "image/diskimagefiles.h"
 
@@ -17,15 +20,18 @@ GEMDOSFilesystem &ImageFile::volume()
 }
 
 void ImageFile::requireWritable(const std::filesystem::path &source,
-                                const std::optional<std::filesystem::path> &output)
+                                const std::optional<std::filesystem::path> &output, bool force)
 {
     if (output) {
         imagecontainer::writableFormat(*output);
+        refuseToReplace(*output, force);
+        host::requireWritableFile(*output);
         return;
     }
     const auto format = detectDiskImageFormat(source);
     if (format && isReadOnlySource(*format))
         throw DiskImageError::readOnly();
+    host::requireWritableFile(source);
 }
 
 void ImageFile::save(const std::optional<std::filesystem::path> &output)
@@ -37,10 +43,14 @@ void ImageFile::save(const std::optional<std::filesystem::path> &output)
 }
 
 void ImageFile::edit(const std::filesystem::path &source,
-                     const std::optional<std::filesystem::path> &output,
+                     const std::optional<std::filesystem::path> &output, bool force,
                      const std::function<void(GEMDOSFilesystem &)> &change)
 {
-    requireWritable(source, output);
+    requireWritable(source, output, force);
+    const std::filesystem::path written = output.value_or(source);
+    std::optional<host::FileLock> lock;
+    if (host::exists(written))
+        lock.emplace(written);
     ImageFile file(source);
     change(file.volume());
     file.save(output);

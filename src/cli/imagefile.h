@@ -21,17 +21,20 @@ public:
     GEMDOSFilesystem &volume();
 
     // Call before changing anything: DiskImageError::readOnly for a .dim or .ahd source
-    // without output, UsageError for an output the tool cannot write.
+    // without output, HostError::readOnly for a file that may not be written, UsageError for an
+    // output the tool cannot write, and "File already exists" for an existing output unless
+    // forced.
     static void requireWritable(const std::filesystem::path &source,
-                                const std::optional<std::filesystem::path> &output);
+                                const std::optional<std::filesystem::path> &output, bool force);
     // Atomically: to output, in the container its extension names, otherwise back to the
     // file in its own container.
     void save(const std::optional<std::filesystem::path> &output);
 
-    // What every modifying command does: check, load, change in memory, save once. A change
-    // that throws saves nothing.
+    // What every modifying command does: check, lock the file it writes, load, change in
+    // memory, save once. A change that throws saves nothing; so does a file that another
+    // program changed meanwhile.
     static void edit(const std::filesystem::path &source,
-                     const std::optional<std::filesystem::path> &output,
+                     const std::optional<std::filesystem::path> &output, bool force,
                      const std::function<void(GEMDOSFilesystem &)> &change);
 
 private:

@@ -4,6 +4,7 @@
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
 #include "host/hostfilesystem.h"
+#include "host/hostfolder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,25 @@ template <typename Copy> Report reportOf(Copy &&copy)
     return report;
 }
 
+// The space a file of that size takes on the volume, in whole clusters.
+std::uint64_t clusterRounded(std::uint64_t size, std::int64_t clusterBytes)
+{
+    const auto cluster = std::uint64_t(clusterBytes);
+    return (size + cluster - 1) / cluster * cluster;
+}
+
+// The bytes of a host file that fits into room; a larger one is found from its size and read
+// no further than that.
+Bytes readFitting(const fs::path &hostItem, std::uint64_t room, std::int64_t clusterBytes)
+{
+    if (clusterRounded(host::fileSize(hostItem), clusterBytes) > room)
+        throw GEMDOSError::diskFull();
+    Bytes data = host::readFileUpTo(hostItem, room);
+    if (clusterRounded(data.size(), clusterBytes) > room)
+        throw GEMDOSError::diskFull();
+    return data;
+}
+
 // parentPath is the image path of the folder copied into, below the directory the copy
 // started in; a failed write leaves the path of its entry in stoppedAt.
 bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_t cluster,
@@ -82,23 +102,12 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
         return false;
     }
 
-    // Read before anything is replaced, so that an unreadable item costs no entry.
+    const std::string name = Filename83::sanitise(itemName(hostItem).string());
+    const auto clash = gemdostree::findByName(volume.list(cluster), name);
+    // Read before anything is replaced, so that an unreadable item costs no entry. An item
+    // that cannot be read is left out, and the rest goes on.
     Bytes data;
     std::vector<fs::path> children;
-    if (isFolder) {
-        children = host::listDirectory(hostItem);
-        // Name order, so that a copy cut short has done a predictable part.
-        std::sort(children.begin(), children.end());
-    } else
-        data = host::readFile(hostItem);
-
-    const std::string name = Filename83::sanitise(itemName(hostItem).string());
-    if (const auto clash = gemdostree::findByName(volume.list(cluster), name)) {
-        if (!askOverwrite(name))
-            return false;
-        gemdostree::deleteTree(volume, *clash);
-    }
-
     const std::string imagePath = parentPath.empty() ? name : parentPath + '\\' + name;
     const auto naming = [&](const auto &write) {
         try {
@@ -108,6 +117,32 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
             throw;
         }
     };
+    try {
+        if (isFolder) {
+            children = host::listDirectory(hostItem);
+            // Name order, so that a copy cut short has done a predictable part.
+            std::sort(children.begin(), children.end());
+        } else {
+            const VolumeUsage usage = volume.usage();
+            const std::uint64_t freed = clash && !clash->isDirectory()
+                                            ? clusterRounded(clash->fileSize, usage.clusterBytes)
+                                            : 0;
+            data = naming([&] {
+                return readFitting(hostItem, std::uint64_t(usage.freeBytes) + freed,
+                                   usage.clusterBytes);
+            });
+        }
+    } catch (const host::HostError &unreadable) {
+        problems.push_back(unreadable.what());
+        return false;
+    }
+
+    if (clash) {
+        if (!askOverwrite(name))
+            return false;
+        gemdostree::deleteTree(volume, *clash);
+    }
+
     if (!isFolder) {
         naming([&] { return volume.writeFile(name, data, cluster); });
         return true;
@@ -122,19 +157,52 @@ bool importTree(GEMDOSFilesystem &volume, const fs::path &hostItem, std::uint16_
 }
 
 bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
-                 const fs::path &hostFolder, const OverwriteQuestion *askOverwrite,
+                 const host::HostFolder &hostFolder, const OverwriteQuestion *askOverwrite,
                  Problems &problems, CopiedFolders &copiedFolders);
 
-// Writes the entry at target, which is free or may be replaced.
-bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry, const fs::path &target,
+bool extractChildren(const GEMDOSFilesystem &volume, const GEMDOSEntry &directory,
+                     const host::HostFolder &into, const OverwriteQuestion *askOverwrite,
+                     Problems &problems, CopiedFolders &copiedFolders)
+{
+    bool complete = true;
+    for (const GEMDOSEntry &child : volume.listDirectory(directory.startCluster))
+        complete &= extractTree(volume, child, into, askOverwrite, problems, copiedFolders);
+    return complete;
+}
+
+// A folder entry over an existing host item: the new folder is built beside it under a
+// temporary name and takes its place only when complete, so a failure keeps the old one.
+bool replaceWithFolder(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
+                       const host::HostFolder &hostFolder, const std::string &name,
+                       const OverwriteQuestion *askOverwrite, Problems &problems,
+                       CopiedFolders &copiedFolders)
+{
+    const std::string temporary = hostFolder.createTemporaryFolder(name);
+    try {
+        const bool complete = extractChildren(volume, entry, hostFolder.child(temporary),
+                                              askOverwrite, problems, copiedFolders);
+        hostFolder.replace(temporary, name);
+        return complete;
+    } catch (...) {
+        try {
+            hostFolder.removeTree(temporary);
+        } catch (const host::HostError &) {
+            // Named so that it is recognisably ours; the failure that matters is rethrown.
+        }
+        throw;
+    }
+}
+
+// Writes the entry under name; an existing item there is replaced only when replacing.
+bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
+                const host::HostFolder &hostFolder, const std::string &name, bool replacing,
                 const OverwriteQuestion *askOverwrite, Problems &problems,
                 CopiedFolders &copiedFolders)
 {
-    // Never write through a link that happens to carry the name.
-    if (isLink(target))
-        host::remove(target);
     if (!entry.isDirectory()) {
-        host::writeFile(target, volume.readFile(entry));
+        // Read whole before the host is touched: a damaged image costs no host file.
+        const Bytes data = volume.readFile(entry);
+        hostFolder.writeFile(name, data, replacing);
         return true;
     }
     if (!copiedFolders.insert(entry.startCluster).second) {
@@ -143,16 +211,21 @@ bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry, const 
         problems.push_back(error.description());
         return false;
     }
-    host::createDirectories(target);
-    bool complete = true;
-    for (const GEMDOSEntry &child : volume.listDirectory(entry.startCluster))
-        complete &= extractTree(volume, child, target, askOverwrite, problems, copiedFolders);
-    return complete;
+    const auto existing = hostFolder.typeOf(name);
+    if (existing == host::HostFolder::ItemType::none)
+        return extractChildren(volume, entry, hostFolder.createFolder(name), askOverwrite,
+                               problems, copiedFolders);
+    // The silent export adds to a folder that is there already.
+    if (!askOverwrite && existing == host::HostFolder::ItemType::folder)
+        return extractChildren(volume, entry, hostFolder.child(name), askOverwrite, problems,
+                               copiedFolders);
+    return replaceWithFolder(volume, entry, hostFolder, name, askOverwrite, problems,
+                             copiedFolders);
 }
 
 // askOverwrite is null for the silent export, which replaces without asking.
 bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
-                 const fs::path &hostFolder, const OverwriteQuestion *askOverwrite,
+                 const host::HostFolder &hostFolder, const OverwriteQuestion *askOverwrite,
                  Problems &problems, CopiedFolders &copiedFolders)
 {
     const std::string name = entry.displayName();
@@ -160,13 +233,17 @@ bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
         problems.push_back(GEMDOSError::invalidName(visibleName(name)).description());
         return false;
     }
-    const fs::path target = hostFolder / name;
-    if (askOverwrite && isOccupied(target)) {
-        if (!(*askOverwrite)(name))
-            return false;
-        host::remove(target);
+    const bool occupied = hostFolder.typeOf(name) != host::HostFolder::ItemType::none;
+    if (askOverwrite && occupied && !(*askOverwrite)(name))
+        return false;
+    try {
+        return writeEntry(volume, entry, hostFolder, name, occupied, askOverwrite, problems,
+                          copiedFolders);
+    } catch (const host::HostError &unwritable) {
+        // This item could not be written; the others may still be.
+        problems.push_back(unwritable.what());
+        return false;
     }
-    return writeEntry(volume, entry, target, askOverwrite, problems, copiedFolders);
 }
 
 // True when inner is folder itself or lies somewhere below it.
@@ -222,7 +299,8 @@ Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
 {
     return reportOf([&](Problems &problems) {
         CopiedFolders copiedFolders;
-        return extractTree(fs, entry, hostFolder, &askOverwrite, problems, copiedFolders);
+        return extractTree(fs, entry, host::HostFolder::open(hostFolder), &askOverwrite, problems,
+                           copiedFolders);
     });
 }
 
@@ -231,10 +309,8 @@ Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
 {
     return reportOf([&](Problems &problems) {
         CopiedFolders copiedFolders{directory.startCluster};
-        bool complete = true;
-        for (const GEMDOSEntry &child : fs.listDirectory(directory.startCluster))
-            complete &= extractTree(fs, child, hostFolder, nullptr, problems, copiedFolders);
-        return complete;
+        return extractChildren(fs, directory, host::HostFolder::open(hostFolder), nullptr,
+                               problems, copiedFolders);
     });
 }
 
@@ -278,16 +354,23 @@ Report copyHostItem(const std::filesystem::path &source,
         if (isOccupied(target) && isWithin(source, target))
             throw host::HostError(target,
                                   "Cannot replace " + name.string() + " with an item inside it");
-        if (isOccupied(target)) {
-            if (!askOverwrite(name.string()))
-                return false;
-            try {
-                host::remove(target);
-            } catch (const host::HostError &) {
-                // The copy below reports what is still in the way.
-            }
+        if (!isOccupied(target)) {
+            host::copy(source, target);
+            return true;
         }
-        host::copy(source, target);
+        if (!askOverwrite(name.string()))
+            return false;
+        // Copied beside the old item first, which is replaced only by the complete copy.
+        const host::HostFolder folder = host::HostFolder::open(destinationFolder);
+        const std::string temporary = folder.createTemporaryFolder(name.string());
+        folder.removeTree(temporary);
+        host::copy(source, destinationFolder / temporary);
+        try {
+            folder.replace(temporary, name.string());
+        } catch (...) {
+            host::remove(destinationFolder / temporary);
+            throw;
+        }
         return true;
     });
 }

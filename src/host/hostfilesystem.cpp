@@ -1,5 +1,7 @@
 #include "host/hostfilesystem.h"
 
+#include "host/filedescriptor.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,25 +15,11 @@ namespace fs = std::filesystem;
 
 namespace host {
 
-HostError::HostError(fs::path location, std::error_code code)
-    : CoreError(location.empty() ? code.message() : location.string() + ": " + code.message()),
-      m_location(std::move(location)), m_code(code)
-{
-}
-
-HostError::HostError(fs::path location, std::string description)
-    : CoreError(std::move(description)), m_location(std::move(location))
-{
-}
-
 namespace {
-
-std::optional<testing::AtomicWriteStep> g_failingStep;
-int g_failingError = EIO;
 
 [[noreturn]] void throwError(int errorNumber, const fs::path &location)
 {
-    throw HostError(location, std::error_code(errorNumber, std::generic_category()));
+    throwSystemError(errorNumber, location);
 }
 
 [[noreturn]] void throwLastError(const fs::path &location)
@@ -43,100 +31,6 @@ void throwIf(const std::error_code &code, const fs::path &location)
 {
     if (code)
         throw HostError(location, code);
-}
-
-// True, with errno set, when a test has asked this step to fail.
-bool injectedFailure(testing::AtomicWriteStep step)
-{
-    if (g_failingStep != step)
-        return false;
-    errno = g_failingError;
-    return true;
-}
-
-// An open file descriptor that is closed on every path out of a scope. Its failures are about
-// the location it was opened for.
-class FileDescriptor
-{
-public:
-    FileDescriptor(int fd, fs::path location) : m_fd(fd), m_location(std::move(location)) {}
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    // Throws the error errno holds.
-    [[noreturn]] void fail() const { throwLastError(m_location); }
-    // Closes now so that a failing close, which can report a lost write, is seen.
-    void close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0)
-            fail();
-    }
-
-    void writeAll(ByteView data) const
-    {
-        while (!data.empty()) {
-            const ssize_t written = ::write(m_fd, data.data(), data.size());
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail();
-            }
-            data = data.subspan(std::size_t(written));
-        }
-    }
-
-    // Reads into buffer until it is full or the file ends; returns the bytes read.
-    std::size_t readInto(std::uint8_t *buffer, std::size_t size) const
-    {
-        std::size_t filled = 0;
-        while (filled < size) {
-            const ssize_t got = ::read(m_fd, buffer + filled, size - filled);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail();
-            }
-            if (got == 0)
-                break;
-            filled += std::size_t(got);
-        }
-        return filled;
-    }
-
-private:
-    int m_fd;
-    fs::path m_location;
-};
-
-// Permissions for the replacement: those of the file it replaces, or those a new file gets.
-mode_t replacementMode(const fs::path &target)
-{
-    struct stat info;
-    if (::stat(target.c_str(), &info) == 0)
-        return info.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Without this the rename may not survive a crash. Errors are ignored: the new content is
-// already in place, so reporting a failure now would wrongly say the old file was kept.
-void syncFolder(const fs::path &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 bool isInside(const fs::path &inner, const fs::path &outer)
@@ -153,10 +47,6 @@ bool occupied(const fs::path &location)
     return fs::exists(fs::symlink_status(location, ignored));
 }
 
-} // namespace
-
-namespace {
-
 // Non-blocking, so that opening a FIFO cannot hang; only regular files are read.
 int openRegularFile(const fs::path &location, std::uint64_t &size)
 {
@@ -170,7 +60,7 @@ int openRegularFile(const fs::path &location, std::uint64_t &size)
     if (S_ISDIR(info.st_mode))
         throwError(EISDIR, location);
     if (!S_ISREG(info.st_mode))
-        throw HostError(location, location.string() + ": Not a regular file");
+        throw HostError(location, "Not a regular file: " + quoted(location));
     size = std::uint64_t(info.st_size);
     return file.release();
 }
@@ -218,39 +108,24 @@ std::uint64_t fileSize(const fs::path &location)
     return size;
 }
 
-void writeFileAtomically(const fs::path &location, ByteView data)
+Bytes readFileUpTo(const fs::path &location, std::uint64_t limit)
 {
-    std::error_code ignored;
-    // Replace what a link points to, not the link itself.
-    const fs::path target =
-        fs::is_symlink(location, ignored) ? fs::weakly_canonical(location, ignored) : location;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    // A hidden name in the same folder, so that the rename cannot cross file systems.
-    std::string temporary =
-        (folder / ("." + target.filename().string().substr(0, 100) + ".XXXXXX")).string();
-    if (injectedFailure(testing::AtomicWriteStep::createTemporary))
-        throwLastError(location);
-    // Failures are about the file being replaced, not the temporary one.
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC), location);
-    if (file.get() < 0)
-        file.fail();
-    try {
-        if (::fchmod(file.get(), replacementMode(target)) != 0)
-            file.fail();
-        if (injectedFailure(testing::AtomicWriteStep::write))
-            file.fail();
-        file.writeAll(data);
-        if (injectedFailure(testing::AtomicWriteStep::flush) || ::fsync(file.get()) != 0)
-            file.fail();
-        file.close();
-        if (injectedFailure(testing::AtomicWriteStep::rename) ||
-            ::rename(temporary.c_str(), target.c_str()) != 0)
-            throwLastError(location);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+    std::uint64_t size = 0;
+    FileDescriptor file(openRegularFile(location, size), location);
+    // The size may change while the file is read: read in pieces, never past the limit.
+    const std::uint64_t wanted = limit + 1;
+    Bytes data;
+    data.reserve(std::size_t(std::min(size, wanted)));
+    std::uint8_t chunk[65536];
+    while (data.size() < wanted) {
+        const auto piece =
+            std::size_t(std::min<std::uint64_t>(sizeof chunk, wanted - data.size()));
+        const std::size_t got = file.readInto(chunk, piece);
+        data.insert(data.end(), chunk, chunk + got);
+        if (got < piece)
+            break;
     }
-    syncFolder(folder);
+    return data;
 }
 
 void writeFile(const fs::path &location, ByteView data)
@@ -266,6 +141,16 @@ void writeFile(const fs::path &location, ByteView data)
 bool exists(const fs::path &location)
 {
     return occupied(location);
+}
+
+void requireItem(const fs::path &location)
+{
+    struct stat info;
+    if (::lstat(location.c_str(), &info) == 0)
+        return;
+    if (errno == ENOENT || errno == ENOTDIR)
+        throw HostError(location, "File not found: " + quoted(location));
+    throwLastError(location);
 }
 
 std::optional<bool> isDirectory(const fs::path &location)
@@ -355,15 +240,5 @@ fs::path temporaryDirectory()
     throwIf(code, folder);
     return folder;
 }
-
-namespace testing {
-
-void failAtomicWriteAt(std::optional<AtomicWriteStep> step, int errorNumber)
-{
-    g_failingStep = step;
-    g_failingError = errorNumber;
-}
-
-} // namespace testing
 
 } // namespace host

@@ -42,10 +42,17 @@ void DiskImage::writeSector(std::int64_t n, ByteView data)
 namespace {
 
 // Whatever fails while a container is produced or written reaches the caller as an ioError.
-template <typename Write> void reportingIOErrors(const Write &write)
+template <typename Write> auto reportingIOErrors(const Write &write)
 {
     try {
-        write();
+        return write();
+    } catch (const host::HostError &e) {
+        // Refusals before anything was written say what the user must do about them.
+        if (e.reason() == host::HostErrorReason::readOnly ||
+            e.reason() == host::HostErrorReason::inUse ||
+            e.reason() == host::HostErrorReason::changedOnDisk)
+            throw;
+        throw DiskImageError::ioError(e.what());
     } catch (const DiskImageError &e) {
         throw DiskImageError::ioError(e.description());
     } catch (const std::exception &e) {
@@ -57,20 +64,25 @@ template <typename Write> void reportingIOErrors(const Write &write)
 
 void DiskImage::save(const std::filesystem::path &filePath)
 {
-    reportingIOErrors([&] { writeContainer(filePath); });
+    const bool backToSource = !m_sourcePath.empty() && filePath == m_sourcePath;
+    const auto unchangedSince = backToSource ? m_sourceStamp : std::nullopt;
+    m_sourceStamp = reportingIOErrors([&] { return writeContainer(filePath, unchangedSince); });
     m_sourcePath = filePath;
     m_format = containerFormat();
     m_modified = false;
 }
 
-void DiskImage::saveContainerBytes(const std::filesystem::path &filePath, ByteView bytes)
+host::FileStamp DiskImage::saveContainerBytes(const std::filesystem::path &filePath,
+                                              ByteView bytes)
 {
-    reportingIOErrors([&] { host::writeFileAtomically(filePath, bytes); });
+    return reportingIOErrors([&] { return host::writeFileAtomically(filePath, bytes); });
 }
 
-void DiskImage::writeContainer(const std::filesystem::path &filePath) const
+host::FileStamp
+DiskImage::writeContainer(const std::filesystem::path &filePath,
+                          const std::optional<host::FileStamp> &unchangedSince) const
 {
-    host::writeFileAtomically(filePath, containerBytes());
+    return host::writeFileAtomically(filePath, containerBytes(), unchangedSince);
 }
 
 ByteView DiskImage::sectorData() const

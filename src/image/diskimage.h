@@ -1,10 +1,12 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "host/filestamp.h"
 #include "image/diskgeometry.h"
 #include "image/diskimageformat.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class SectorJournal;
@@ -33,6 +35,10 @@ public:
     // Empty for a new blank disk.
     const std::filesystem::path &sourcePath() const { return m_sourcePath; }
     void setSourcePath(std::filesystem::path filePath) { m_sourcePath = std::move(filePath); }
+    // The source file as it was read or last saved; a save back to it is refused once the file
+    // there is another. Nothing for a new disk, or to let a save replace whatever is there.
+    const std::optional<host::FileStamp> &sourceStamp() const { return m_sourceStamp; }
+    void setSourceStamp(std::optional<host::FileStamp> stamp) { m_sourceStamp = stamp; }
 
     // Throws DiskImageError::sectorOutOfRange. Virtual so that tests can record or fail
     // sector access.
@@ -41,12 +47,15 @@ public:
     // write overwrites.
     virtual void writeSector(std::int64_t n, ByteView data);
 
-    // Writes the whole container atomically; any failure is an ioError and changes nothing here.
+    // Writes the whole container atomically; any failure is an ioError and changes nothing here,
+    // except the refusals of a file that is read-only, locked or (when it is the source and its
+    // stamp is known) changed since it was read: those are the HostErrors saying so.
     // Afterwards the image stands for that file, in containerFormat().
     void save(const std::filesystem::path &filePath);
     // Writes a container file that no image holds, such as another container's encoding of
-    // these sectors, with the same guarantees and errors as save().
-    static void saveContainerBytes(const std::filesystem::path &filePath, ByteView bytes);
+    // these sectors, with the same guarantees and errors as save(); returns the file's stamp.
+    static host::FileStamp saveContainerBytes(const std::filesystem::path &filePath,
+                                              ByteView bytes);
     // All sectors concatenated: totalBytes long.
     Bytes rawData() const;
     // Writes every sector from data, which holds at least totalBytes.
@@ -61,8 +70,11 @@ protected:
     DiskImage(DiskGeometry geometry, Bytes raw, DiskImageFormat format);
     const Bytes &raw() const { return m_raw; }
     Bytes &raw() { return m_raw; }
-    // Writes the container file for the current sectors; save() reports its failures.
-    virtual void writeContainer(const std::filesystem::path &filePath) const;
+    // Writes the container file for the current sectors, refused unless the file there has the
+    // stamp given; save() reports its failures.
+    virtual host::FileStamp
+    writeContainer(const std::filesystem::path &filePath,
+                   const std::optional<host::FileStamp> &unchangedSince) const;
 
 private:
     friend class SectorJournal;
@@ -74,4 +86,5 @@ private:
     bool m_modified = false;
     std::filesystem::path m_sourcePath;
     SectorJournal *m_journal = nullptr;
+    std::optional<host::FileStamp> m_sourceStamp;
 };

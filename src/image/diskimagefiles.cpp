@@ -55,7 +55,11 @@ std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
 
 std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath)
 {
-    return load(filePath, [&] { return ContainerSource::ofFile(filePath); });
+    // Taken first: a change while the file is read shows as a change at the next save.
+    const auto stamp = host::fileStamp(filePath);
+    auto image = load(filePath, [&] { return ContainerSource::ofFile(filePath); });
+    image->setSourceStamp(stamp);
+    return image;
 }
 
 std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &filePath,
@@ -110,6 +114,7 @@ std::shared_ptr<DiskImage> saveDiskImageAs(const std::shared_ptr<DiskImage> &ima
     auto saved = blankDiskImage(requireWritableFormat(filePath), image->geometry());
     saved->writeAll(image->sectorData());
     saved->setSourcePath(filePath);
+    saved->setSourceStamp(host::fileStamp(filePath));
     saved->setModified(false);
     return saved;
 }

@@ -65,7 +65,9 @@ std::unique_ptr<STDiskImage> STDiskImage::decode(Bytes file, Origin origin)
     return std::make_unique<STDiskImage>(*geometry, std::move(file), origin);
 }
 
-void STDiskImage::writeContainer(const std::filesystem::path &filePath) const
+host::FileStamp
+STDiskImage::writeContainer(const std::filesystem::path &filePath,
+                            const std::optional<host::FileStamp> &unchangedSince) const
 {
-    host::writeFileAtomically(filePath, raw());
+    return host::writeFileAtomically(filePath, raw(), unchangedSince);
 }

@@ -34,7 +34,9 @@ public:
 
 protected:
     // The buffer is the file: written as it stands, without a copy.
-    void writeContainer(const std::filesystem::path &filePath) const override;
+    host::FileStamp
+    writeContainer(const std::filesystem::path &filePath,
+                   const std::optional<host::FileStamp> &unchangedSince) const override;
 
 private:
     Origin m_origin;

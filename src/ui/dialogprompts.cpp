@@ -1,5 +1,6 @@
 #include "ui/dialogprompts.h"
 
+#include "ui/alert.h"
 #include "ui/openpanel.h"
 #include "ui/overwritedialog.h"
 #include "ui/readonlyformatdialog.h"
@@ -25,6 +26,23 @@ bool DialogPrompts::askOverwrite(const QString &fileName)
 std::optional<QString> DialogPrompts::askText(const TextInputRequest &request)
 {
     return TextInputDialog::show(request);
+}
+
+ChangedOnDiskChoice DialogPrompts::askChangedOnDisk(const QString &fileName)
+{
+    switch (Alert::run(Alert::Style::warning, prompttexts::changedOnDisk(fileName))) {
+    case 0:
+        return ChangedOnDiskChoice::reload;
+    case 1:
+        return ChangedOnDiskChoice::overwrite;
+    default:
+        return ChangedOnDiskChoice::cancel;
+    }
+}
+
+bool DialogPrompts::offerSaveAs(const QString &reason)
+{
+    return Alert::run(Alert::Style::warning, prompttexts::saveRefused(reason)) == 0;
 }
 
 std::optional<QString> DialogPrompts::chooseFileToOpen()

@@ -10,6 +10,8 @@ public:
     void showReadOnlyNotice(const QString &formatName) override;
     bool askOverwrite(const QString &fileName) override;
     std::optional<QString> askText(const TextInputRequest &request) override;
+    ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) override;
+    bool offerSaveAs(const QString &reason) override;
     std::optional<QString> chooseFileToOpen() override;
     std::optional<QString> chooseFileToSave(const QString &suggestedName) override;
 };

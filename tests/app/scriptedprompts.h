@@ -10,11 +10,11 @@
 
 // Answers every question from a script and records it, so that a test states exactly which
 // questions it expects. Questions are recorded as "discard", "readOnly:DIM", "overwrite:NAME",
-// "text:Title", "open" and "save:SuggestedName".
+// "text:Title", "open", "save:SuggestedName", "changed:FILE" and "saveAs:REASON".
 class ScriptedPrompts : public Prompts
 {
 public:
-    using Answer = std::variant<bool, std::optional<QString>>;
+    using Answer = std::variant<bool, std::optional<QString>, ChangedOnDiskChoice>;
 
     ~ScriptedPrompts() override
     {
@@ -38,6 +38,16 @@ public:
     {
         return nextText("text:" + request.title);
     }
+    ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) override
+    {
+        const auto answer = next("changed:" + fileName);
+        if (!answer || !std::holds_alternative<ChangedOnDiskChoice>(*answer)) {
+            ADD_FAILURE() << "changed:" << fileName.toStdString() << " needs a choice";
+            return ChangedOnDiskChoice::cancel;
+        }
+        return std::get<ChangedOnDiskChoice>(*answer);
+    }
+    bool offerSaveAs(const QString &reason) override { return nextFlag("saveAs:" + reason); }
     std::optional<QString> chooseFileToOpen() override { return nextText("open"); }
     std::optional<QString> chooseFileToSave(const QString &suggestedName) override
     {

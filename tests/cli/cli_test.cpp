@@ -231,10 +231,11 @@ TEST_F(Cli, FailedCommandsSaveNothing)
     writeFileText(dir.path() / "small.txt", "fits");
     writeFileText(dir.path() / "huge.bin", std::string(800000, 'x'));
 
-    expectError(runTool({"put", path, dir / "small.txt", dir / "huge.bin"}), 1, "Disk is full");
+    expectError(runTool({"put", path, dir / "small.txt", dir / "huge.bin"}), 1,
+                "Disk is full: '" + (dir / "huge.bin").string() + "'");
     expectError(runTool({"rm", path, "/README.TXT", "/NOPE"}), 1, "File not found: /NOPE");
     expectError(runTool({"put", path, dir / "missing.txt"}), 1,
-                "File not found: " + (dir / "missing.txt").string());
+                "File not found: '" + (dir / "missing.txt").string() + "'");
     expectError(runTool({"mkdir", path, "/X/Y"}), 1, "File not found: /X");
     expectError(runTool({"put", path, dir / "small.txt", "--to", "/README.TXT"}), 1,
                 "/README.TXT is not a directory");
@@ -406,7 +407,8 @@ TEST_F(Cli, PutDoesNotFollowLinksToFolders)
     writeFileText(dir.path() / "host" / "tree" / "file.txt", "f");
     fs::create_directory_symlink("..", dir.path() / "host" / "tree" / "up");
     const CliResult put = runTool({"put", path, dir / "host/tree"});
-    EXPECT_EQ(put.status, 0);
+    // The rest is copied, but not everything that was asked for.
+    EXPECT_EQ(put.status, 1);
     EXPECT_EQ(put.err, "Skipped link to a folder: " + (dir / "host/tree/up").string() + "\n");
     EXPECT_EQ(runTool({"ls", path, "-R"}).out, "TREE/\nTREE/FILE.TXT\n");
 }

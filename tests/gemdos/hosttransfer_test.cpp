@@ -124,8 +124,12 @@ TEST(HostTransfer, UnreadableHostItemCostsNoEntry)
     fs::create_symlink("nowhere", host.path() / "readme.txt");
     const hosttransfer::Report report = hosttransfer::importItem(
         *disk.fs, host.path() / "readme.txt", 0, [](const std::string &) { return true; });
+    // Named as a problem; the copy of whatever else was asked for goes on.
     EXPECT_FALSE(report.complete);
-    EXPECT_THROW(report.rethrowFailure(), host::HostError);
+    EXPECT_FALSE(report.failure);
+    EXPECT_EQ(report.problems,
+              std::vector<std::string>{"No such file or directory: '" +
+                                       (host.path() / "readme.txt").string() + "'"});
     EXPECT_EQ(textOf(disk.fs->readFile(rootEntry(*disk.fs, "README.TXT"))),
               textOf(patternBytes(100, 1)));
 }
@@ -362,3 +366,85 @@ TEST(HostTransfer, HostCopyRefusesAFolderIntoItself)
 }
 
 } // namespace
+
+TEST(HostTransfer, ReplacingOnTheHostKeepsTheOldItemUntilTheNewOneIsComplete)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto games = disk.fs->createDirectory("GAMES", 0);
+    disk.fs->writeFile("A.PRG", patternBytes(3000, 1), games.startCluster);
+    // A file whose size claims more clusters than its chain holds: reading it fails.
+    const auto damaged = disk.fs->writeFile("BAD.DAT", Bytes{'x'}, games.startCluster);
+    putEntry(*disk.image, damaged.directorySector, damaged.directoryOffset, "BAD.DAT", 0x20,
+             damaged.startCluster, 100000);
+    disk.remount();
+    writeFileText(host.path() / "GAMES" / "SAVED.SAV", "my only copy");
+    writeFileText(host.path() / "BAD.DAT", "old host file");
+    const auto yes = [](const std::string &) { return true; };
+
+    const auto folderReport =
+        hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "GAMES"), host.path(), yes);
+    const auto fileReport = hosttransfer::extractEntry(
+        *disk.fs,
+        gemdostree::findByName(disk.fs->listDirectory(games.startCluster), "BAD.DAT").value(),
+        host.path(), yes);
+
+    for (const auto *report : {&folderReport, &fileReport}) {
+        EXPECT_FALSE(report->complete);
+        EXPECT_THROW(report->rethrowFailure(), GEMDOSError);
+    }
+    EXPECT_EQ(treeOf(host.path()),
+              (std::vector<std::string>{"BAD.DAT", "GAMES/", "GAMES/SAVED.SAV"}));
+    EXPECT_EQ(readFileText(host.path() / "GAMES" / "SAVED.SAV"), "my only copy");
+    EXPECT_EQ(readFileText(host.path() / "BAD.DAT"), "old host file");
+}
+
+TEST(HostTransfer, ExtractionNeverWritesThroughLinksAtTheTargetNames)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto games = disk.fs->createDirectory("GAMES", 0);
+    disk.fs->writeFile("A.PRG", Bytes{'a'}, games.startCluster);
+    disk.fs->writeFile("B.TXT", Bytes{'b'}, 0);
+    writeFileText(host.path() / "outside" / "A.PRG", "outside");
+    writeFileText(host.path() / "outside" / "target.txt", "outside");
+    fs::create_directories(host.path() / "dest");
+    fs::create_directory_symlink(host.path() / "outside", host.path() / "dest" / "GAMES");
+    fs::create_symlink(host.path() / "outside" / "target.txt", host.path() / "dest" / "B.TXT");
+
+    for (const GEMDOSEntry &entry : disk.fs->listRootDirectory())
+        EXPECT_TRUE(hosttransfer::extractEntry(*disk.fs, entry, host.path() / "dest",
+                                               [](const std::string &) { return true; })
+                        .complete);
+
+    EXPECT_EQ(treeOf(host.path() / "dest"),
+              (std::vector<std::string>{"B.TXT", "GAMES/", "GAMES/A.PRG"}));
+    EXPECT_EQ(readFileText(host.path() / "dest" / "B.TXT"), "b");
+    EXPECT_EQ(readFileText(host.path() / "outside" / "A.PRG"), "outside");
+    EXPECT_EQ(readFileText(host.path() / "outside" / "target.txt"), "outside");
+}
+
+TEST(HostTransfer, ImportMeasuresAFileAgainstTheFreeSpaceBeforeReadingIt)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    {
+        std::ofstream sparse(host.path() / "huge.bin");
+    }
+    fs::resize_file(host.path() / "huge.bin", std::uintmax_t(100) << 30);
+    const auto free = std::size_t(disk.fs->freeSpace());
+
+    const auto huge = hosttransfer::importItem(*disk.fs, host.path() / "huge.bin", 0, kNeverAsked);
+    EXPECT_EQ(huge.failureText(), "Disk is full");
+    EXPECT_TRUE(imageTree(*disk.fs).empty());
+
+    // A file that fills the disk fits; so does one replacing it, counting the space it frees.
+    writeFileBytes(host.path() / "full.bin", patternBytes(free, 3));
+    EXPECT_TRUE(
+        hosttransfer::importItem(*disk.fs, host.path() / "full.bin", 0, kNeverAsked).complete);
+    writeFileBytes(host.path() / "full.bin", patternBytes(free - 10, 4));
+    EXPECT_TRUE(hosttransfer::importItem(*disk.fs, host.path() / "full.bin", 0, [](auto &) {
+                    return true;
+                }).complete);
+    EXPECT_EQ(disk.fs->readFile(rootEntry(*disk.fs, "FULL.BIN")), patternBytes(free - 10, 4));
+}

@@ -1,9 +1,12 @@
 #include "host/hostfilesystem.h"
+#include "support/childprocess.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using host::testing::AtomicWriteStep;
@@ -26,8 +29,8 @@ std::string hostErrorText(const std::function<void()> &operation)
 // The text of a system error about the item at location.
 std::string systemText(int errorNumber, const fs::path &location)
 {
-    return location.string() + ": " +
-           std::error_code(errorNumber, std::generic_category()).message();
+    return std::error_code(errorNumber, std::generic_category()).message() + ": '" +
+           location.string() + "'";
 }
 
 class HostFileSystem : public ::testing::Test
@@ -142,6 +145,44 @@ TEST_F(HostFileSystem, ReadRefusesWhatIsNotARegularFile)
               systemText(EISDIR, folder / "dir"));
     // Must not wait for a writer.
     EXPECT_THROW(host::readFile(folder / "fifo"), host::HostError);
+}
+
+TEST_F(HostFileSystem, BoundedReadStopsOneByteAfterTheLimit)
+{
+    writeFileBytes(folder / "small", kNew);
+    // Sparse: reading it whole would take gigabytes.
+    {
+        std::ofstream big(folder / "big");
+    }
+    fs::resize_file(folder / "big", std::uintmax_t(100) << 30);
+
+    EXPECT_EQ(host::readFileUpTo(folder / "small", kNew.size()), kNew);
+    EXPECT_EQ(host::readFileUpTo(folder / "small", 3), Bytes(kNew.begin(), kNew.begin() + 4));
+    EXPECT_EQ(host::readFileUpTo(folder / "big", 100000).size(), 100001u);
+}
+
+TEST_F(HostFileSystem, RequireItemTellsMissingFromUnreachable)
+{
+    writeFileBytes(folder / "J" / "locked" / "x.txt", kOld);
+    EXPECT_EQ(hostErrorText([&] { host::requireItem(folder / "J" / "missing.txt"); }),
+              "File not found: '" + (folder / "J" / "missing.txt").string() + "'");
+    EXPECT_EQ(hostErrorText([&] { host::requireItem(folder / "J" / "locked" / "x.txt"); }),
+              "no error");
+
+    ASSERT_EQ(chmod((folder / "J" / "locked").c_str(), 0), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    const auto status = runAsNobody([&] {
+        if (::chdir(folder.path().c_str()) != 0)
+            return 2;
+        return hostErrorText([] { host::requireItem("J/locked/x.txt"); }) ==
+                       "Permission denied: 'J/locked/x.txt'"
+                   ? 0
+                   : 1;
+    });
+    chmod((folder / "J" / "locked").c_str(), 0755);
+    if (!status)
+        GTEST_SKIP() << "needs root to act as a user who may not enter the folder";
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(HostFileSystem, ExistsAndIsDirectory)

@@ -314,7 +314,7 @@ TEST(MSADiskImage, LoadAndSaveThroughFiles)
     EXPECT_EQ(loadDiskImage(folder / "copy.msa")->readSector(100), Bytes(512, 0x77));
 
     EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "none.msa"); }),
-              "I/O error: " + (folder / "none.msa").string() + ": No such file or directory");
+              "I/O error: No such file or directory: '" + (folder / "none.msa").string() + "'");
 }
 
 TEST(MSADiskImage, ConvertingARawImageKeepsEverySector)

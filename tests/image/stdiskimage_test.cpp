@@ -176,11 +176,11 @@ TEST_F(STDiskImageFiles, RefusedFiles)
     const auto missing = errorOf([&] { loadDiskImage(folder / "missing.st"); });
     EXPECT_EQ(missing.kind(), DiskImageError::Kind::ioError);
     EXPECT_EQ(missing.description(),
-              "I/O error: " + (folder / "missing.st").string() + ": No such file or directory");
+              "I/O error: No such file or directory: '" + (folder / "missing.st").string() + "'");
 
     std::filesystem::create_directory(folder / "folder.st");
     EXPECT_EQ(errorOf([&] { loadDiskImage(folder / "folder.st"); }).description(),
-              "I/O error: " + (folder / "folder.st").string() + ": Is a directory");
+              "I/O error: Is a directory: '" + (folder / "folder.st").string() + "'");
 
     std::filesystem::resize_file(folder / "odd.st", kMaxImageBytes + 512);
     EXPECT_EQ(errorOf([&] { loadDiskImage(folder / "odd.st"); }).kind(),
@@ -215,7 +215,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
     }
     EXPECT_EQ(errorOf([&] { image->save(folder / "dir.st"); }).description(),
-              "I/O error: " + (folder / "dir.st").string() + ": Is a directory");
+              "I/O error: Is a directory: '" + (folder / "dir.st").string() + "'");
 
     using host::testing::AtomicWriteStep;
     for (const auto step : {AtomicWriteStep::createTemporary, AtomicWriteStep::write,
@@ -223,7 +223,7 @@ TEST_F(STDiskImageFiles, FailedSaveChangesNothing)
         SCOPED_TRACE(int(step));
         host::testing::failAtomicWriteAt(step, ENOSPC);
         EXPECT_EQ(errorOf([&] { image->save(folder / "disk.st"); }).description(),
-                  "I/O error: " + (folder / "disk.st").string() + ": No space left on device");
+                  "I/O error: No space left on device: '" + (folder / "disk.st").string() + "'");
         EXPECT_TRUE(image->isModified());
         EXPECT_EQ(image->sourcePath(), folder / "disk.st");
         EXPECT_EQ(readFileBytes(folder / "disk.st"), old);

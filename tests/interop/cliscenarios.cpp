@@ -89,7 +89,8 @@ fs::path fullDiskWithCli(const fs::path &work)
     writeFileText(work / "LAST.TXT", "x");
     writeFileText(work / "MORE.TXT", "y");
     EXPECT_EQ(runTool({"put", full, work / "fill.bin", work / "LAST.TXT"}).status, 0);
-    EXPECT_EQ(runTool({"put", full, work / "MORE.TXT"}).err, "Disk is full\n");
+    EXPECT_EQ(runTool({"put", full, work / "MORE.TXT"}).err,
+              "Disk is full: '" + (work / "MORE.TXT").string() + "'\n");
     return full;
 }
 
@@ -106,7 +107,7 @@ fs::path fullRootWithCli(const fs::path &work)
     EXPECT_EQ(runTool(put).status, 0);
     writeFileText(work / "MORE.TXT", "y");
     EXPECT_EQ(runTool({"put", root, work / "MORE.TXT"}).err,
-              "Directory is full (max entries reached)\n");
+              "Directory is full (max entries reached): '" + (work / "MORE.TXT").string() + "'\n");
     return root;
 }
 

@@ -1,0 +1,235 @@
+#include "host/filesave.h"
+
+#include "host/hosterror.h"
+#include "host/temporaryfile.h"
+
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+namespace {
+
+std::optional<testing::AtomicWriteStep> g_failingStep;
+int g_failingError = EIO;
+
+// True, with errno set, when a test has asked this step to fail.
+bool injectedFailure(testing::AtomicWriteStep step)
+{
+    if (g_failingStep != step)
+        return false;
+    errno = g_failingError;
+    return true;
+}
+
+bool isReadOnly(int folderFd, const std::string &name, const struct stat &info)
+{
+    // Even root, who may write anything, is stopped by a file nobody may write.
+    if ((info.st_mode & 0222) == 0)
+        return true;
+    return ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
+mode_t defaultMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Copies every extended attribute (ACLs among them); false when one cannot be set.
+bool copyAttributes(int from, int to)
+{
+    const ssize_t length = ::flistxattr(from, nullptr, 0);
+    if (length <= 0)
+        return length == 0 || errno == ENOTSUP;
+    std::string names(std::size_t(length), '\0');
+    const ssize_t listed = ::flistxattr(from, names.data(), names.size());
+    if (listed < 0)
+        return false;
+    names.resize(std::size_t(listed));
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char *name = names.c_str() + at;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0)
+            return false;
+        std::vector<char> value(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+        if (got < 0 || ::fsetxattr(to, name, value.data(), std::size_t(got), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Gives the new file what the old one had; false when something would be lost.
+bool takeOverIdentity(int folderFd, const std::string &name, const struct stat &old, int fd)
+{
+    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After the owner: changing it clears set-user-ID bits.
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        return false;
+    const int oldFd =
+        ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (oldFd < 0)
+        return false; // its attributes cannot be known, so they could be lost
+    const bool copied = copyAttributes(oldFd, fd);
+    ::close(oldFd);
+    return copied;
+}
+
+FileStamp finish(FileDescriptor &file, bool fail)
+{
+    if (fail || ::fsync(file.get()) != 0)
+        file.fail();
+    const auto stamp = fileStampOf(file.get());
+    if (!stamp)
+        file.fail();
+    file.close();
+    return *stamp;
+}
+
+// Without this the rename may not survive a crash. Errors are ignored: the new content is
+// already in place, so reporting a failure now would wrongly say the old file was kept.
+void syncFolder(int folderFd)
+{
+    ::fsync(folderFd);
+}
+
+Bytes readWhole(const FileDescriptor &file, std::uint64_t size)
+{
+    Bytes content(static_cast<std::size_t>(size));
+    content.resize(file.readInto(content.data(), content.size()));
+    return content;
+}
+
+void overwrite(const FileDescriptor &file, ByteView data)
+{
+    if (::lseek(file.get(), 0, SEEK_SET) < 0)
+        file.fail();
+    file.writeAll(data);
+    if (::ftruncate(file.get(), off_t(data.size())) != 0 || ::fsync(file.get()) != 0)
+        file.fail();
+}
+
+// The new content written into the existing file, with the old content kept beside it until
+// the write is done.
+FileStamp copyBack(int folderFd, const fs::path &folder, const std::string &name,
+                   const fs::path &location, ByteView data)
+{
+    FileDescriptor file(::openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC),
+                        location);
+    if (!file.isOpen())
+        file.fail();
+    const auto before = fileStampOf(file.get());
+    if (!before)
+        file.fail();
+    const Bytes old = readWhole(file, before->size);
+    TemporaryFile backup(folderFd, folder, name, location);
+    backup.file().writeAll(old);
+    if (::fsync(backup.file().get()) != 0)
+        backup.file().fail();
+    try {
+        if (injectedFailure(testing::AtomicWriteStep::copyBack))
+            file.fail();
+        overwrite(file, data);
+    } catch (const HostError &failure) {
+        try {
+            overwrite(file, old);
+        } catch (const HostError &) {
+            const fs::path kept = backup.path();
+            backup.keep();
+            throw HostError(location, std::string(failure.what()) +
+                                          "; the old content is kept in " + quoted(kept));
+        }
+        throw;
+    }
+    const auto stamp = fileStampOf(file.get());
+    file.close();
+    return stamp.value_or(FileStamp{});
+}
+
+} // namespace
+
+void requireWritableFile(const fs::path &location)
+{
+    struct stat info;
+    if (::stat(location.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    if (isReadOnly(AT_FDCWD, location.string(), info))
+        throw HostError::readOnly(location);
+}
+
+FileStamp writeFileAtomically(const fs::path &location, ByteView data,
+                              const std::optional<FileStamp> &unchangedSince)
+{
+    std::error_code ignored;
+    // Replace what a link points to, not the link itself.
+    const fs::path target =
+        fs::is_symlink(location, ignored) ? fs::weakly_canonical(location, ignored) : location;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string name = target.filename().string();
+    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), location);
+    if (!folderFd.isOpen())
+        folderFd.fail();
+
+    struct stat old;
+    const bool exists = ::fstatat(folderFd.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        throwSystemError(EISDIR, location);
+    if (exists && !S_ISREG(old.st_mode))
+        throw HostError(location, "Not a regular file: " + quoted(location));
+    if (exists && isReadOnly(folderFd.get(), name, old))
+        throw HostError::readOnly(location);
+    // A file that is gone holds nothing to lose: it is written anew.
+    if (unchangedSince && exists && fileStampFrom(old) != *unchangedSince)
+        throw HostError::changedOnDisk(location);
+
+    // A second name would keep the old content: write into the file itself.
+    bool inPlace = exists && old.st_nlink > 1;
+    if (!inPlace) {
+        if (injectedFailure(testing::AtomicWriteStep::createTemporary))
+            throwSystemError(errno, location);
+        TemporaryFile temporary(folderFd.get(), folder, name, location);
+        FileDescriptor &file = temporary.file();
+        if (exists) {
+            inPlace = !takeOverIdentity(folderFd.get(), name, old, file.get());
+        } else if (::fchmod(file.get(), defaultMode()) != 0) {
+            file.fail();
+        }
+        if (!inPlace) {
+            if (injectedFailure(testing::AtomicWriteStep::write))
+                file.fail();
+            file.writeAll(data);
+            const FileStamp stamp = finish(file, injectedFailure(testing::AtomicWriteStep::flush));
+            if (injectedFailure(testing::AtomicWriteStep::rename))
+                throwSystemError(errno, location);
+            temporary.commitAs(name);
+            syncFolder(folderFd.get());
+            return stamp;
+        }
+    }
+    const FileStamp stamp = copyBack(folderFd.get(), folder, name, location, data);
+    syncFolder(folderFd.get());
+    return stamp;
+}
+
+namespace testing {
+
+void failAtomicWriteAt(std::optional<AtomicWriteStep> step, int errorNumber)
+{
+    g_failingStep = step;
+    g_failingError = errorNumber;
+}
+
+} // namespace testing
+
+} // namespace host
