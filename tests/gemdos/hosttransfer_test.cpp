@@ -435,7 +435,7 @@ TEST(HostTransfer, ImportMeasuresAFileAgainstTheFreeSpaceBeforeReadingIt)
     const auto free = std::size_t(disk.fs->freeSpace());
 
     const auto huge = hosttransfer::importItem(*disk.fs, host.path() / "huge.bin", 0, kNeverAsked);
-    EXPECT_EQ(huge.failureText(), "Disk is full");
+    EXPECT_EQ(huge.failureText(), "Disk is full while writing 'HUGE.BIN'");
     EXPECT_TRUE(imageTree(*disk.fs).empty());
 
     // A file that fills the disk fits; so does one replacing it, counting the space it frees.
