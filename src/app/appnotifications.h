@@ -20,4 +20,6 @@ signals:
     void showSaveAs();
     // A disk was opened or created: the disk pane returns to its root.
     void diskLoaded();
+    // Undo or Redo wrote sectors back: listings are stale, and a folder shown may be gone.
+    void imageRestored();
 };

@@ -6,6 +6,7 @@
 #include "host/filelock.h"
 #include "host/hostfilesystem.h"
 #include "image/diskimagefiles.h"
+#include "image/sectorjournal.h"
 
 #include <QFileInfo>
 
@@ -29,6 +30,7 @@ AppViewModel::AppViewModel(Prompts &prompts, const QString &settingsPath, QObjec
     : DeferredWorkModel(parent), m_prompts(prompts), m_settings(makeSettings(settingsPath)),
       m_recentFiles(*m_settings)
 {
+    connect(&m_history, &EditHistory::changed, this, &AppViewModel::updateDirty);
     loadRecentFiles();
     connect(&m_fileWatcher, &DiskFileWatcher::changedOnDisk, this, [this] {
         post([this] {
@@ -52,10 +54,65 @@ bool AppViewModel::isReadOnlySource() const
 
 void AppViewModel::setDirty(bool dirty)
 {
+    if (!dirty)
+        m_history.setClean();
+    else if (m_history.isClean() && !m_recording) // a recorded step marks it by itself
+        m_history.forgetClean();
+}
+
+void AppViewModel::updateDirty()
+{
+    const bool dirty = !m_history.isClean();
     if (m_dirty == dirty)
         return;
     m_dirty = dirty;
     emit isDirtyChanged();
+}
+
+void AppViewModel::recordEdit(const QString &name, const std::function<void()> &work)
+{
+    if (!m_image || m_recording) {
+        work();
+        return;
+    }
+    SectorJournal journal(*m_image);
+    m_recording = true;
+    const auto keep = [&] {
+        m_recording = false;
+        m_history.push(name, journal.finish());
+    };
+    try {
+        work();
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
+}
+
+void AppViewModel::undo()
+{
+    post([this] { restoreStep([this](DiskImage &image) { m_history.undo(image); }); });
+}
+
+void AppViewModel::redo()
+{
+    post([this] { restoreStep([this](DiskImage &image) { m_history.redo(image); }); });
+}
+
+void AppViewModel::restoreStep(const std::function<void(DiskImage &)> &walk)
+{
+    if (!m_image)
+        return;
+    try {
+        walk(*m_image);
+        // The mounted volume holds the allocation table the step may have changed.
+        m_filesystem = std::make_shared<GEMDOSFilesystem>(m_image);
+    } catch (const std::exception &error) {
+        reportError(QString::fromUtf8(error.what()));
+    }
+    emit diskChanged();
+    emit m_notifications.imageRestored();
 }
 
 void AppViewModel::setShowError(bool show)
@@ -138,7 +195,7 @@ void AppViewModel::loadDocument(const QString &path)
         return;
     }
     setDocument(std::move(image), std::move(filesystem), path);
-    setDirty(false);
+    m_history.clear();
     addToRecentFiles(path);
     setLoading(false);
     emit m_notifications.diskLoaded();
@@ -177,7 +234,8 @@ void AppViewModel::installNewDisk(std::shared_ptr<DiskImage> image,
                                   std::shared_ptr<GEMDOSFilesystem> filesystem)
 {
     setDocument(std::move(image), std::move(filesystem), QString());
-    setDirty(true);
+    m_history.clear();
+    m_history.forgetClean();
     emit m_notifications.diskLoaded();
 }
 
@@ -276,7 +334,7 @@ void AppViewModel::closeDisk()
         if (!confirmDiscardIfDirty())
             return;
         setDocument(nullptr, nullptr, QString());
-        setDirty(false);
+        m_history.clear();
     });
 }
 

@@ -3,12 +3,14 @@
 #include "app/appnotifications.h"
 #include "app/deferredworkmodel.h"
 #include "app/diskfilewatcher.h"
+#include "app/edithistory.h"
 #include "app/recentfiles.h"
 #include "image/diskgeometry.h"
 
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class DiskImage;
@@ -50,8 +52,21 @@ public:
     // True when the image came from a .dim or .ahd file, which is never written back.
     bool isReadOnlySource() const;
 
+    // Unsaved changes: the history is away from the position that matches the file.
     bool isDirty() const { return m_dirty; }
+    // True marks a change the history does not hold; false makes the current position the
+    // saved one.
     void setDirty(bool dirty);
+
+    // The steps Undo and Redo walk; emptied whenever another disk is opened, created or closed.
+    EditHistory &history() { return m_history; }
+    // Runs work, which writes to the image, and keeps all that it wrote as one step named after
+    // what the user did, also when it fails part-way (the failure goes on to the caller).
+    // Inside another recording it adds to that step.
+    void recordEdit(const QString &name, const std::function<void()> &work);
+    // Later: takes back or makes again the latest step and mounts the volume anew.
+    void undo();
+    void redo();
 
     // Empty while there is none.
     const QString &errorMessage() const { return m_errorMessage; }
@@ -115,6 +130,8 @@ private:
     void installNewDisk(std::shared_ptr<DiskImage> image,
                         std::shared_ptr<GEMDOSFilesystem> filesystem);
     void writeDocument(const QString &path);
+    void restoreStep(const std::function<void(DiskImage &)> &walk);
+    void updateDirty();
     void saveToSource(bool overwriteChanges);
     // Answers a change of the open file on disk as the user chooses; false for cancel.
     bool resolveChangeOnDisk(bool saving);
@@ -127,6 +144,8 @@ private:
     std::shared_ptr<DiskImage> m_image;
     std::shared_ptr<GEMDOSFilesystem> m_filesystem;
     QString m_sourcePath;
+    EditHistory m_history;
+    bool m_recording = false;
     bool m_dirty = false;
     QString m_errorMessage;
     bool m_showError = false;

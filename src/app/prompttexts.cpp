@@ -151,4 +151,21 @@ QString savePanelExtension(int formatIndex)
     return extensionOf(listed ? writable[std::size_t(formatIndex)] : writable.back());
 }
 
+QString savePanelPath(const QString &chosenPath, int formatIndex)
+{
+    const QString extension = savePanelExtension(formatIndex);
+    const qsizetype slash = chosenPath.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = chosenPath.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        return chosenPath + u'.' + extension;
+    const QString typed = chosenPath.mid(dot + 1);
+    if (typed.compare(extension, Qt::CaseInsensitive) == 0)
+        return chosenPath;
+    const bool diskImageExtension =
+        std::any_of(allDiskImageFormats.begin(), allDiskImageFormats.end(), [&](auto format) {
+            return typed.compare(extensionOf(format), Qt::CaseInsensitive) == 0;
+        });
+    return (diskImageExtension ? chosenPath.left(dot) : chosenPath) + u'.' + extension;
+}
+
 } // namespace prompttexts

@@ -50,5 +50,9 @@ QString savePanelInitialName(const QString &suggestedName);
 int savePanelInitialFormat(const QString &suggestedName);
 // The extension of that item's container: "st" for the first, "msa" for any other.
 QString savePanelExtension(int formatIndex);
+// The chosen path with that item's extension: kept when the name ends in it (in any case),
+// put in place of another disk image extension ("DISK.dim" becomes "DISK.st"), otherwise
+// appended ("notes.txt" becomes "notes.txt.st").
+QString savePanelPath(const QString &chosenPath, int formatIndex);
 
 } // namespace prompttexts

@@ -109,13 +109,18 @@ void noteRenamed(ImportLog &log, ShortNaming naming)
         log.renamed.push_back(std::move(naming));
 }
 
-bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster)
+// parentPath is the image path of the folder copied into, below the directory the copy
+// started in; a failed write leaves the path of its entry in the report's stoppedAt.
+bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster,
+                const std::string &parentPath)
 {
     GEMDOSFilesystem &volume = import.volume;
     Problems &problems = import.report.problems;
     // A location the host cannot examine counts as a file; reading it gives the error.
     const bool isFolder = host::isDirectory(hostItem).value_or(false);
-    if (isFolder && isLink(hostItem)) {
+    // A link the user picked is followed; links met inside a folder are not, so no tree can
+    // lead back into itself.
+    if (isFolder && isLink(hostItem) && !parentPath.empty()) {
         problems.push_back("Skipped link to a folder: " + hostItem.string());
         return false;
     }
@@ -133,6 +138,14 @@ bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster)
     const auto ownClash = clash ? import.log.created.find({cluster, clash->displayName()})
                                 : import.log.created.end();
     const bool replaces = clash && ownClash == import.log.created.end();
+    const auto naming = [&](const auto &write) {
+        try {
+            return write();
+        } catch (const GEMDOSError &) {
+            import.report.stoppedAt = parentPath.empty() ? name : parentPath + '\\' + name;
+            throw;
+        }
+    };
     // Read before anything is replaced, so that an unreadable item costs no entry. An item
     // that cannot be read is left out, and the rest goes on.
     Bytes data;
@@ -140,13 +153,17 @@ bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster)
     try {
         if (isFolder) {
             children = host::listDirectory(hostItem);
+            // Name order, so that a copy cut short has done a predictable part.
+            std::sort(children.begin(), children.end());
         } else {
             const VolumeUsage usage = volume.usage();
             const std::uint64_t freed = replaces && !clash->isDirectory()
                                             ? clusterRounded(clash->fileSize, usage.clusterBytes)
                                             : 0;
-            data =
-                readFitting(hostItem, std::uint64_t(usage.freeBytes) + freed, usage.clusterBytes);
+            data = naming([&] {
+                return readFitting(hostItem, std::uint64_t(usage.freeBytes) + freed,
+                                   usage.clusterBytes);
+            });
         }
     } catch (const host::HostError &unreadable) {
         problems.push_back(unreadable.what());
@@ -158,7 +175,7 @@ bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster)
             return false;
         // A file over a file keeps the old one until the new contents are in place.
         if (!isFolder && clash->attributes.isFile()) {
-            const GEMDOSEntry file = volume.replaceFile(*clash, data);
+            const GEMDOSEntry file = naming([&] { return volume.replaceFile(*clash, data); });
             import.log.created[{cluster, file.displayName()}] = hostItem;
             return true;
         }
@@ -173,18 +190,19 @@ bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster)
     }
 
     if (!isFolder) {
-        const GEMDOSEntry file = volume.writeFile(name, data, cluster);
+        const GEMDOSEntry file = naming([&] { return volume.writeFile(name, data, cluster); });
         import.log.created[{cluster, file.displayName()}] = hostItem;
         return true;
     }
-    const GEMDOSEntry folder = volume.createDirectory(name, cluster);
+    const GEMDOSEntry folder = naming([&] { return volume.createDirectory(name, cluster); });
     import.log.created[{cluster, folder.displayName()}] = hostItem;
     const std::vector<fs::path> hidden = hiddenChildren(hostItem);
     import.report.hiddenLeftOut.insert(import.report.hiddenLeftOut.end(), hidden.begin(),
                                        hidden.end());
     bool complete = true;
     for (const fs::path &child : children)
-        complete &= importTree(import, child, folder.startCluster);
+        complete &= importTree(import, child, folder.startCluster,
+                               parentPath.empty() ? name : parentPath + '\\' + name);
     return complete;
 }
 
@@ -300,6 +318,13 @@ std::string Report::failureText() const
         return {};
     try {
         std::rethrow_exception(failure);
+    } catch (const GEMDOSError &error) {
+        if (stoppedAt.empty())
+            return error.what();
+        // The volume names only the entry; the report knows where it lies in the copy.
+        if (error.kind() == GEMDOSError::Kind::diskFull)
+            return GEMDOSError::diskFull(visibleName(stoppedAt)).description();
+        return error.what() + (" while writing '" + visibleName(stoppedAt) + "'");
     } catch (const std::exception &error) {
         return error.what();
     } catch (...) {
@@ -319,7 +344,7 @@ Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
 {
     return reportOf([&](Report &report) {
         Import import{fs, askOverwrite, log, report};
-        return importTree(import, hostItem, directoryCluster);
+        return importTree(import, hostItem, directoryCluster, {});
     });
 }
 

@@ -29,8 +29,11 @@ struct Report
     // Hidden items (names starting with ".") inside copied folders: never copied, by design,
     // so they leave the copy complete, but a move must keep the folder that holds them.
     std::vector<std::filesystem::path> hiddenLeftOut;
+    // The entry a write into the image failed at, below the directory copied into, as in
+    // "MANY\FILE0223"; empty when the failure happened elsewhere.
+    std::string stoppedAt;
 
-    // The failure's text; empty without one.
+    // The failure's text, naming stoppedAt when there is one; empty without a failure.
     std::string failureText() const;
     void rethrowFailure() const;
 };
@@ -59,9 +62,9 @@ struct ImportLog
 // operation created gives the item a unique name with a numeric tail instead; a clash with any
 // other entry asks the question: a no leaves the item out, a yes replaces a file's contents (the
 // old ones stay when the new do not fit) and otherwise deletes the old entry with everything
-// inside it first. Links to folders and special files (pipes, devices) are skipped wherever they
-// are, each one a problem; hidden items are left out and listed. The first failure stops the
-// copy.
+// inside it first. The item itself may be a link to a folder, which is followed; links to
+// folders inside a folder and special files (pipes, devices) are skipped, each one a problem;
+// hidden items are left out and listed. The first failure stops the copy.
 Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
                   std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
                   ImportLog &log);

@@ -2,6 +2,7 @@
 
 #include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
+#include "image/sectorjournal.h"
 
 #include <algorithm>
 
@@ -31,8 +32,10 @@ void DiskImage::writeSector(std::int64_t n, ByteView data)
     requireSector(n);
     if (data.size() != std::size_t(m_geometry.bytesPerSector))
         programError("writeSector needs exactly one sector");
-    std::copy(data.begin(), data.end(),
-              m_raw.begin() + std::ptrdiff_t(n * m_geometry.bytesPerSector));
+    const auto offset = std::size_t(n) * data.size();
+    if (m_journal)
+        m_journal->noteOverwrite(n, ByteView(m_raw).subspan(offset, data.size()));
+    std::copy(data.begin(), data.end(), m_raw.begin() + std::ptrdiff_t(offset));
     m_modified = true;
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class SectorJournal;
+
 // Numbered sectors of one image held wholly in memory, in linear sector order.
 class DiskImage
 {
@@ -43,7 +45,8 @@ public:
     // Throws DiskImageError::sectorOutOfRange. Virtual so that tests can record or fail
     // sector access.
     virtual Bytes readSector(std::int64_t n) const;
-    // data must be exactly one sector long.
+    // data must be exactly one sector long. A journal attached to the image records what the
+    // write overwrites.
     virtual void writeSector(std::int64_t n, ByteView data);
 
     // Writes the whole container atomically; any failure is an ioError and changes nothing here,
@@ -76,6 +79,7 @@ protected:
                    const std::optional<host::FileStamp> &unchangedSince) const;
 
 private:
+    friend class SectorJournal;
     void requireSector(std::int64_t n) const;
 
     DiskGeometry m_geometry;
@@ -83,5 +87,6 @@ private:
     DiskImageFormat m_format;
     bool m_modified = false;
     std::filesystem::path m_sourcePath;
+    SectorJournal *m_journal = nullptr;
     std::optional<host::FileStamp> m_sourceStamp;
 };

@@ -1,9 +1,12 @@
 #include "panes/diskpaneviewmodel.h"
 
 #include "app/appviewmodel.h"
+#include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/gemdostree.h"
+#include "panes/batchsummary.h"
 #include "panes/diskentrydisplay.h"
+#include "panes/listedentries.h"
 #include "panes/listingorder.h"
 
 #include <QCollator>
@@ -35,6 +38,8 @@ DiskPaneViewModel::DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent
             setSelectedEntries({});
             navigateToBreadcrumb(0);
         });
+        connect(&m_app->notifications(), &AppNotifications::imageRestored, this,
+                &DiskPaneViewModel::returnToExistingFolder);
     }
 }
 
@@ -134,23 +139,48 @@ QString DiskPaneViewModel::diskInfoString() const
 
 void DiskPaneViewModel::refresh()
 {
-    const auto fs = filesystem();
-    if (!fs) {
+    if (!filesystem()) {
         setEntries({});
+        setSelectedEntries({});
         return;
     }
     setLoading(true);
-    post([this, fs] {
+    post([this] {
+        // Undo mounts the volume anew, so the one of now may differ from the one of the call.
+        const auto fs = filesystem();
         try {
-            const std::vector<GEMDOSEntry> listed = fs->list(m_currentCluster);
+            const std::vector<GEMDOSEntry> listed =
+                fs ? fs->list(m_currentCluster) : std::vector<GEMDOSEntry>();
             setEntries(sort(QList<GEMDOSEntry>(listed.begin(), listed.end())));
-            // The new ids match nothing selected before, and old slots may have been reused.
-            setSelectedEntries({});
+            setSelectedEntries(
+                selectionrules::stillListed(m_selection, m_entries, listedentries::isSameEntry));
         } catch (const std::exception &error) {
             setErrorMessage(describe(error));
         }
         setLoading(false);
     });
+}
+
+void DiskPaneViewModel::returnToExistingFolder()
+{
+    const auto fs = filesystem();
+    qsizetype deepest = 0;
+    try {
+        while (fs && deepest + 1 < m_breadcrumbs.size()) {
+            const DiskBreadcrumb &next = m_breadcrumbs[deepest + 1];
+            const std::vector<GEMDOSEntry> listed = fs->list(m_breadcrumbs[deepest].cluster);
+            const bool there = std::any_of(listed.begin(), listed.end(), [&](const auto &entry) {
+                return entry.isDirectory() && entry.startCluster == next.cluster &&
+                       displayName(entry) == next.name;
+            });
+            if (!there)
+                break;
+            ++deepest;
+        }
+    } catch (const std::exception &) {
+        // A folder that cannot be listed is no place to stay in.
+    }
+    navigateToBreadcrumb(int(deepest));
 }
 
 void DiskPaneViewModel::openDirectory(const GEMDOSEntry &entry)
@@ -208,47 +238,75 @@ QList<GEMDOSEntry> DiskPaneViewModel::sort(QList<GEMDOSEntry> entries) const
         [](const GEMDOSEntry &entry) { return entry.isDirectory(); }, less);
 }
 
-void DiskPaneViewModel::postEdit(std::function<void(GEMDOSFilesystem &)> work)
+void DiskPaneViewModel::postEdit(const QString &stepName,
+                                 std::function<void(GEMDOSFilesystem &)> work)
 {
-    const auto fs = filesystem();
-    if (!fs)
+    if (!filesystem())
         return;
-    post([this, fs, work = std::move(work)] {
+    post([this, stepName, work = std::move(work)] {
+        const auto fs = filesystem();
+        if (!fs || !m_app)
+            return;
         try {
-            work(*fs);
+            m_app->recordEdit(stepName, [&] { work(*fs); });
         } catch (const std::exception &error) {
             setErrorMessage(describe(error));
         }
+        // Whatever was done before a failure stays done and must be seen.
+        emit diskInfoStringChanged();
+        refresh();
     });
 }
 
+namespace {
+
+// The entry as the directory lists it now; throws fileNotFound when it is gone.
+GEMDOSEntry findAgain(const GEMDOSFilesystem &fs, quint16 directory, const GEMDOSEntry &entry)
+{
+    const auto found = listedentries::findAgain(fs, directory, {entry});
+    if (found.entries.isEmpty())
+        throw GEMDOSError::fileNotFound(entry.displayName());
+    return found.entries.constFirst();
+}
+
+} // namespace
+
 void DiskPaneViewModel::deleteSelected()
 {
-    postEdit([this, selection = m_selection](GEMDOSFilesystem &fs) {
-        for (const GEMDOSEntry &entry : selection)
-            gemdostree::deleteTree(fs, entry);
-        setSelectedEntries({});
-        markDirty();
-        refresh();
+    postEdit(tr("Delete"), [this, selection = m_selection,
+                            directory = m_currentCluster](GEMDOSFilesystem &fs) {
+        const listedentries::Found found = listedentries::findAgain(fs, directory, selection);
+        qsizetype deleted = 0;
+        try {
+            for (const GEMDOSEntry &entry : found.entries) {
+                gemdostree::deleteTree(fs, entry);
+                ++deleted;
+            }
+        } catch (const std::exception &error) {
+            throw std::runtime_error(batchsummary::message(batchsummary::Verb::deleted, deleted,
+                                                           selection.size(), describe(error))
+                                         .toStdString());
+        }
+        if (!found.gone.isEmpty()) {
+            const QString gone = tr("No longer there: %1.").arg(found.gone.join(u", "));
+            throw std::runtime_error(
+                batchsummary::message(batchsummary::Verb::deleted, deleted, selection.size(), gone)
+                    .toStdString());
+        }
     });
 }
 
 void DiskPaneViewModel::rename(const GEMDOSEntry &entry, const QString &newName)
 {
-    // The entry is one of the directory shown now.
-    postEdit([this, entry, newName, directory = m_currentCluster](GEMDOSFilesystem &fs) {
-        fs.rename(entry, newName.toStdString(), directory);
-        markDirty();
-        refresh();
+    postEdit(tr("Rename"), [entry, newName, directory = m_currentCluster](GEMDOSFilesystem &fs) {
+        fs.rename(findAgain(fs, directory, entry), newName.toStdString(), directory);
     });
 }
 
 void DiskPaneViewModel::createDirectory(const QString &name)
 {
-    postEdit([this, name](GEMDOSFilesystem &fs) {
+    postEdit(tr("New Folder"), [this, name](GEMDOSFilesystem &fs) {
         fs.createDirectory(name.toStdString(), m_currentCluster);
-        markDirty();
-        refresh();
     });
 }
 
@@ -256,10 +314,8 @@ void DiskPaneViewModel::moveEntry(const GEMDOSEntry &entry, quint16 intoCluster)
 {
     if (entry.startCluster == intoCluster)
         return;
-    postEdit([this, entry, intoCluster](GEMDOSFilesystem &fs) {
-        gemdostree::moveEntry(fs, entry, intoCluster);
-        markDirty();
-        refresh();
+    postEdit(tr("Move"), [entry, intoCluster, directory = m_currentCluster](GEMDOSFilesystem &fs) {
+        gemdostree::moveEntry(fs, findAgain(fs, directory, entry), intoCluster);
     });
 }
 

@@ -85,7 +85,8 @@ public:
     // "702 KB free of 720 KB · 3 files, 1 dirs · DS 9s/tr – 720 KB", or "No disk loaded".
     QString diskInfoString() const;
 
-    // Later: lists currentCluster as it is when the work runs, and empties the selection.
+    // Later: lists currentCluster as it is when the work runs; the selection keeps the members
+    // still listed.
     void refresh();
     // Enters a directory entry; does nothing for a file.
     void openDirectory(const GEMDOSEntry &entry);
@@ -97,20 +98,26 @@ public:
     // Directories first, then by the sort column; stable.
     QList<GEMDOSEntry> sort(QList<GEMDOSEntry> entries) const;
 
+    // Each edit below is one step of the document's history, and lists the directory again
+    // afterwards, also when it failed part-way. Entries are looked up again when the work runs;
+    // those no longer there are refused.
+
     // Later: removes every selected entry with everything inside it.
     void deleteSelected();
-    // Later: renames an entry; a name already used in the directory shown is refused.
+    // Later: renames an entry of the directory shown; a name already used there is refused.
     void rename(const GEMDOSEntry &entry, const QString &newName);
     // Later: creates a directory in the directory shown when the work runs.
     void createDirectory(const QString &name);
-    // Later: moves an entry (a directory with its tree) into another directory of the image.
-    // A directory dropped on itself stays.
+    // Later: moves an entry of the directory shown (a directory with its tree) into another
+    // directory of the image. A directory dropped on itself stays.
     void moveEntry(const GEMDOSEntry &entry, quint16 intoCluster);
     // A dragged row dropped on a directory row: moves the listed entry with that id, if any.
     void moveEntryWithId(const EntryId &id, quint16 intoCluster);
 
     // Marks the document unsaved after a write to the image; the free space changed with it.
     void markDirty();
+    // Lists the deepest folder of the trail that is still there, after Undo or Redo.
+    void returnToExistingFolder();
 
 signals:
     void entriesChanged();
@@ -124,8 +131,9 @@ signals:
 
 private:
     std::shared_ptr<GEMDOSFilesystem> filesystem() const;
-    // Runs the work later with the file system of now; nothing when there is none.
-    void postEdit(std::function<void(GEMDOSFilesystem &)> work);
+    // Runs the work later, as one step named stepName, with the file system of then; nothing
+    // when there is none.
+    void postEdit(const QString &stepName, std::function<void(GEMDOSFilesystem &)> work);
     void setEntries(QList<GEMDOSEntry> entries);
     void setLoading(bool loading);
     void setCurrentCluster(quint16 cluster);

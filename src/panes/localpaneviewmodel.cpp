@@ -90,6 +90,10 @@ void LocalPaneViewModel::setItems(QList<LocalItem> items)
 {
     m_items = std::move(items);
     emit itemsChanged();
+    // A drag or a command must never take items the pane no longer shows.
+    setSelectedItems(selectionrules::stillListed(
+        m_selection, m_items,
+        [](const LocalItem &a, const LocalItem &b) { return a.path == b.path; }));
 }
 
 void LocalPaneViewModel::reportError(const QString &message)

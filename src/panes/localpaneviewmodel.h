@@ -54,8 +54,8 @@ public:
     // The folder's listing in display order, hidden items left out.
     const QList<LocalItem> &items() const { return m_items; }
 
-    // Members are matched by id and kept in the order they were added. A listing does not
-    // clear the selection, but its new ids match no member of an older one.
+    // Members are matched by id and kept in the order they were added. A new listing keeps
+    // the members whose paths it still shows, with its own ids, and drops the rest.
     const QList<LocalItem> &selectedItems() const { return m_selection; }
     void setSelectedItems(const QList<LocalItem> &items);
     bool isSelected(const QUuid &id) const { return selectionrules::containsId(m_selection, id); }

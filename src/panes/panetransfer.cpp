@@ -11,6 +11,7 @@
 #include "panes/diskpaneviewmodel.h"
 #include "panes/localpaneviewmodel.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -84,6 +85,34 @@ QString summaryOf(const TransferReport &report)
     return lines.join(QLatin1Char('\n'));
 }
 
+QStringList inNameOrder(QStringList paths)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::stable_sort(paths.begin(), paths.end(), [&](const QString &a, const QString &b) {
+        return collator.compare(lastPathComponent(a), lastPathComponent(b)) < 0;
+    });
+    return paths;
+}
+
+QString itemCount(qsizetype count)
+{
+    return count == 1 ? PaneTransfer::tr("1 Item")
+                      : PaneTransfer::tr("%1 Items").arg(QString::number(count));
+}
+
+QString copyStepName(qsizetype count)
+{
+    return PaneTransfer::tr("Copy %1").arg(itemCount(count));
+}
+
+// Undo takes back only what happened in the image: files on the computer stay as they are.
+QString moveStepName(qsizetype count)
+{
+    return PaneTransfer::tr("Move %1 (image only)").arg(itemCount(count));
+}
+
 } // namespace
 
 PaneTransfer::PaneTransfer(AppViewModel &app, LocalPaneViewModel &local, DiskPaneViewModel &disk,
@@ -105,6 +134,7 @@ PaneTransfer::~PaneTransfer()
 TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFailure)
 {
     TransferReport report;
+    report.total = items.size();
     for (const Item &item : items) {
         hosttransfer::Report copied;
         try {
@@ -127,10 +157,30 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
     return report;
 }
 
-void PaneTransfer::finish(const TransferReport &report, Alert alert)
+TransferReport PaneTransfer::runRecorded(const QString &stepName, const QList<Item> &items,
+                                         OnFailure onFailure)
 {
-    // One alert per batch.
-    const QString summary = summaryOf(report);
+    if (!m_app)
+        return runBatch(items, onFailure);
+    TransferReport report;
+    m_app->recordEdit(stepName, [&] { report = runBatch(items, onFailure); });
+    return report;
+}
+
+void PaneTransfer::refreshBothPanes()
+{
+    if (m_disk)
+        m_disk->refresh();
+    if (m_local)
+        m_local->refresh();
+}
+
+void PaneTransfer::finish(const TransferReport &report, Alert alert, batchsummary::Verb verb)
+{
+    // One alert per batch; a batch that did not do everything says how far it came.
+    QString summary = summaryOf(report);
+    if (!report.problems.isEmpty() && report.completed.size() < report.total)
+        summary = batchsummary::message(verb, report.completed.size(), report.total, summary);
     if (!summary.isEmpty()) {
         if (alert == Alert::diskPane && m_disk)
             m_disk->setErrorMessage(summary);
@@ -266,18 +316,18 @@ QList<PaneTransfer::Item> PaneTransfer::hostCopies(const QStringList &paths, con
 
 void PaneTransfer::importFiles(const QStringList &paths, quint16 intoCluster)
 {
-    post([this, paths, intoCluster] {
+    post([this, paths = inNameOrder(paths), intoCluster] {
         setBusy(true);
         hosttransfer::ImportLog log;
         TransferReport report =
-            runBatch(imports(
-                         paths, [intoCluster] { return intoCluster; }, false, log),
-                     OnFailure::stop);
+            runRecorded(copyStepName(paths.size()),
+                        imports(
+                            paths, [intoCluster] { return intoCluster; }, false, log),
+                        OnFailure::stop);
         noteRenamed(report, log);
-        if (!report.stopped && m_disk)
-            m_disk->refresh();
+        refreshBothPanes();
         setBusy(false);
-        finish(report, Alert::diskPane);
+        finish(report, Alert::diskPane, batchsummary::Verb::copied);
     });
 }
 
@@ -306,20 +356,20 @@ void PaneTransfer::moveToRight(const QStringList &paths)
 
 void PaneTransfer::copyItemsToRight(const QStringList &paths, bool removeCopied)
 {
-    post([this, paths, removeCopied] {
+    post([this, paths = inNameOrder(paths), removeCopied] {
         setBusy(true);
         // Each item goes where the image pane is when its turn comes.
         const auto shown = [disk = m_disk] { return disk ? disk->currentCluster() : quint16(0); };
+        const QString stepName =
+            removeCopied ? moveStepName(paths.size()) : copyStepName(paths.size());
         hosttransfer::ImportLog log;
         TransferReport report =
-            runBatch(imports(paths, shown, removeCopied, log), OnFailure::goOn);
+            runRecorded(stepName, imports(paths, shown, removeCopied, log), OnFailure::goOn);
         noteRenamed(report, log);
-        if (m_disk)
-            m_disk->refresh();
-        if (removeCopied && m_local)
-            m_local->refresh();
+        refreshBothPanes();
         setBusy(false);
-        finish(report, Alert::diskPane);
+        finish(report, Alert::diskPane,
+               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied);
     });
 }
 
@@ -345,14 +395,15 @@ void PaneTransfer::copyEntriesToLeft(const QList<GEMDOSEntry> &entries, bool rem
         return;
     post([this, entries, folder = m_local->currentPath(), removeCopied] {
         setBusy(true);
+        const QList<Item> items = extractions(entries, folder, removeCopied);
+        // A copy out of the image leaves the image as it was: no step.
         const TransferReport report =
-            runBatch(extractions(entries, folder, removeCopied), OnFailure::goOn);
-        if (removeCopied && m_disk)
-            m_disk->refresh();
-        if (m_local)
-            m_local->refresh();
+            removeCopied ? runRecorded(moveStepName(items.size()), items, OnFailure::goOn)
+                         : runBatch(items, OnFailure::goOn);
+        refreshBothPanes();
         setBusy(false);
-        finish(report, Alert::diskPane);
+        finish(report, Alert::diskPane,
+               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied);
     });
 }
 
@@ -427,9 +478,10 @@ void PaneTransfer::dropOnLocalPane(const QStringList &paths)
             setBusy(true);
             const TransferReport report = extractEntries(m_disk->selectedEntries(), folder);
             setBusy(false);
-            finish(report, Alert::application);
+            finish(report, Alert::application, batchsummary::Verb::copied);
         } else {
-            finish(runBatch(hostCopies(paths, folder), OnFailure::goOn), Alert::application);
+            finish(runBatch(hostCopies(paths, folder), OnFailure::goOn), Alert::application,
+                   batchsummary::Verb::copied);
         }
         if (m_local)
             m_local->refresh();

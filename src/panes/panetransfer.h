@@ -3,6 +3,7 @@
 #include "app/deferredworkmodel.h"
 #include "gemdos/gemdosentry.h"
 #include "gemdos/hosttransfer.h"
+#include "panes/batchsummary.h"
 #include "panes/transferreport.h"
 
 #include <QList>
@@ -39,10 +40,14 @@ public:
     // True while a batch that reads or writes the image is under way.
     bool isBusy() const { return m_busy; }
 
-    // Later: imports host items in order into a directory of the image, under their 8.3 names,
-    // asking before an entry that was there before is replaced, and lists the image again.
-    // Items whose names shorten alike never replace each other: later ones get a numeric tail.
-    // Stops at the first failure, which leaves the listing as it was.
+    // Every batch that writes to the image is one step of the document's history, also when
+    // it fails part-way; both panes are listed again afterwards, and a batch that left items
+    // out says how many of them it did. Host items go in name order, so that a batch cut
+    // short leaves a predictable part.
+
+    // Later: imports host items into a directory of the image, under their 8.3 names, asking
+    // before an entry that was there before is replaced. Items whose names shorten alike never
+    // replace each other: later ones get a numeric tail. Stops at the first failure.
     void importFiles(const QStringList &paths, quint16 intoCluster);
     // Host items dropped on the image pane's list or on a directory row: when one of them is
     // selected in the local pane, the whole local selection is imported instead.
@@ -100,9 +105,13 @@ private:
 
     // The one place where a batch runs: each item in order, its problems and failure gathered.
     static TransferReport runBatch(const QList<Item> &items, OnFailure onFailure);
-    // Shows the report's problems and the names that need telling, if any, and announces the
-    // end of the batch.
-    void finish(const TransferReport &report, Alert alert);
+    // runBatch as one step of the history.
+    TransferReport runRecorded(const QString &stepName, const QList<Item> &items,
+                               OnFailure onFailure);
+    // Shows the report's problems, after how many items the batch did, and the names that
+    // need telling, if any, and announces the end of the batch.
+    void finish(const TransferReport &report, Alert alert, batchsummary::Verb verb);
+    void refreshBothPanes();
     void setBusy(bool busy);
 
     std::shared_ptr<GEMDOSFilesystem> filesystem() const;

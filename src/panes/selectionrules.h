@@ -64,6 +64,21 @@ QList<Item> selectionAfterClick(const QList<Item> &selection, const QList<Item> 
     return {clicked};
 }
 
+// The members still listed, as the new listing holds them (with its ids), in selection order.
+// same tells whether a member and a listed item are the same thing across two listings.
+template <typename Item, typename Same>
+QList<Item> stillListed(const QList<Item> &selection, const QList<Item> &listed, Same same)
+{
+    QList<Item> kept;
+    for (const Item &member : selection) {
+        const auto found = std::find_if(listed.begin(), listed.end(),
+                                        [&](const Item &item) { return same(member, item); });
+        if (found != listed.end())
+            kept.append(*found);
+    }
+    return kept;
+}
+
 // What a context-menu command on a row acts on: the selection when the row belongs to it,
 // otherwise the row alone.
 template <typename Item> QList<Item> commandTargets(const QList<Item> &selection, const Item &row)

@@ -17,4 +17,6 @@ struct TransferReport
     // Host items (by path) and the 8.3 names they were stored under, where names that
     // shortened alike would not tell them apart.
     QList<std::pair<QString, QString>> renamed;
+    // How many items the batch was given.
+    qsizetype total = 0;
 };

@@ -39,6 +39,14 @@ AppCommands::AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent)
     m_quit->setShortcuts(shortcut(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
 
+    QMenu *edit = menuBar.addMenu(tr("&Edit"));
+    m_undo =
+        edit->addAction(IconProvider::icon("edit-undo"), tr("Undo"), &m_app, &AppViewModel::undo);
+    m_undo->setShortcuts(shortcut(QKeySequence::Undo, Qt::CTRL | Qt::Key_Z));
+    m_redo =
+        edit->addAction(IconProvider::icon("edit-redo"), tr("Redo"), &m_app, &AppViewModel::redo);
+    m_redo->setShortcuts(shortcut(QKeySequence::Redo, Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+
     QMenu *disk = menuBar.addMenu(tr("&Disk"));
     m_openDisk = disk->addAction(IconProvider::icon("document-open"), tr("Open Disk Image\u2026"),
                                  &notifications, &AppNotifications::showOpenDisk);
@@ -50,6 +58,7 @@ AppCommands::AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent)
 
     connect(&m_app, &AppViewModel::isDirtyChanged, this, &AppCommands::updateEnabled);
     connect(&m_app, &AppViewModel::diskChanged, this, &AppCommands::updateEnabled);
+    connect(&m_app.history(), &EditHistory::changed, this, &AppCommands::updateEnabled);
     updateEnabled();
 }
 
@@ -58,4 +67,9 @@ void AppCommands::updateEnabled()
     m_save->setEnabled(m_app.isDirty());
     m_closeDisk->setEnabled(m_app.hasDisk());
     m_properties->setEnabled(m_app.hasDisk());
+    const EditHistory &history = m_app.history();
+    m_undo->setEnabled(history.canUndo());
+    m_undo->setText(history.undoText());
+    m_redo->setEnabled(history.canRedo());
+    m_redo->setText(history.redoText());
 }

@@ -21,6 +21,8 @@ public:
     QAction *quitAction() const { return m_quit; }
     QAction *openDiskAction() const { return m_openDisk; }
     QAction *closeDiskAction() const { return m_closeDisk; }
+    QAction *undoAction() const { return m_undo; }
+    QAction *redoAction() const { return m_redo; }
     QAction *propertiesAction() const { return m_properties; }
 
 signals:
@@ -37,5 +39,7 @@ private:
     QAction *m_quit;
     QAction *m_openDisk;
     QAction *m_closeDisk;
+    QAction *m_undo;
+    QAction *m_redo;
     QAction *m_properties;
 };

@@ -41,6 +41,7 @@ SavePanel::SavePanel(const QString &suggestedName, QWidget *parent)
 
 void SavePanel::formatChanged(int index)
 {
+    m_format = index;
     setDefaultSuffix(prompttexts::savePanelExtension(index));
 }
 
@@ -49,5 +50,6 @@ std::optional<QString> SavePanel::show(const QString &suggestedName)
     SavePanel panel(suggestedName, Alert::hostWindow());
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return std::nullopt;
-    return panel.selectedFiles().constFirst();
+    // The format chosen decides what is written, whatever extension was typed.
+    return prompttexts::savePanelPath(panel.selectedFiles().constFirst(), panel.selectedFormat());
 }

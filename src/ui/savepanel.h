@@ -18,9 +18,13 @@ public:
     // The chosen location, or nothing when the user cancels.
     static std::optional<QString> show(const QString &suggestedName);
 
+    // The index of the format item chosen.
+    int selectedFormat() const { return m_format; }
+
 public slots:
     void formatChanged(int index);
 
 private:
     QStringList m_filters;
+    int m_format = 0;
 };

@@ -42,6 +42,26 @@ TEST(PromptTexts, SavePanelStartsFromTheSuggestedName)
     EXPECT_EQ(prompttexts::savePanelExtension(1), "msa");
 }
 
+TEST(PromptTexts, TheChosenFormatDecidesTheExtensionWritten)
+{
+    struct Case
+    {
+        QString typed;
+        int format;
+        QString written;
+    };
+    const Case cases[] = {
+        {"/d/GAME.dim", 0, "/d/GAME.st"},       {"/d/GAME.DIM", 1, "/d/GAME.msa"},
+        {"/d/GAME.st", 1, "/d/GAME.msa"},       {"/d/GAME.AHD", 0, "/d/GAME.st"},
+        {"/d/GAME.MSA", 1, "/d/GAME.MSA"},      {"/d/GAME", 0, "/d/GAME.st"},
+        {"/d/notes.txt", 0, "/d/notes.txt.st"}, {"/d.x/GAME", 1, "/d.x/GAME.msa"},
+        {"/d/.hidden", 0, "/d/.hidden.st"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(prompttexts::savePanelPath(c.typed, c.format), c.written)
+            << c.typed.toStdString();
+}
+
 TEST(PromptTexts, AlertsCarryTheirFixedTexts)
 {
     const auto notice = prompttexts::readOnlyNotice("DIM");

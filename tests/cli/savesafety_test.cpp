@@ -90,9 +90,10 @@ TEST_F(SaveSafety, PutDoesTheRestAndFailsWhenAnythingAskedForWasLeftOut)
                                       dir / "folderlink", dir / "host" / "good.txt"});
 
     EXPECT_EQ(result.status, 1);
+    // A link to a folder named as a source is followed; what it holds is checked like the rest.
     EXPECT_EQ(result.err, "Skipped special file: " + (dir / "host" / "pipe").string() +
-                              "\nSkipped special file: /dev/zero\nSkipped link to a folder: " +
-                              (dir / "folderlink").string() + "\n");
+                              "\nSkipped special file: /dev/zero\nSkipped special file: " +
+                              (dir / "folderlink" / "pipe").string() + "\n");
     EXPECT_NE(runTool({"ls", image}).out.find("GOOD.TXT"), std::string::npos);
 }
 

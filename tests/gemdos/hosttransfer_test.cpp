@@ -165,11 +165,15 @@ TEST(HostTransfer, ImportSkipsLinksToFoldersAndSpecialFiles)
               (std::vector<std::string>{"TOP/", "TOP\\ALIAS.TXT", "TOP\\REAL.TXT"}));
     ASSERT_EQ(report.problems.size(), 2u);
 
+    // A link picked by itself is followed; the same link met inside is not.
     report = hosttransfer::importItem(*disk.fs, top / "up", 0, kNeverAsked, log);
     EXPECT_FALSE(report.complete);
-    EXPECT_EQ(report.problems,
-              std::vector<std::string>{"Skipped link to a folder: " + (top / "up").string()});
-    EXPECT_EQ(imageTree(*disk.fs).size(), 3u);
+    EXPECT_FALSE(report.failure);
+    EXPECT_EQ(imageTree(*disk.fs),
+              (std::vector<std::string>{"TOP/", "TOP\\ALIAS.TXT", "TOP\\REAL.TXT", "UP/",
+                                        "UP\\TOP/", "UP\\TOP\\ALIAS.TXT", "UP\\TOP\\REAL.TXT"}));
+    ASSERT_EQ(report.problems.size(), 2u);
+    EXPECT_EQ(report.problems[1], "Skipped link to a folder: " + (top / "up/top/up").string());
 }
 
 TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
@@ -180,19 +184,12 @@ TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
     writeFileText(top / "b" / "huge.dat", std::string(800 * 1024, 'x'));
     for (const char *link : {"l1", "l2", "l3", "l4"})
         fs::create_directory_symlink("..", top / link);
-    // The links met before the folder that does not fit, in the order the host lists them.
-    std::vector<std::string> skippedFirst;
-    for (const fs::path &child : host::listDirectory(top)) {
-        if (child.filename() == "b")
-            break;
-        skippedFirst.push_back("Skipped link to a folder: " + child.string());
-    }
-
+    // Children go in name order: the folder that does not fit comes before the links.
     hosttransfer::ImportLog log;
     const hosttransfer::Report full = hosttransfer::importItem(*disk.fs, top, 0, kNeverAsked, log);
     EXPECT_FALSE(full.complete);
-    EXPECT_EQ(full.problems, skippedFirst);
-    EXPECT_EQ(full.failureText(), "Disk is full");
+    EXPECT_TRUE(full.problems.empty());
+    EXPECT_EQ(full.failureText(), "Disk is full while writing 'TOP\\B\\HUGE.DAT'");
     EXPECT_THROW(full.rethrowFailure(), GEMDOSError);
     EXPECT_EQ(imageTree(*disk.fs), (std::vector<std::string>{"TOP/", "TOP\\B/"}));
     EXPECT_TRUE(checkVolume(*disk.image).empty());
@@ -206,6 +203,7 @@ TEST(HostTransfer, AFailurePartWayKeepsWhatWasWrittenAndTheProblemsBeforeIt)
         later);
     EXPECT_FALSE(refused.complete);
     EXPECT_TRUE(refused.problems.empty());
+    // Not a write into the image: no entry to name.
     EXPECT_EQ(refused.failureText(), "File already exists: TOP");
     EXPECT_EQ(imageTree(*disk.fs), (std::vector<std::string>{"TOP/", "TOP\\B/"}));
 }
@@ -567,7 +565,7 @@ TEST(HostTransfer, ImportMeasuresAFileAgainstTheFreeSpaceBeforeReadingIt)
     hosttransfer::ImportLog first, second, third;
     const auto huge =
         hosttransfer::importItem(*disk.fs, host.path() / "huge.bin", 0, kNeverAsked, first);
-    EXPECT_EQ(huge.failureText(), "Disk is full");
+    EXPECT_EQ(huge.failureText(), "Disk is full while writing 'HUGE.BIN'");
     EXPECT_TRUE(imageTree(*disk.fs).empty());
 
     // A file that fills the disk fits; so does one replacing it, counting the space it frees.

@@ -52,9 +52,9 @@ TEST_F(DiskBrowsingTest, RefreshDeliversTheListingInALaterTurn)
     settleAll();
     EXPECT_FALSE(disk->isLoading());
     EXPECT_TRUE(namesOf(disk->entries()).contains("NEW.TXT"));
-    EXPECT_TRUE(disk->selectedEntries().isEmpty());
-    // Every listing makes new identities.
+    // Every listing makes new identities; the selection follows them.
     EXPECT_NE(listed("GAME.PRG").id, before[2].id);
+    EXPECT_EQ(disk->selectedEntries(), QList<GEMDOSEntry>{listed("GAME.PRG")});
 }
 
 TEST_F(DiskBrowsingTest, DirectoriesAreEnteredAndLeftByTheTrail)

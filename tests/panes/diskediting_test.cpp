@@ -29,19 +29,19 @@ TEST_F(DiskEditingTest, DeleteRemovesFilesAndWholeFolders)
     EXPECT_TRUE(disk->diskInfoString().startsWith("709 KB free"));
 }
 
-TEST_F(DiskEditingTest, DeleteStopsAtTheFirstFailure)
+TEST_F(DiskEditingTest, DeleteRefusesARowTheDirectoryNoLongerHolds)
 {
     GEMDOSEntry broken = syntheticEntry("BROKEN", "", FileAttributes::directory);
     broken.startCluster = 1500;
     disk->setSelectedEntries({listed("GAME.PRG"), broken, listed("README.TXT")});
     disk->deleteSelected();
     settleAll();
-    EXPECT_FALSE(disk->errorMessage().isEmpty());
-    EXPECT_EQ(disk->selectedEntries().size(), 3);
-    EXPECT_FALSE(app->isDirty());
+    EXPECT_EQ(disk->errorMessage(), "Deleted 2 of 3 items. No longer there: BROKEN.");
+    EXPECT_TRUE(disk->selectedEntries().isEmpty());
+    EXPECT_TRUE(app->isDirty());
     const QStringList stored = namesOf(fs().listRootDirectory());
     EXPECT_FALSE(stored.contains("GAME.PRG"));
-    EXPECT_TRUE(stored.contains("README.TXT"));
+    EXPECT_FALSE(stored.contains("README.TXT"));
 }
 
 TEST_F(DiskEditingTest, Rename)
@@ -52,13 +52,15 @@ TEST_F(DiskEditingTest, Rename)
         QString to;
         QString error; // empty: succeeds
         QString listedAs;
+        bool changes;
     };
     const Case cases[] = {
-        {"GAME.PRG", "readme.txt", "File already exists: README.TXT", "GAME.PRG"},
-        {"GAME.PRG", "DOCS", "File already exists: DOCS", "GAME.PRG"},
-        {"GAME.PRG", "game.prg", "", "GAME.PRG"},
-        {"README.TXT", "NOTES.TXT", "", "NOTES.TXT"},
-        {"DOCS", "PAPERS", "", "PAPERS"},
+        {"GAME.PRG", "readme.txt", "File already exists: README.TXT", "GAME.PRG", false},
+        {"GAME.PRG", "DOCS", "File already exists: DOCS", "GAME.PRG", false},
+        // The same 8.3 name: nothing to save.
+        {"GAME.PRG", "game.prg", "", "GAME.PRG", false},
+        {"README.TXT", "NOTES.TXT", "", "NOTES.TXT", true},
+        {"DOCS", "PAPERS", "", "PAPERS", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.to.toStdString());
@@ -68,7 +70,7 @@ TEST_F(DiskEditingTest, Rename)
         disk->rename(listed(c.from), c.to);
         settleAll();
         EXPECT_EQ(disk->errorMessage(), c.error);
-        EXPECT_EQ(app->isDirty(), c.error.isEmpty());
+        EXPECT_EQ(app->isDirty(), c.changes);
         EXPECT_TRUE(namesOf(disk->entries()).contains(c.listedAs));
         if (!c.error.isEmpty()) {
             EXPECT_EQ(fs().image().rawData(), before);

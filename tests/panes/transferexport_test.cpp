@@ -200,8 +200,9 @@ TEST_F(UnsafeNamesTest, AreRefusedOneByOneWhileTheRestIsCopied)
     EXPECT_EQ(hostNames(hostPath()), QStringList({"A", "GAME.PRG", "MIXED"}));
     EXPECT_TRUE(hostNames(hostPath("A")).isEmpty());
     EXPECT_EQ(hostNames(hostPath("MIXED")), QStringList{"GOOD.TXT"});
-    EXPECT_TRUE(disk->errorMessage().startsWith("Invalid filename: "))
-        << disk->errorMessage().toStdString();
+    // Only GAME.PRG arrived whole; MIXED lost an entry.
+    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 4 items. Invalid filename: A/B.TXT\n"
+                                    "Invalid filename: C\\D.TXT\nInvalid filename: E/F.TXT.");
     expectNothingOutsideTheHostFolder();
 }
 
@@ -231,7 +232,7 @@ TEST_F(UnsafeNamesTest, FromADropOnTheLocalPaneGoToTheApplicationAlert)
     transfer->dropOnLocalPane({*dragged});
     settleAll();
     EXPECT_TRUE(app->showError());
-    EXPECT_EQ(app->errorMessage(), "Invalid filename: C\\D.TXT");
+    EXPECT_EQ(app->errorMessage(), "Copied 1 of 2 items. Invalid filename: C\\D.TXT.");
     EXPECT_EQ(hostNames(hostPath()), QStringList{"GAME.PRG"});
 }
 

@@ -97,7 +97,8 @@ TEST_F(TransferImportTest, AgreedClashesReplaceFilesByFoldersAndFoldersByFiles)
     prompts.answer(true);
     prompts.answer(true);
     import({hostPath("GAME.PRG"), file});
-    EXPECT_EQ(prompts.takeAsked(), QStringList({"overwrite:GAME.PRG", "overwrite:DOCS"}));
+    // Asked in name order.
+    EXPECT_EQ(prompts.takeAsked(), QStringList({"overwrite:DOCS", "overwrite:GAME.PRG"}));
     EXPECT_TRUE(listed("GAME.PRG").isDirectory());
     EXPECT_EQ(namesOf(children("GAME.PRG")), QStringList{"INSIDE.TXT"});
     EXPECT_FALSE(listed("DOCS").isDirectory());
@@ -151,16 +152,20 @@ TEST_F(TransferImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
     const QString first = hostFile("FIRST.DAT", patternBytes(100 * 1024));
     const QString tooBig = hostFile("TOOBIG.DAT", patternBytes(650 * 1024));
     const QString third = hostFile("THIRD.DAT", patternBytes(10));
-    const QList<GEMDOSEntry> before = disk->entries();
-    import({first, tooBig, third});
-    EXPECT_EQ(disk->errorMessage(), "Disk is full");
+    const QString last = hostFile("ZLAST.DAT", patternBytes(10));
+    // In name order: FIRST, THIRD, TOOBIG, then ZLAST is left alone.
+    import({last, first, tooBig, third});
+    EXPECT_EQ(disk->errorMessage(),
+              "Copied 2 of 4 items. Disk is full while writing 'TOOBIG.DAT'.");
     EXPECT_FALSE(disk->isLoading());
     EXPECT_FALSE(transfer->isBusy());
-    EXPECT_EQ(disk->entries(), before);
+    EXPECT_TRUE(app->isDirty());
     const QStringList stored = namesOf(fs().listRootDirectory());
+    EXPECT_EQ(namesOf(disk->entries()).size(), stored.size());
     EXPECT_TRUE(stored.contains("FIRST.DAT"));
+    EXPECT_TRUE(stored.contains("THIRD.DAT"));
     EXPECT_FALSE(stored.contains("TOOBIG.DAT"));
-    EXPECT_FALSE(stored.contains("THIRD.DAT"));
+    EXPECT_FALSE(stored.contains("ZLAST.DAT"));
     expectConsistentVolume();
 }
 
@@ -211,7 +216,7 @@ TEST_F(TransferImportTest, CopyToRightGoesOnAfterAFailure)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].completed, QStringList({first, third}));
     ASSERT_EQ(reports[0].problems.size(), 1);
-    EXPECT_EQ(disk->errorMessage(), reports[0].problems[0]);
+    EXPECT_EQ(disk->errorMessage(), "Copied 2 of 3 items. " + reports[0].problems[0] + ".");
     EXPECT_FALSE(reports[0].stopped);
     EXPECT_FALSE(transfer->isBusy());
     EXPECT_TRUE(namesOf(disk->entries()).contains("ONE.TXT"));
@@ -265,7 +270,7 @@ TEST_F(TransferImportTest, MoveToRightKeepsAFolderWithHiddenItemsAndSaysSo)
     EXPECT_EQ(report.problems,
               QStringList{"'proj' stays on this computer: the hidden items .git, .env in it were "
                           "not copied."});
-    EXPECT_EQ(disk->errorMessage(), report.problems.join('\n'));
+    EXPECT_EQ(disk->errorMessage(), "Moved 1 of 2 items. " + report.problems.join('\n'));
     ASSERT_TRUE(findEntry(children("PROJ"), "MAIN.C"));
     EXPECT_TRUE(prompts.takeAsked().isEmpty());
     expectConsistentVolume();

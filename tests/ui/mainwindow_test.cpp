@@ -59,16 +59,23 @@ TEST_F(MainWindowTest, MenusHoldTheCommandsWithStandardShortcuts)
         {commands->closeDiskAction(), "Close Disk", QKeySequence()},
         {commands->propertiesAction(), "Disk Properties\u2026", QKeySequence()},
         {commands->quitAction(), "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {commands->undoAction(), "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {commands->redoAction(), "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.action->text(), QString::fromUtf8(c.text));
-        EXPECT_EQ(c.action->shortcut(), c.shortcut) << c.text;
+        // Some desktops bind more than one key; the standard one must be among them.
+        EXPECT_TRUE(c.shortcut.isEmpty() ? c.action->shortcuts().isEmpty()
+                                         : c.action->shortcuts().contains(c.shortcut))
+            << c.text;
     }
     QStringList menus;
     for (QAction *menu : window->menuBar()->actions())
         menus << menu->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Disk"}));
-    const QList<QAction *> disk = window->menuBar()->actions().at(1)->menu()->actions();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Disk"}));
+    const QList<QAction *> edit = window->menuBar()->actions().at(1)->menu()->actions();
+    EXPECT_EQ(edit, (QList<QAction *>{commands->undoAction(), commands->redoAction()}));
+    const QList<QAction *> disk = window->menuBar()->actions().at(2)->menu()->actions();
     EXPECT_TRUE(disk.contains(commands->propertiesAction()));
     EXPECT_TRUE(disk.contains(commands->closeDiskAction()));
 }
@@ -120,6 +127,38 @@ TEST_F(MainWindowTest, ToolbarAndMenusFollowTheDocument)
     settleAll();
     EXPECT_EQ(offered(), (Offered{false, false, true, false, false, false, false}));
     EXPECT_EQ(prompts.takeAsked(), QStringList{"discard"});
+}
+
+TEST_F(MainWindowTest, UndoAndRedoFollowTheHistoryAndAnswerTheirKeys)
+{
+    AppCommands *commands = window->commands();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    openSampleDisk();
+    EXPECT_FALSE(commands->undoAction()->isEnabled());
+    EXPECT_FALSE(commands->redoAction()->isEnabled());
+
+    window->diskVM().createDirectory("EDITED");
+    settleAll();
+    EXPECT_TRUE(commands->undoAction()->isEnabled());
+    EXPECT_EQ(commands->undoAction()->text(), "Undo New Folder");
+    EXPECT_TRUE(window->toolbar()->isShown(window->toolbar()->unsavedMarker()));
+
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    settleAll();
+    EXPECT_FALSE(commands->undoAction()->isEnabled());
+    EXPECT_EQ(commands->undoAction()->text(), "Undo");
+    EXPECT_EQ(commands->redoAction()->text(), "Redo New Folder");
+    EXPECT_FALSE(app->isDirty());
+    EXPECT_FALSE(window->toolbar()->isShown(window->toolbar()->unsavedMarker()));
+
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    settleAll();
+    EXPECT_TRUE(app->isDirty());
+    EXPECT_EQ(commands->undoAction()->text(), "Undo New Folder");
+    EXPECT_FALSE(commands->redoAction()->isEnabled());
+    app->setDirty(false);
 }
 
 TEST_F(MainWindowTest, TitlesNameTheFileAndMarkUnsavedChanges)
