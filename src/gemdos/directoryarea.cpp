@@ -8,8 +8,8 @@
 namespace {
 
 constexpr std::size_t kSlotSize = GEMDOSDirectory::kEntrySize;
-constexpr std::uint8_t kEndMark = 0x00;
-constexpr std::uint8_t kDeletedMark = 0xE5;
+constexpr std::uint8_t kEndMark = GEMDOSDirectory::kEndMark;
+constexpr std::uint8_t kDeletedMark = GEMDOSDirectory::kDeletedMark;
 constexpr std::uint8_t kLastPieceFlag = 0x40;
 // A long name of 255 characters takes 20 pieces.
 constexpr std::size_t kMostPieces = 20;

@@ -1,6 +1,7 @@
 #include "gemdos/filename83.h"
 
 #include "gemdos/ataricharset.h"
+#include "gemdos/gemdosdirectory.h"
 
 #include <algorithm>
 
@@ -8,7 +9,7 @@ namespace {
 
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtLength = 3;
-constexpr std::uint8_t kDeletedMark = 0xE5;
+constexpr std::uint8_t kDeletedMark = GEMDOSDirectory::kDeletedMark;
 constexpr std::uint8_t kEscapedE5 = 0x05;
 
 bool isForbidden(char32_t c)

@@ -28,6 +28,9 @@ struct DirectorySlot
 struct GEMDOSDirectory
 {
     static constexpr std::size_t kEntrySize = 32;
+    // First byte of a slot: the end of the directory, or a removed entry.
+    static constexpr std::uint8_t kEndMark = 0x00;
+    static constexpr std::uint8_t kDeletedMark = 0xE5;
 
     // The slot at offset, whatever it holds; the 32 bytes from offset lie inside data.
     static DirectorySlot slotAt(ByteView data, std::size_t offset);

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr std::int64_t kEntrySize = GEMDOSDirectory::kEntrySize;
-constexpr std::uint8_t kDeletedMark = 0xE5;
+constexpr std::uint8_t kDeletedMark = GEMDOSDirectory::kDeletedMark;
 constexpr std::int64_t kNewDiskSectorSize = 512;
 constexpr std::int64_t kMaxSectorCount16 = 0xFFFF;
 constexpr std::size_t kLabelLength = 11;
