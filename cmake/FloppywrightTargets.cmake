@@ -34,5 +34,9 @@ function(floppywright_gtest name)
                                         GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     FLOPPYWRIGHT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # GoogleTest's macros make large functions that take a third of the build to optimise and
+  # describe in full; the code under test keeps its own flags, and line tables still name
+  # the failing line.
+  target_compile_options(${name} PRIVATE -g1 $<$<CONFIG:RelWithDebInfo>:-O1>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
