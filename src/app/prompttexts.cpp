@@ -30,6 +30,8 @@ QString savePanelName(DiskImageFormat format)
         return QStringLiteral("Magic Shadow Archiver");
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
+    case DiskImageFormat::zip:
+    case DiskImageFormat::lzh:
         break;
     }
     return extensionOf(format).toUpper();
