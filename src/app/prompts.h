@@ -58,6 +58,10 @@ public:
     // The reason a save was refused ("'disk.st' is read-only"): true for "Save As...", false
     // for "Cancel".
     virtual bool offerSaveAs(const QString &reason) = 0;
+    // One of items, by its position in the list, or nothing for "Cancel": which disk image of
+    // an archive, which partition of a hard disk. title heads the question, text explains it.
+    virtual std::optional<int> chooseItem(const QString &title, const QString &text,
+                                          const QStringList &items) = 0;
     // "Save Disk Image As...": the chosen file, or nothing. Its extension (".st" or ".msa")
     // carries the container chosen in the panel's format pop-up.
     virtual std::optional<QString> chooseFileToSave(const QString &suggestedName) = 0;
