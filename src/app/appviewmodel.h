@@ -51,7 +51,7 @@ public:
     QString formatName() const;
     // Absolute path; empty for a new disk that was never saved.
     const QString &diskSourcePath() const { return m_sourcePath; }
-    // True when the image came from a .dim or .ahd file, which is never written back.
+    // True when the image came from a .dim, .ahd or archive file, which is never written back.
     bool isReadOnlySource() const;
 
     // Unsaved changes: the history is away from the position that matches the file.

@@ -50,7 +50,8 @@ public:
     // The confirmed text with blanks and tabs trimmed off both ends; nothing for "Cancel" or a
     // blank text.
     virtual std::optional<QString> askText(const TextInputRequest &request) = 0;
-    // "Open Disk Image": one .st, .msa, .dim or .ahd file, or nothing.
+    // "Open Disk Image": one disk image file (.st, .msa, .dim, .ahd, gzip'd or not, or an
+    // archive: .zip, .lzh), or nothing.
     virtual std::optional<QString> chooseFileToOpen() = 0;
     // "'disk.st' was changed by another program since it was opened": "Reload", "Overwrite" or
     // "Cancel". Asked when the change is noticed and before a save would replace it.

@@ -43,6 +43,9 @@ const QStringList openPanelExtensions = [] {
     QStringList extensions;
     for (const DiskImageFormat format : allDiskImageFormats)
         extensions << extensionOf(format);
+    for (const DiskImageFormat format : allDiskImageFormats)
+        if (!isArchive(format))
+            extensions << extensionOf(format) + ".gz";
     return extensions;
 }();
 

@@ -40,7 +40,7 @@ int run(const CommandLine &line, Console &console)
     const auto askOverwrite = overwriteOnlyWhen(force);
     bool complete = true;
     hosttransfer::ImportLog log;
-    ImageFile::edit(args.front(), output, force, [&](GEMDOSFilesystem &volume) {
+    ImageFile::edit(args.front(), line.value("--member"), output, force, [&](GEMDOSFilesystem &volume) {
         const std::uint16_t cluster =
             ImageLocation::resolve(volume, line.value("--to").value_or("/")).directoryCluster();
         for (std::size_t i = 1; i < args.size(); ++i) {
@@ -90,11 +90,12 @@ Command putCommand()
             "  -f, --force    replace an entry that was there before, with everything\n"
             "                 inside it, and with -o an existing FILE\n"
             "  --json         {renamed: [{host, name}]}: the items named on stderr\n" +
-                imagecontainer::outputOptionHelp(),
+                imagecontainer::outputOptionHelp() + memberOptionHelp(),
             {{"--to", "", true},
              {"--force", "-f", false},
              {"--json", "", false},
-             {"--output", "-o", true}},
+             {"--output", "-o", true},
+             kMemberOption},
             2,
             Command::kAny,
             run};
