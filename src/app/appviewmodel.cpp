@@ -194,11 +194,11 @@ bool AppViewModel::chooseArchiveMember(const QString &path, std::optional<std::s
     QStringList items;
     for (const std::string &name : names)
         items << QString::fromStdString(name);
-    const auto chosen = m_prompts.chooseItem(
-        tr("Choose Disk Image"),
-        tr("'%1' holds several disk images. Which one should be opened?")
-            .arg(lastPathComponent(path)),
-        items);
+    const auto chosen =
+        m_prompts.chooseItem(tr("Choose Disk Image"),
+                             tr("'%1' holds several disk images. Which one should be opened?")
+                                 .arg(lastPathComponent(path)),
+                             items);
     if (!chosen || *chosen < 0 || *chosen >= items.size())
         return false;
     member = names[std::size_t(*chosen)];

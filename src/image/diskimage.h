@@ -51,10 +51,10 @@ public:
     // write overwrites.
     virtual void writeSector(std::int64_t n, ByteView data);
 
-    // Writes the whole container atomically, gzip'd when the name ends in ".gz"; any failure is an ioError and changes nothing here,
-    // except the refusals of a file that is read-only, locked or (when it is the source and its
-    // stamp is known) changed since it was read: those are the HostErrors saying so.
-    // Afterwards the image stands for that file, in containerFormat().
+    // Writes the whole container atomically, gzip'd when the name ends in ".gz"; any failure is an
+    // ioError and changes nothing here, except the refusals of a file that is read-only, locked or
+    // (when it is the source and its stamp is known) changed since it was read: those are the
+    // HostErrors saying so. Afterwards the image stands for that file, in containerFormat().
     void save(const std::filesystem::path &filePath);
     // Writes a container file that no image holds, such as another container's encoding of
     // these sectors, with the same guarantees and errors as save(); returns the file's stamp.

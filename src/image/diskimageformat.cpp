@@ -16,12 +16,9 @@ struct FormatRow
 };
 
 constexpr FormatRow kFormats[] = {
-    {DiskImageFormat::st, "st", false, false},
-    {DiskImageFormat::msa, "msa", false, false},
-    {DiskImageFormat::dim, "dim", true, false},
-    {DiskImageFormat::ahd, "ahd", true, false},
-    {DiskImageFormat::zip, "zip", true, true},
-    {DiskImageFormat::lzh, "lzh", true, true},
+    {DiskImageFormat::st, "st", false, false},  {DiskImageFormat::msa, "msa", false, false},
+    {DiskImageFormat::dim, "dim", true, false}, {DiskImageFormat::ahd, "ahd", true, false},
+    {DiskImageFormat::zip, "zip", true, true},  {DiskImageFormat::lzh, "lzh", true, true},
 };
 
 const FormatRow &row(DiskImageFormat format)

@@ -288,13 +288,13 @@ TEST_F(AppViewModelTest, AGzippedImageIsSavedBackGzipped)
 TEST_F(AppViewModelTest, AnArchiveOfSeveralImagesAsksWhichOne)
 {
     const QString file = path("disks.zip");
-    const auto other = makeDisk(DiskFormat::ds_hd_18,
-                                [](GEMDOSFilesystem &fs) { fs.writeFile("OTHER.TXT", readme, 0); });
+    const auto other = makeDisk(
+        DiskFormat::ds_hd_18, [](GEMDOSFilesystem &fs) { fs.writeFile("OTHER.TXT", readme, 0); });
     host::writeFile(toStdPath(file),
                     zipArchive({{"A.ST", sampleDisk()->rawData()},
                                 {"notes.txt", {'n'}},
-                                {"B/OTHER.MSA", MSADiskImage::encode(other->geometry(),
-                                                                     other->sectorData())}}));
+                                {"B/OTHER.MSA",
+                                 MSADiskImage::encode(other->geometry(), other->sectorData())}}));
     const QString question = "choose:Choose Disk Image|A.ST|B/OTHER.MSA";
 
     prompts.answer(ScriptedPrompts::Choice{});

@@ -137,9 +137,9 @@ inline void saveZipped(const DiskImage &image, const QString &path)
 // An archive holding the image as an MSA file.
 inline void saveInLZH(const DiskImage &image, const QString &path)
 {
-    host::writeFile(toStdPath(path),
-                    lzhArchive({{"DISK.MSA", MSADiskImage::encode(image.geometry(),
-                                                                  image.sectorData())}}));
+    host::writeFile(
+        toStdPath(path),
+        lzhArchive({{"DISK.MSA", MSADiskImage::encode(image.geometry(), image.sectorData())}}));
 }
 
 // Mounts an image file afresh, as another program would see it.

@@ -11,7 +11,8 @@
 // Answers every question from a script and records it, so that a test states exactly which
 // questions it expects. Questions are recorded as "discard", "readOnly:DIM", "overwrite:NAME",
 // "deleteForever:LINE|LINE" (with "noTrash:" before the lines when the Trash cannot take the
-// items), "text:Title", "open", "save:SuggestedName", "changed:FILE", "saveAs:REASON" and "choose:Title|ITEM|ITEM".
+// items), "text:Title", "open", "save:SuggestedName", "changed:FILE", "saveAs:REASON" and
+// "choose:Title|ITEM|ITEM".
 class ScriptedPrompts : public Prompts
 {
 public:

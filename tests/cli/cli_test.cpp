@@ -365,7 +365,7 @@ TEST_F(Cli, ArchivesOpenTheDiskImageNamedByMember)
     EXPECT_EQ(runTool({"rm", zip, "--member", "A.ST", "/README.TXT", "-o", packed}).status, 0);
     EXPECT_EQ(runTool({"mkdir", packed, "/NEW"}).status, 0);
     EXPECT_EQ(runTool({"ls", packed}).out, "NEW/\nGAMES/\n"); // in the slot README.TXT left
-    EXPECT_EQ(readFileBytes(packed).at(0), 0x1F); // still gzip'd
+    EXPECT_EQ(readFileBytes(packed).at(0), 0x1F);             // still gzip'd
     EXPECT_EQ(readFileBytes(zip), before);
 }
 

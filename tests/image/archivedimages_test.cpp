@@ -162,7 +162,9 @@ TEST(ArchivedImages, BadInputGivesAClearError)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"cut.st.gz", Bytes(packed.begin(), packed.begin() + 4000), {},
+        {"cut.st.gz",
+         Bytes(packed.begin(), packed.begin() + 4000),
+         {},
          "The gzip data is cut short"},
         {"empty.msa.gz", {}, {}, "The gzip data is cut short"},
         {"check.st.gz", badCheck, {}, "The gzip data is damaged: incorrect data check"},
@@ -170,16 +172,24 @@ TEST(ArchivedImages, BadInputGivesAClearError)
         {"disks.zip.gz", packed, {}, "Unsupported file extension: gz"},
         {"noise.zip", patternBytes(5000), {}, "The ZIP archive cannot be read: "},
         {"noise.lzh", patternBytes(5000), {}, "The LZH archive cannot be read: "},
-        {"cut.zip", Bytes(zip.begin(), zip.begin() + 3000), {}, "The ZIP archive cannot be read: "},
-        {"notes.zip", zipArchive({{"notes.txt", {'x'}}, {"GAME.ST/", {}}}), {},
+        {"cut.zip",
+         Bytes(zip.begin(), zip.begin() + 3000),
+         {},
+         "The ZIP archive cannot be read: "},
+        {"notes.zip",
+         zipArchive({{"notes.txt", {'x'}}, {"GAME.ST/", {}}}),
+         {},
          "The archive holds no disk image (.st, .msa, .dim or .ahd)"},
         {"two.zip", zip, {}, "The archive holds several disk images; choose one of A.ST, b/B.MSA"},
-        {"two.zip", zip, "C.ST", "The archive holds no disk image named 'C.ST'; it holds A.ST, b/B.MSA"},
+        {"two.zip", zip, "C.ST",
+         "The archive holds no disk image named 'C.ST'; it holds A.ST, b/B.MSA"},
         {"same.zip", sameName, "game.st",
          "The archive holds several disk images named 'game.st'; give the whole path: "
          "a/GAME.ST, b/game.st"},
         {"crowd.zip", zipArchive(crowd), {}, "The ZIP archive has more than 4096 members"},
-        {"odd.zip", zipArchive({{"ODD.ST", Bytes(1000, 1)}}), {},
+        {"odd.zip",
+         zipArchive({{"ODD.ST", Bytes(1000, 1)}}),
+         {},
          "Cannot determine disk geometry for 1000 bytes ('ODD.ST')"},
     };
     for (const Case &c : cases) {

@@ -142,12 +142,8 @@ TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFilesAndArchives)
     {
         const char *file;
         bool opens;
-    } cases[] = {{"DISK.DIM", false},
-                 {"NOTES.TXT", false},
-                 {"NOEXT", false},
-                 {"GAMES.MSA", true},
-                 {"disk.st", true},
-                 {"disk.st.gz", true},
+    } cases[] = {{"DISK.DIM", false}, {"NOTES.TXT", false}, {"NOEXT", false},
+                 {"GAMES.MSA", true}, {"disk.st", true},    {"disk.st.gz", true},
                  {"disks.zip", true}};
     for (const auto &c : cases) {
         const QString file = path(QString("home/") + c.file);
