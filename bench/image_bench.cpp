@@ -1,4 +1,5 @@
 #include "image/diskimagefiles.h"
+#include "image/gzipcodec.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
 #include "support/sampleimages.h"
@@ -68,9 +69,33 @@ void BM_RawSave(benchmark::State &state)
     countBytes(state, g);
 }
 
+// Reading the file, unpacking it with zlib and taking the sectors, as opening one does.
+void BM_GzippedLoad(benchmark::State &state)
+{
+    const DiskGeometry g = layout(state);
+    TempFolder folder;
+    writeFileBytes(folder / "disk.st.gz", gzipcodec::pack(sampleDiskContent(g)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadDiskImage(folder / "disk.st.gz"));
+    countBytes(state, g);
+}
+
+// Packing and the atomic replacement, as saving a gzip'd image back does.
+void BM_GzippedSave(benchmark::State &state)
+{
+    const DiskGeometry g = layout(state);
+    TempFolder folder;
+    STDiskImage image(g, sampleDiskContent(g));
+    for (auto _ : state)
+        image.save(folder / "disk.st.gz");
+    countBytes(state, g);
+}
+
 } // namespace
 
 BENCHMARK(BM_MsaEncode)->Arg(720)->Arg(1440);
 BENCHMARK(BM_MsaDecode)->Arg(720)->Arg(1440);
 BENCHMARK(BM_RawLoad)->Arg(720)->Arg(1440);
 BENCHMARK(BM_RawSave)->Arg(720)->Arg(1440);
+BENCHMARK(BM_GzippedLoad)->Arg(720)->Arg(1440);
+BENCHMARK(BM_GzippedSave)->Arg(720)->Arg(1440);

@@ -1,7 +1,9 @@
 // Writes a seed corpus for every fuzz target from images our own code makes.
 #include "host/hostfilesystem.h"
+#include "image/gzipcodec.h"
 #include "image/msadiskimage.h"
 #include "support/sampleimages.h"
+#include "support/testarchives.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -61,6 +63,23 @@ Bytes withoutTrailingZeros(Bytes data)
     return data;
 }
 
+// The archive target's inputs: a byte choosing .st.gz, .msa.gz, .zip or .lzh, then the file.
+void putArchives(const fs::path &folder, const DiskImage &image)
+{
+    const Bytes st = image.rawData();
+    const Bytes msa = msaFile(image);
+    const auto seed = [&](std::uint8_t kind, const std::string &name, const Bytes &file) {
+        Bytes input{kind};
+        input.insert(input.end(), file.begin(), file.end());
+        put(folder, name, input);
+    };
+    seed(0, "st.gz", gzipcodec::pack(st));
+    seed(1, "msa.gz", gzipcodec::pack(msa));
+    seed(2, "one.zip", zipArchive({{"A.ST", st}, {"notes.txt", {'n'}}}));
+    seed(2, "two.zip", zipArchive({{"A.ST", st}, {"../B.MSA", msa}}));
+    seed(3, "one.lzh", lzhArchive({{"A.MSA", msa}}));
+}
+
 // Tiny containers keep the loaders' fuzzers fast; the full disks above cover real content.
 void putTinyContainers(const fs::path &out)
 {
@@ -70,6 +89,7 @@ void putTinyContainers(const fs::path &out)
     put(out / "msa", "tiny", tiny->serialise());
     put(out / "dim", "tiny", dimFile(*tiny));
     put(out / "ahd", "tiny", ahdFile(*tiny));
+    putArchives(out / "archive", *tiny);
 }
 
 } // namespace

@@ -151,6 +151,7 @@ void AppViewModel::setDocument(std::shared_ptr<DiskImage> image,
 {
     m_image = std::move(image);
     m_filesystem = std::move(filesystem);
+    m_sourceMember.reset();
     emit diskChanged();
     if (m_sourcePath != sourcePath) {
         m_sourcePath = sourcePath;
@@ -182,12 +183,38 @@ void AppViewModel::openDisk(const QString &path)
     });
 }
 
-void AppViewModel::loadDocument(const QString &path)
+bool AppViewModel::chooseArchiveMember(const QString &path, std::optional<std::string> &member)
+{
+    const std::vector<std::string> names = diskImagesInArchive(toStdPath(path));
+    if (names.size() < 2) {
+        if (!names.empty())
+            member = names.front();
+        return true;
+    }
+    QStringList items;
+    for (const std::string &name : names)
+        items << QString::fromStdString(name);
+    const auto chosen =
+        m_prompts.chooseItem(tr("Choose Disk Image"),
+                             tr("'%1' holds several disk images. Which one should be opened?")
+                                 .arg(lastPathComponent(path)),
+                             items);
+    if (!chosen || *chosen < 0 || *chosen >= items.size())
+        return false;
+    member = names[std::size_t(*chosen)];
+    return true;
+}
+
+void AppViewModel::loadDocument(const QString &path, std::optional<std::string> member)
 {
     std::shared_ptr<DiskImage> image;
     std::shared_ptr<GEMDOSFilesystem> filesystem;
     try {
-        image = loadDiskImage(toStdPath(path));
+        if (!member && !chooseArchiveMember(path, member)) {
+            setLoading(false);
+            return;
+        }
+        image = loadDiskImage(toStdPath(path), member);
         filesystem = std::make_shared<GEMDOSFilesystem>(image);
     } catch (const std::exception &error) {
         reportError(QString::fromUtf8(error.what()));
@@ -195,6 +222,7 @@ void AppViewModel::loadDocument(const QString &path)
         return;
     }
     setDocument(std::move(image), std::move(filesystem), path);
+    m_sourceMember = member;
     m_history.clear();
     addToRecentFiles(path);
     setLoading(false);
@@ -290,7 +318,7 @@ bool AppViewModel::resolveChangeOnDisk(bool saving)
 {
     switch (m_prompts.askChangedOnDisk(lastPathComponent(m_sourcePath))) {
     case ChangedOnDiskChoice::reload:
-        loadDocument(m_sourcePath);
+        loadDocument(m_sourcePath, m_sourceMember);
         return false;
     case ChangedOnDiskChoice::overwrite:
         if (saving)

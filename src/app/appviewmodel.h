@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class DiskImage;
 class GEMDOSFilesystem;
@@ -49,7 +51,7 @@ public:
     QString formatName() const;
     // Absolute path; empty for a new disk that was never saved.
     const QString &diskSourcePath() const { return m_sourcePath; }
-    // True when the image came from a .dim or .ahd file, which is never written back.
+    // True when the image came from a .dim, .ahd or archive file, which is never written back.
     bool isReadOnlySource() const;
 
     // Unsaved changes: the history is away from the position that matches the file.
@@ -126,7 +128,11 @@ private:
                      std::shared_ptr<GEMDOSFilesystem> filesystem, const QString &sourcePath);
     void setErrorMessage(const QString &message);
     void setLoading(bool loading);
-    void loadDocument(const QString &path);
+    // Without a member, the disk image of an archive is asked for when it holds several.
+    void loadDocument(const QString &path, std::optional<std::string> member = {});
+    // The disk image of the archive at path to open: nothing for another container or an
+    // archive with none; false for a cancelled choice.
+    bool chooseArchiveMember(const QString &path, std::optional<std::string> &member);
     void installNewDisk(std::shared_ptr<DiskImage> image,
                         std::shared_ptr<GEMDOSFilesystem> filesystem);
     void writeDocument(const QString &path);
@@ -144,6 +150,8 @@ private:
     std::shared_ptr<DiskImage> m_image;
     std::shared_ptr<GEMDOSFilesystem> m_filesystem;
     QString m_sourcePath;
+    // The disk image of an archive source, opened again by a reload.
+    std::optional<std::string> m_sourceMember;
     EditHistory m_history;
     bool m_recording = false;
     bool m_dirty = false;

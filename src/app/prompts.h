@@ -50,7 +50,8 @@ public:
     // The confirmed text with blanks and tabs trimmed off both ends; nothing for "Cancel" or a
     // blank text.
     virtual std::optional<QString> askText(const TextInputRequest &request) = 0;
-    // "Open Disk Image": one .st, .msa, .dim or .ahd file, or nothing.
+    // "Open Disk Image": one disk image file (.st, .msa, .dim, .ahd, gzip'd or not, or an
+    // archive: .zip, .lzh), or nothing.
     virtual std::optional<QString> chooseFileToOpen() = 0;
     // "'disk.st' was changed by another program since it was opened": "Reload", "Overwrite" or
     // "Cancel". Asked when the change is noticed and before a save would replace it.
@@ -58,6 +59,10 @@ public:
     // The reason a save was refused ("'disk.st' is read-only"): true for "Save As...", false
     // for "Cancel".
     virtual bool offerSaveAs(const QString &reason) = 0;
+    // One of items, by its position in the list, or nothing for "Cancel": which disk image of
+    // an archive, which partition of a hard disk. title heads the question, text explains it.
+    virtual std::optional<int> chooseItem(const QString &title, const QString &text,
+                                          const QStringList &items) = 0;
     // "Save Disk Image As...": the chosen file, or nothing. Its extension (".st" or ".msa")
     // carries the container chosen in the panel's format pop-up.
     virtual std::optional<QString> chooseFileToSave(const QString &suggestedName) = 0;

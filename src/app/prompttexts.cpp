@@ -30,6 +30,8 @@ QString savePanelName(DiskImageFormat format)
         return QStringLiteral("Magic Shadow Archiver");
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
+    case DiskImageFormat::zip:
+    case DiskImageFormat::lzh:
         break;
     }
     return extensionOf(format).toUpper();
@@ -41,6 +43,9 @@ const QStringList openPanelExtensions = [] {
     QStringList extensions;
     for (const DiskImageFormat format : allDiskImageFormats)
         extensions << extensionOf(format);
+    for (const DiskImageFormat format : allDiskImageFormats)
+        if (!isArchive(format))
+            extensions << extensionOf(format) + ".gz";
     return extensions;
 }();
 

@@ -35,7 +35,7 @@ AlertText saveRefused(const QString &reason);
 std::optional<QString> textInputResult(bool confirmed, const QString &text);
 
 inline const QString openPanelTitle = QStringLiteral("Open Disk Image");
-// Every container's extension, in lower case.
+// Every container's extension, in lower case, then those of the gzip'd ones (".st.gz").
 extern const QStringList openPanelExtensions;
 
 inline const QString savePanelTitle = QStringLiteral("Save Disk Image As...");

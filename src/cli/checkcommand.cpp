@@ -10,7 +10,7 @@ namespace {
 
 int run(const CommandLine &line, Console &console)
 {
-    const auto image = ImageFile::load(line.positionals()[0]);
+    const auto image = ImageFile::load(line.positionals()[0], line.value("--member"));
     const std::vector<VolumeProblem> problems = checkVolume(*image);
     if (line.has("--json")) {
         JsonWriter json(console.out);
@@ -44,8 +44,9 @@ Command checkCommand()
             "clusters, file sizes that do not fit their chains, folders without correct \".\"\n"
             "and \"..\" entries, boot sector values that leave the volume unaddressable.\n"
             "Prints one line per problem; exit status 0 when clean, 1 otherwise.\n"
-            "  --json  {clean, problems: [{kind, path, description}]}\n",
-            {{"--json", "", false}},
+            "  --json  {clean, problems: [{kind, path, description}]}\n" +
+                memberOptionHelp(),
+            {{"--json", "", false}, kMemberOption},
             1,
             1,
             run};

@@ -20,6 +20,7 @@ void printToolHelp(std::ostream &out)
         << "       " << kTool << " --version\n\n"
         << "Works on Atari ST disk images (" << imagecontainer::extensionList(false, ", ") << "; "
         << imagecontainer::extensionList(true, " and ") << " read-only).\n"
+        << "Gzip'd images (.st.gz, .msa.gz) open and are saved back gzip'd.\n"
         << "Paths inside an image use \"/\" and ignore case; \"/\" is the root.\n\n"
         << "Commands:\n";
     for (const Command &command : allCommands())

@@ -11,7 +11,7 @@ int run(const CommandLine &line, Console &)
     const std::filesystem::path target = line.positionals()[1];
     imagecontainer::writableFormat(target);
     refuseToReplace(target, line.has("--force"));
-    writeDiskImage(*ImageFile::load(source), target);
+    writeDiskImage(*ImageFile::load(source, line.value("--member")), target);
     return kExitSuccess;
 }
 
@@ -25,8 +25,9 @@ Command convertCommand()
             "chooses the container (" +
                 imagecontainer::extensionList(false, " or ") +
                 "). The volume is not looked at.\n"
-                "  -f, --force  replace an existing DEST\n",
-            {{"--force", "-f", false}},
+                "  -f, --force  replace an existing DEST\n" +
+                memberOptionHelp(),
+            {{"--force", "-f", false}, kMemberOption},
             2,
             2,
             run};

@@ -14,8 +14,8 @@ const std::string kForceHelp = "  -f, --force    with -o: replace an existing FI
 
 void edit(const CommandLine &line, const std::function<void(GEMDOSFilesystem &)> &change)
 {
-    ImageFile::edit(line.positionals().front(), line.value("--output"), line.has("--force"),
-                    change);
+    ImageFile::edit(line.positionals().front(), line.value("--member"), line.value("--output"),
+                    line.has("--force"), change);
 }
 
 // The entry a path names; the root cannot be removed, moved or renamed.
@@ -109,8 +109,8 @@ Command mkdirCommand()
             "IMAGE DIR... [-p] [-o FILE [--force]]",
             "Creates folders in the image; the name is sanitised to 8.3.\n"
             "  -p, --parents  create missing parent folders; an existing folder is no error\n" +
-                imagecontainer::outputOptionHelp() + kForceHelp,
-            {{"--parents", "-p", false}, kOutputOption, kForceOption},
+                imagecontainer::outputOptionHelp() + kForceHelp + memberOptionHelp(),
+            {{"--parents", "-p", false}, kOutputOption, kForceOption, kMemberOption},
             2,
             Command::kAny,
             runMkdir};
@@ -121,8 +121,8 @@ Command rmCommand()
     return {"rm",
             "IMAGE PATH... [-o FILE [--force]]",
             "Removes files and folders from the image, folders with everything inside them.\n" +
-                imagecontainer::outputOptionHelp() + kForceHelp,
-            {kOutputOption, kForceOption},
+                imagecontainer::outputOptionHelp() + kForceHelp + memberOptionHelp(),
+            {kOutputOption, kForceOption, kMemberOption},
             2,
             Command::kAny,
             runRm};
@@ -135,8 +135,8 @@ Command mvCommand()
             "Moves files and folders into the folder DIR of the image. Only their entries\n"
             "move: data, dates and attributes stay, so a move needs no free space unless\n"
             "DIR must grow.\n" +
-                imagecontainer::outputOptionHelp() + kForceHelp,
-            {kOutputOption, kForceOption},
+                imagecontainer::outputOptionHelp() + kForceHelp + memberOptionHelp(),
+            {kOutputOption, kForceOption, kMemberOption},
             3,
             Command::kAny,
             runMv};
@@ -148,8 +148,8 @@ Command renCommand()
             "IMAGE PATH NEWNAME [-o FILE [--force]]",
             "Renames an entry in place; the new name is sanitised to 8.3 and must not be\n"
             "used by another entry of the same folder.\n" +
-                imagecontainer::outputOptionHelp() + kForceHelp,
-            {kOutputOption, kForceOption},
+                imagecontainer::outputOptionHelp() + kForceHelp + memberOptionHelp(),
+            {kOutputOption, kForceOption, kMemberOption},
             3,
             3,
             runRen};

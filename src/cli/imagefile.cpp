@@ -2,19 +2,32 @@
 
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
+#include "cli/usageerror.h"
 #include "host/filelock.h"
 #include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
 #include "image/diskimagefiles.h"
 
-ImageFile::ImageFile(std::filesystem::path path) : m_path(std::move(path)), m_image(load(m_path))
+std::string memberOptionHelp()
+{
+    return "  --member NAME  the disk image NAME (its path or file name) inside a .zip or\n"
+           "                 .lzh IMAGE; needed when the archive holds several\n";
+}
+
+ImageFile::ImageFile(std::filesystem::path path, const std::optional<std::string> &member)
+    : m_path(std::move(path)), m_image(load(m_path, member))
 {
 }
 
-std::unique_ptr<DiskImage> ImageFile::load(const std::filesystem::path &path)
+std::unique_ptr<DiskImage> ImageFile::load(const std::filesystem::path &path,
+                                           const std::optional<std::string> &member)
 {
+    const auto format = detectDiskImageFormat(path);
+    if (member && !(format && isArchive(*format)))
+        throw UsageError("--member applies only to .zip and .lzh archives, not to " +
+                         path.filename().string());
     try {
-        return loadDiskImage(path);
+        return loadDiskImage(path, member);
     } catch (const DiskImageError &e) {
         // Failures to read already say which file.
         if (e.kind() == DiskImageErrorKind::ioError)
@@ -58,7 +71,7 @@ void ImageFile::save(const std::optional<std::filesystem::path> &output)
         m_image->save(m_path);
 }
 
-void ImageFile::edit(const std::filesystem::path &source,
+void ImageFile::edit(const std::filesystem::path &source, const std::optional<std::string> &member,
                      const std::optional<std::filesystem::path> &output, bool force,
                      const std::function<void(GEMDOSFilesystem &)> &change)
 {
@@ -67,7 +80,7 @@ void ImageFile::edit(const std::filesystem::path &source,
     std::optional<host::FileLock> lock;
     if (host::exists(written))
         lock.emplace(written);
-    ImageFile file(source);
+    ImageFile file(source, member);
     change(file.volume());
     file.save(output);
 }

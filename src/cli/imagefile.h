@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/commandline.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "image/diskimage.h"
 
@@ -7,16 +8,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+
+// The option that picks the disk image inside a .zip or .lzh IMAGE, and its help line.
+inline const OptionSpec kMemberOption{"--member", "", true};
+std::string memberOptionHelp();
 
 // An image file opened by a command: loaded, mounted when needed, saved at most once.
 class ImageFile
 {
 public:
-    // Throws the core's errors.
-    explicit ImageFile(std::filesystem::path path);
+    // Throws the core's errors. member names the disk image to take from an archive.
+    explicit ImageFile(std::filesystem::path path, const std::optional<std::string> &member = {});
 
-    // Loads an image file; every error names the file.
-    static std::unique_ptr<DiskImage> load(const std::filesystem::path &path);
+    // Loads an image file; every error names the file. A member for a file that is no
+    // archive is a UsageError.
+    static std::unique_ptr<DiskImage> load(const std::filesystem::path &path,
+                                           const std::optional<std::string> &member = {});
 
     const std::filesystem::path &path() const { return m_path; }
     DiskImage &image() const { return *m_image; }
@@ -36,7 +44,7 @@ public:
     // What every modifying command does: check, lock the file it writes, load, change in
     // memory, save once. A change that throws saves nothing; so does a file that another
     // program changed meanwhile.
-    static void edit(const std::filesystem::path &source,
+    static void edit(const std::filesystem::path &source, const std::optional<std::string> &member,
                      const std::optional<std::filesystem::path> &output, bool force,
                      const std::function<void(GEMDOSFilesystem &)> &change);
 

@@ -18,7 +18,7 @@ std::string serialText(std::uint32_t serial)
 
 int run(const CommandLine &line, Console &console)
 {
-    ImageFile file(line.positionals()[0]);
+    ImageFile file(line.positionals()[0], line.value("--member"));
     GEMDOSFilesystem &volume = file.volume();
     const DiskGeometry &geometry = file.image().geometry();
     const BootSector &boot = volume.bootSector();
@@ -82,8 +82,9 @@ Command infoCommand()
             "Shows the container, geometry, sizes, volume label and boot sector facts.\n"
             "  --json  one JSON object: format, tracks, sides, sectorsPerTrack,\n"
             "          bytesPerSector, totalBytes, freeBytes, clusterBytes, label, oem\n"
-            "          (bytes 2 to 7), serial (bytes 8 to 10, hex), executable\n",
-            {{"--json", "", false}},
+            "          (bytes 2 to 7), serial (bytes 8 to 10, hex), executable\n" +
+                memberOptionHelp(),
+            {{"--json", "", false}, kMemberOption},
             1,
             1,
             run};

@@ -2,6 +2,7 @@
 
 #include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
+#include "image/gzipcodec.h"
 #include "image/sectorjournal.h"
 
 #include <algorithm>
@@ -66,8 +67,12 @@ void DiskImage::save(const std::filesystem::path &filePath)
 {
     const bool backToSource = !m_sourcePath.empty() && filePath == m_sourcePath;
     const auto unchangedSince = backToSource ? m_sourceStamp : std::nullopt;
-    m_sourceStamp =
-        reportingIOErrors(filePath, [&] { return writeContainer(filePath, unchangedSince); });
+    m_sourceStamp = reportingIOErrors(filePath, [&] {
+        if (isGzipped(filePath))
+            return host::writeFileAtomically(filePath, gzipcodec::pack(containerBytes()),
+                                             unchangedSince);
+        return writeContainer(filePath, unchangedSince);
+    });
     m_sourcePath = filePath;
     m_format = containerFormat();
     m_modified = false;
@@ -76,7 +81,11 @@ void DiskImage::save(const std::filesystem::path &filePath)
 host::FileStamp DiskImage::saveContainerBytes(const std::filesystem::path &filePath,
                                               ByteView bytes)
 {
-    return reportingIOErrors(filePath, [&] { return host::writeFileAtomically(filePath, bytes); });
+    return reportingIOErrors(filePath, [&] {
+        if (isGzipped(filePath))
+            return host::writeFileAtomically(filePath, gzipcodec::pack(bytes));
+        return host::writeFileAtomically(filePath, bytes);
+    });
 }
 
 host::FileStamp

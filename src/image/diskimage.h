@@ -22,6 +22,8 @@ public:
     // The container of the file the image stands for: the one it was read from or last saved
     // in, or the one it will be saved in when new.
     DiskImageFormat format() const { return m_format; }
+    // An image taken from an archive stands for the archive.
+    void setFormat(DiskImageFormat format) { m_format = format; }
     // The container save() writes.
     virtual DiskImageFormat containerFormat() const = 0;
     // "ST (raw)", "MSA (Magic Shadow Archiver)", ...: the container and how it was read.
@@ -49,10 +51,10 @@ public:
     // write overwrites.
     virtual void writeSector(std::int64_t n, ByteView data);
 
-    // Writes the whole container atomically; any failure is an ioError and changes nothing here,
-    // except the refusals of a file that is read-only, locked or (when it is the source and its
-    // stamp is known) changed since it was read: those are the HostErrors saying so.
-    // Afterwards the image stands for that file, in containerFormat().
+    // Writes the whole container atomically, gzip'd when the name ends in ".gz"; any failure is an
+    // ioError and changes nothing here, except the refusals of a file that is read-only, locked or
+    // (when it is the source and its stamp is known) changed since it was read: those are the
+    // HostErrors saying so. Afterwards the image stands for that file, in containerFormat().
     void save(const std::filesystem::path &filePath);
     // Writes a container file that no image holds, such as another container's encoding of
     // these sectors, with the same guarantees and errors as save(); returns the file's stamp.

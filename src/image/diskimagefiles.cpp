@@ -2,9 +2,11 @@
 
 #include "host/hostfilesystem.h"
 #include "image/ahdloader.h"
+#include "image/archivemembers.h"
 #include "image/containersource.h"
 #include "image/dimloader.h"
 #include "image/diskimageerror.h"
+#include "image/gzipcodec.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
 
@@ -15,13 +17,18 @@ namespace {
 // Every container but a hard disk is read whole; none that is legal comes near this.
 constexpr std::uint64_t kMaxWholeFileBytes = 2 * kMaxImageBytes;
 
+Bytes readWhole(const ContainerSource &source)
+{
+    if (source.size > kMaxWholeFileBytes)
+        throw DiskImageError::invalidFormat("Disk image file is larger than 128 MiB");
+    return source.read(0, std::size_t(source.size));
+}
+
 std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource &source)
 {
     if (format == DiskImageFormat::ahd)
         return decodeAHD(source);
-    if (source.size > kMaxWholeFileBytes)
-        throw DiskImageError::invalidFormat("Disk image file is larger than 128 MiB");
-    Bytes file = source.read(0, std::size_t(source.size));
+    Bytes file = readWhole(source);
     switch (format) {
     case DiskImageFormat::st:
         return STDiskImage::decode(std::move(file), STDiskImage::Origin::raw);
@@ -32,18 +39,46 @@ std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource 
             return decodeDIM(file);
         return STDiskImage::decode(std::move(file), STDiskImage::Origin::rawNamedDIM);
     case DiskImageFormat::ahd:
+    case DiskImageFormat::zip:
+    case DiskImageFormat::lzh:
         break;
     }
     programError("unknown DiskImageFormat");
 }
 
+// The disk image a member of an archive holds; the image stands for the archive, from which
+// it is never written back.
+std::unique_ptr<DiskImage> decodeMember(DiskImageFormat archive, const ContainerSource &source,
+                                        const std::optional<std::string> &member)
+{
+    const Bytes file = readWhole(source);
+    const archivemembers::Member found =
+        archivemembers::extractDiskImage(file, archive, member, kMaxWholeFileBytes);
+    std::unique_ptr<DiskImage> image;
+    try {
+        image = decode(requireDiskImageFormat(found.name), ContainerSource::ofBytes(found.data));
+    } catch (const DiskImageError &e) {
+        throw e.about(found.name);
+    }
+    image->setFormat(archive);
+    return image;
+}
+
 std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
-                                const std::function<ContainerSource()> &open)
+                                const std::function<ContainerSource()> &open,
+                                const std::optional<std::string> &member)
 {
     const DiskImageFormat format = requireDiskImageFormat(filePath);
     std::unique_ptr<DiskImage> image;
     try {
-        image = decode(format, open());
+        if (isArchive(format)) {
+            image = decodeMember(format, open(), member);
+        } else if (isGzipped(filePath)) {
+            const Bytes file = gzipcodec::unpack(readWhole(open()), kMaxWholeFileBytes);
+            image = decode(format, ContainerSource::ofBytes(file));
+        } else {
+            image = decode(format, open());
+        }
     } catch (const host::HostError &e) {
         throw DiskImageError::cannotOpen(filePath, e);
     }
@@ -53,19 +88,36 @@ std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
 
 } // namespace
 
-std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath)
+std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath,
+                                         const std::optional<std::string> &member)
 {
     // Taken first: a change while the file is read shows as a change at the next save.
     const auto stamp = host::fileStamp(filePath);
-    auto image = load(filePath, [&] { return ContainerSource::ofFile(filePath); });
+    auto image = load(
+        filePath, [&] { return ContainerSource::ofFile(filePath); }, member);
     image->setSourceStamp(stamp);
     return image;
 }
 
 std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &filePath,
-                                                 ByteView file)
+                                                 ByteView file,
+                                                 const std::optional<std::string> &member)
 {
-    return load(filePath, [&] { return ContainerSource::ofBytes(file); });
+    return load(
+        filePath, [&] { return ContainerSource::ofBytes(file); }, member);
+}
+
+std::vector<std::string> diskImagesInArchive(const std::filesystem::path &filePath)
+{
+    const auto format = detectDiskImageFormat(filePath);
+    if (!format || !isArchive(*format))
+        return {};
+    try {
+        return archivemembers::diskImageNames(readWhole(ContainerSource::ofFile(filePath)),
+                                              *format);
+    } catch (const host::HostError &e) {
+        throw DiskImageError::cannotOpen(filePath, e);
+    }
 }
 
 std::shared_ptr<DiskImage> blankDiskImage(DiskImageFormat format, const DiskGeometry &geometry)
@@ -78,6 +130,8 @@ std::shared_ptr<DiskImage> blankDiskImage(DiskImageFormat format, const DiskGeom
         return std::make_shared<MSADiskImage>(geometry);
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
+    case DiskImageFormat::zip:
+    case DiskImageFormat::lzh:
         break;
     }
     programError("blank image of a read-only container");
@@ -101,6 +155,8 @@ bool writeDiskImage(DiskImage &image, const std::filesystem::path &filePath)
         return false;
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
+    case DiskImageFormat::zip:
+    case DiskImageFormat::lzh:
         break;
     }
     programError("writing a read-only container");

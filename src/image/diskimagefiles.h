@@ -4,18 +4,28 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // Opening, creating and saving disk image files in any container: the one place that knows
 // every container. All failures are DiskImageErrors; host failures become ioErrors.
 
 // Opens a file in the container its extension names; any other extension is refused before
 // the file is read. A hard-disk image is read only where its partition lies, any other
-// container whole.
-std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath);
+// container whole. A gzip'd container is unpacked first. From an archive the disk image called
+// member is taken (see archivemembers::extractDiskImage), or its only one; the image then
+// stands for the archive, a read-only source. member is not looked at for other containers.
+std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath,
+                                         const std::optional<std::string> &member = {});
 // The same for a file already in memory; filePath names it, chooses the container and becomes the
 // image's source.
 std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &filePath,
-                                                 ByteView file);
+                                                 ByteView file,
+                                                 const std::optional<std::string> &member = {});
+// The disk images an archive holds, by their paths inside it, for a choice of member; nothing
+// for a file of any other container.
+std::vector<std::string> diskImagesInArchive(const std::filesystem::path &filePath);
 
 // A new image of a writable container, every byte 0xE5. Throws invalidFormat for a geometry the
 // container cannot hold.

@@ -12,13 +12,13 @@ struct FormatRow
     DiskImageFormat format;
     std::string_view extension;
     bool readOnlySource;
+    bool archive;
 };
 
 constexpr FormatRow kFormats[] = {
-    {DiskImageFormat::st, "st", false},
-    {DiskImageFormat::msa, "msa", false},
-    {DiskImageFormat::dim, "dim", true},
-    {DiskImageFormat::ahd, "ahd", true},
+    {DiskImageFormat::st, "st", false, false},  {DiskImageFormat::msa, "msa", false, false},
+    {DiskImageFormat::dim, "dim", true, false}, {DiskImageFormat::ahd, "ahd", true, false},
+    {DiskImageFormat::zip, "zip", true, true},  {DiskImageFormat::lzh, "lzh", true, true},
 };
 
 const FormatRow &row(DiskImageFormat format)
@@ -48,6 +48,11 @@ bool isReadOnlySource(DiskImageFormat format)
     return row(format).readOnlySource;
 }
 
+bool isArchive(DiskImageFormat format)
+{
+    return row(format).archive;
+}
+
 std::vector<DiskImageFormat> writableDiskImageFormats()
 {
     std::vector<DiskImageFormat> formats;
@@ -66,11 +71,17 @@ std::string lowerCaseExtension(const std::filesystem::path &filePath)
     return extension;
 }
 
+bool isGzipped(const std::filesystem::path &filePath)
+{
+    return lowerCaseExtension(filePath) == "gz";
+}
+
 std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path &filePath)
 {
-    const std::string extension = lowerCaseExtension(filePath);
+    const bool gzipped = isGzipped(filePath);
+    const std::string extension = lowerCaseExtension(gzipped ? filePath.stem() : filePath);
     for (const FormatRow &r : kFormats)
-        if (r.extension == extension)
+        if (r.extension == extension && !(gzipped && r.archive))
             return r.format;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "ui/dialogprompts.h"
 
 #include "ui/alert.h"
+#include "ui/itemchooserdialog.h"
 #include "ui/openpanel.h"
 #include "ui/overwritedialog.h"
 #include "ui/readonlyformatdialog.h"
@@ -53,6 +54,12 @@ bool DialogPrompts::offerSaveAs(const QString &reason)
 std::optional<QString> DialogPrompts::chooseFileToOpen()
 {
     return OpenPanel::show();
+}
+
+std::optional<int> DialogPrompts::chooseItem(const QString &title, const QString &text,
+                                             const QStringList &items)
+{
+    return ItemChooserDialog::show(title, text, items);
 }
 
 std::optional<QString> DialogPrompts::chooseFileToSave(const QString &suggestedName)

@@ -14,5 +14,7 @@ public:
     ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) override;
     bool offerSaveAs(const QString &reason) override;
     std::optional<QString> chooseFileToOpen() override;
+    std::optional<int> chooseItem(const QString &title, const QString &text,
+                                  const QStringList &items) override;
     std::optional<QString> chooseFileToSave(const QString &suggestedName) override;
 };

@@ -12,13 +12,13 @@
 
 namespace {
 
-// Only a container that can be saved back opens by a drop.
+// Only a container that can be saved back, or an archive holding one, opens by a drop.
 bool isOpenableImage(const QStringList &paths)
 {
     if (paths.isEmpty())
         return false;
     const auto format = detectDiskImageFormat(toStdPath(paths.first()));
-    return format && !isReadOnlySource(*format);
+    return format && (!isReadOnlySource(*format) || isArchive(*format));
 }
 
 } // namespace

@@ -53,6 +53,9 @@ TEST_F(AppViewModelTest, OpensEveryContainer)
         {"disk.msa", saveAsMSA, "MSA (Magic Shadow Archiver)", {}},
         {"disk.dim", saveAsDIM, "Double Image (DIM)", {"readOnly:DIM"}},
         {"DISK.AHD", saveAsAHD, "AHD Hard Disk Partition", {"readOnly:AHD"}},
+        {"disk.st.gz", saveGzipped, "ST (raw)", {}},
+        {"disks.zip", saveZipped, "ST (raw)", {"readOnly:ZIP"}},
+        {"DISKS.LZH", saveInLZH, "MSA (Magic Shadow Archiver)", {"readOnly:LZH"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -252,7 +255,8 @@ TEST_F(AppViewModelTest, FailedSaveKeepsTheChanges)
 
 TEST_F(AppViewModelTest, ReadOnlySourcesSaveThroughSaveAs)
 {
-    const std::pair<QString, Saver> sources[] = {{"disk.dim", saveAsDIM}, {"disk.ahd", saveAsAHD}};
+    const std::pair<QString, Saver> sources[] = {
+        {"disk.dim", saveAsDIM}, {"disk.ahd", saveAsAHD}, {"disk.zip", saveZipped}};
     for (const auto &[name, save] : sources) {
         const QString file = makeImageFile(name, save);
         const Bytes before = readHostFile(file);
@@ -267,6 +271,47 @@ TEST_F(AppViewModelTest, ReadOnlySourcesSaveThroughSaveAs)
         EXPECT_EQ(readHostFile(file), before);
         app->setDirty(false);
     }
+}
+
+TEST_F(AppViewModelTest, AGzippedImageIsSavedBackGzipped)
+{
+    const QString file = makeImageFile("disk.st.gz", saveGzipped);
+    openDisk(file);
+    addFile("NEW.TXT");
+    app->save();
+    settle({app.get()});
+    EXPECT_FALSE(app->isDirty());
+    EXPECT_EQ(readHostFile(file).at(0), 0x1F); // the gzip magic
+    EXPECT_EQ(rootNames(*mountFile(file)), QStringList({"README.TXT", "GAMES", "NEW.TXT"}));
+}
+
+TEST_F(AppViewModelTest, AnArchiveOfSeveralImagesAsksWhichOne)
+{
+    const QString file = path("disks.zip");
+    const auto other = makeDisk(
+        DiskFormat::ds_hd_18, [](GEMDOSFilesystem &fs) { fs.writeFile("OTHER.TXT", readme, 0); });
+    host::writeFile(toStdPath(file),
+                    zipArchive({{"A.ST", sampleDisk()->rawData()},
+                                {"notes.txt", {'n'}},
+                                {"B/OTHER.MSA",
+                                 MSADiskImage::encode(other->geometry(), other->sectorData())}}));
+    const QString question = "choose:Choose Disk Image|A.ST|B/OTHER.MSA";
+
+    prompts.answer(ScriptedPrompts::Choice{});
+    openDisk(file);
+    EXPECT_EQ(prompts.takeAsked(), QStringList{question});
+    EXPECT_FALSE(app->hasDisk());
+    EXPECT_FALSE(app->isLoading());
+    EXPECT_TRUE(app->errorMessage().isEmpty());
+    EXPECT_TRUE(app->recentFiles().isEmpty());
+
+    prompts.answer(ScriptedPrompts::Choice{1});
+    openDisk(file);
+    EXPECT_EQ(prompts.takeAsked(), (QStringList{question, "readOnly:ZIP"}));
+    EXPECT_EQ(app->formatName(), "MSA (Magic Shadow Archiver)");
+    EXPECT_EQ(rootNames(*app->filesystem()), QStringList{"OTHER.TXT"});
+    EXPECT_EQ(app->diskSourcePath(), file);
+    EXPECT_EQ(app->recentFiles().value(0), file);
 }
 
 TEST_F(AppViewModelTest, SaveAsConvertsTheContainerAndLaterEditsReachTheCopy)

@@ -124,3 +124,33 @@ TEST_F(DocumentSave, ReloadTakesTheOtherProgramsVersion)
     EXPECT_TRUE(prompts.takeAsked().isEmpty());
     EXPECT_EQ(rootNames(*mountFile(file)), (QStringList{"THEIRS.TXT", "NEXT.TXT"}));
 }
+
+TEST_F(DocumentSave, ReloadingAnArchiveTakesTheSameDiskImageAgain)
+{
+    app->setDirty(false);
+    const QString zip = path("disks.zip");
+    // Replaced by rename, as another program would save it.
+    const auto writeArchive = [&](char version) {
+        std::vector<ArchiveMemberFile> members;
+        for (const char disk : {'A', 'B'}) {
+            const std::string name = std::string{disk, version} + ".TXT";
+            const auto image = makeDisk(DiskFormat::ds_dd_9, [&](GEMDOSFilesystem &fs) {
+                fs.writeFile(name, Bytes{'x'}, 0);
+            });
+            members.push_back({std::string{disk} + ".ST", image->rawData()});
+        }
+        writeHostFile(path("new.zip"), zipArchive(members));
+        ASSERT_EQ(::rename(toStdPath(path("new.zip")).c_str(), toStdPath(zip).c_str()), 0);
+    };
+    writeArchive('1');
+    prompts.answer(ScriptedPrompts::Choice{1});
+    openDisk(zip);
+    EXPECT_EQ(prompts.takeAsked(),
+              (QStringList{"choose:Choose Disk Image|A.ST|B.ST", "readOnly:ZIP"}));
+    EXPECT_EQ(rootNames(*app->filesystem()), QStringList{"B1.TXT"});
+
+    writeArchive('2');
+    prompts.answer(ChangedOnDiskChoice::reload);
+    EXPECT_EQ(questionsOnceAsked(), (QStringList{"changed:disks.zip", "readOnly:ZIP"}));
+    EXPECT_EQ(rootNames(*app->filesystem()), QStringList{"B2.TXT"});
+}

@@ -12,6 +12,7 @@
 #include "scriptedprompts.h"
 #include "settle.h"
 #include "support/sampleimages.h"
+#include "support/testarchives.h"
 #include "temporaryhome.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,27 @@ inline void saveAsAHD(const DiskImage &image, const QString &path)
     writeUInt16BE(file, std::uint16_t(raw.size() / 512), 464);
     file.insert(file.end(), raw.begin(), raw.end());
     host::writeFile(toStdPath(path), file);
+}
+
+// A gzip'd raw image: the name ends in ".gz".
+inline void saveGzipped(const DiskImage &image, const QString &path)
+{
+    DiskImage::saveContainerBytes(toStdPath(path), image.rawData());
+}
+
+// An archive holding the raw image under DISKS/ beside a text file.
+inline void saveZipped(const DiskImage &image, const QString &path)
+{
+    host::writeFile(toStdPath(path),
+                    zipArchive({{"README.TXT", {'h', 'i'}}, {"DISKS/DISK.ST", image.rawData()}}));
+}
+
+// An archive holding the image as an MSA file.
+inline void saveInLZH(const DiskImage &image, const QString &path)
+{
+    host::writeFile(
+        toStdPath(path),
+        lzhArchive({{"DISK.MSA", MSADiskImage::encode(image.geometry(), image.sectorData())}}));
 }
 
 // Mounts an image file afresh, as another program would see it.

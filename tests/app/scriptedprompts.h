@@ -11,11 +11,17 @@
 // Answers every question from a script and records it, so that a test states exactly which
 // questions it expects. Questions are recorded as "discard", "readOnly:DIM", "overwrite:NAME",
 // "deleteForever:LINE|LINE" (with "noTrash:" before the lines when the Trash cannot take the
-// items), "text:Title", "open", "save:SuggestedName", "changed:FILE" and "saveAs:REASON".
+// items), "text:Title", "open", "save:SuggestedName", "changed:FILE", "saveAs:REASON" and
+// "choose:Title|ITEM|ITEM".
 class ScriptedPrompts : public Prompts
 {
 public:
-    using Answer = std::variant<bool, std::optional<QString>, ChangedOnDiskChoice>;
+    // The answer to chooseItem.
+    struct Choice
+    {
+        std::optional<int> index;
+    };
+    using Answer = std::variant<bool, std::optional<QString>, ChangedOnDiskChoice, Choice>;
 
     ~ScriptedPrompts() override
     {
@@ -55,6 +61,17 @@ public:
     }
     bool offerSaveAs(const QString &reason) override { return nextFlag("saveAs:" + reason); }
     std::optional<QString> chooseFileToOpen() override { return nextText("open"); }
+    std::optional<int> chooseItem(const QString &title, const QString &,
+                                  const QStringList &items) override
+    {
+        const QString question = "choose:" + QStringList{title, items.join('|')}.join('|');
+        const auto answer = next(question);
+        if (!answer || !std::holds_alternative<Choice>(*answer)) {
+            ADD_FAILURE() << question.toStdString() << " needs a choice";
+            return std::nullopt;
+        }
+        return std::get<Choice>(*answer).index;
+    }
     std::optional<QString> chooseFileToSave(const QString &suggestedName) override
     {
         return nextText("save:" + suggestedName);

@@ -2,6 +2,7 @@
 #include "cli/jsonwriter.h"
 #include "clitestsupport.h"
 #include "support/tempfolder.h"
+#include "support/testarchives.h"
 #include "support/testfiles.h"
 #include "version.h"
 
@@ -333,6 +334,39 @@ TEST_F(Cli, ReadOnlySourcesAreChangedOnlyIntoANewFile)
     EXPECT_EQ(readFileBytes(hardDisk), ahd);
     EXPECT_EQ(runTool({"mkdir", hardDisk, "/NEW", "-o", dir / "c.st"}).status, 0);
     EXPECT_EQ(runTool({"ls", dir / "c.st"}).out, "README.TXT\nGAMES/\nNEW/\n");
+}
+
+TEST_F(Cli, ArchivesOpenTheDiskImageNamedByMember)
+{
+    const std::string a = sampleDisk("a.st");
+    const std::string b = newDisk("b.msa");
+    const std::string zip = dir / "disks.zip";
+    writeFileBytes(zip, zipArchive({{"A.ST", readFileBytes(a)},
+                                    {"notes.txt", {'n'}},
+                                    {"sub/B.MSA", readFileBytes(b)}}));
+    const auto before = readFileBytes(zip);
+
+    expectError(runTool({"ls", zip}), 1,
+                "Invalid disk image format: The archive holds several disk images; choose one "
+                "of A.ST, sub/B.MSA ('" +
+                    zip + "')");
+    EXPECT_EQ(runTool({"ls", zip, "--member", "a.st"}).out, "README.TXT\nGAMES/\n");
+    EXPECT_EQ(runTool({"info", zip, "--member", "sub/b.msa"}).status, 0);
+    expectError(runTool({"ls", zip, "--member", "C.ST"}), 1,
+                "Invalid disk image format: The archive holds no disk image named 'C.ST'; it "
+                "holds A.ST, sub/B.MSA ('" +
+                    zip + "')");
+    EXPECT_EQ(runTool({"ls", a, "--member", "A.ST"}).status, 2);
+
+    // Read-only: changes go to a new file, here a gzip'd one, which is then edited in place.
+    expectError(runTool({"rm", zip, "--member", "A.ST", "/README.TXT"}), 1,
+                "Disk image is read-only");
+    const std::string packed = dir / "out.st.gz";
+    EXPECT_EQ(runTool({"rm", zip, "--member", "A.ST", "/README.TXT", "-o", packed}).status, 0);
+    EXPECT_EQ(runTool({"mkdir", packed, "/NEW"}).status, 0);
+    EXPECT_EQ(runTool({"ls", packed}).out, "NEW/\nGAMES/\n"); // in the slot README.TXT left
+    EXPECT_EQ(readFileBytes(packed).at(0), 0x1F);             // still gzip'd
+    EXPECT_EQ(readFileBytes(zip), before);
 }
 
 TEST_F(Cli, AHardDiskFileIsReadOnlyWhereItsPartitionLies)

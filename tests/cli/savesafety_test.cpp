@@ -160,7 +160,7 @@ TEST_F(SaveSafety, AnEditNeverOverwritesWhatAnotherProgramSavedMeanwhile)
     const std::string image = sampleDisk();
     std::vector<std::uint8_t> theirs;
     try {
-        ImageFile::edit(image, std::nullopt, false, [&](GEMDOSFilesystem &volume) {
+        ImageFile::edit(image, std::nullopt, std::nullopt, false, [&](GEMDOSFilesystem &volume) {
             volume.createDirectory("MINE", 0);
             // Another tool saves its own version while this edit is under way.
             theirs = readFileBytes(image);

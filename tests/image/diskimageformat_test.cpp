@@ -18,7 +18,13 @@ TEST(DiskImageFormat, DetectedByTheExtensionInAnyCase)
         {"/a/b.c/disk.st", DiskImageFormat::st},
         {"/a/disk.img", std::nullopt},
         {"/a/disk", std::nullopt},
-        {"/a/disk.st.gz", std::nullopt},
+        {"/a/disk.st.gz", DiskImageFormat::st},
+        {"/a/DISK.MSA.GZ", DiskImageFormat::msa},
+        {"/a/disks.zip", DiskImageFormat::zip},
+        {"/a/disks.Lzh", DiskImageFormat::lzh},
+        {"/a/disks.zip.gz", std::nullopt},
+        {"/a/disk.gz", std::nullopt},
+        {"/a/.gz", std::nullopt},
         {"/a/.st", std::nullopt},
         {"/a/disk.", std::nullopt},
     };
@@ -30,6 +36,9 @@ TEST(DiskImageFormat, DetectedByTheExtensionInAnyCase)
     EXPECT_FALSE(isReadOnlySource(DiskImageFormat::msa));
     EXPECT_TRUE(isReadOnlySource(DiskImageFormat::dim));
     EXPECT_TRUE(isReadOnlySource(DiskImageFormat::ahd));
+    EXPECT_TRUE(isReadOnlySource(DiskImageFormat::zip));
+    EXPECT_TRUE(isArchive(DiskImageFormat::lzh));
+    EXPECT_FALSE(isArchive(DiskImageFormat::ahd));
     EXPECT_EQ(writableDiskImageFormats(),
               (std::vector<DiskImageFormat>{DiskImageFormat::st, DiskImageFormat::msa}));
     for (const DiskImageFormat format : allDiskImageFormats)
@@ -44,4 +53,7 @@ TEST(DiskImageFormat, OnlyWritableContainersAreWritten)
               "Disk image is read-only");
     EXPECT_EQ(diskImageErrorText([] { requireWritableFormat("/a/copy.Img"); }),
               invalidFormatText("Unsupported file extension: Img"));
+    EXPECT_EQ(requireWritableFormat("/a/copy.st.gz"), DiskImageFormat::st);
+    EXPECT_EQ(diskImageErrorText([] { requireWritableFormat("/a/copy.zip"); }),
+              "Disk image is read-only");
 }

@@ -1,6 +1,7 @@
 #include "app/prompttexts.h"
 #include "support/tempfolder.h"
 #include "ui/dialogprompts.h"
+#include "ui/itemchooserdialog.h"
 #include "ui/openpanel.h"
 #include "ui/overwritedialog.h"
 #include "ui/readonlyformatdialog.h"
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -165,6 +167,32 @@ TEST(TextInputDialogTest, ConfirmComesFirstAndIsTheDefault)
     EXPECT_GE(dialog.field()->width(), 300);
 }
 
+TEST(ItemChooserDialogTest, AnswersThePickedPositionOrNothing)
+{
+    const QStringList items{"A.ST", "sub/B.MSA", "A.ST"};
+    const struct
+    {
+        int row;
+        const char *button;
+        std::optional<int> answer;
+    } cases[] = {{0, "Open", 0}, {2, "Open", 2}, {1, "Cancel", std::nullopt}};
+    for (const auto &c : cases) {
+        QStringList seen;
+        whenModalShows([&, c](QWidget *modal) {
+            auto *dialog = qobject_cast<ItemChooserDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            seen << dialog->windowTitle();
+            for (int i = 0; i < dialog->list()->count(); ++i)
+                seen << dialog->list()->item(i)->text();
+            dialog->list()->setCurrentRow(c.row);
+            clickButton(dialog, c.button);
+        });
+        EXPECT_EQ(ItemChooserDialog::show("Choose Disk Image", "Which one?", items), c.answer)
+            << c.row << " + " << c.button;
+        EXPECT_EQ(seen, QStringList{"Choose Disk Image"} + items);
+    }
+}
+
 TEST(OpenPanelTest, OffersOneImageFileOfTheFourFormats)
 {
     std::unique_ptr<QFileDialog> panel(OpenPanel::build(nullptr));
@@ -172,7 +200,8 @@ TEST(OpenPanelTest, OffersOneImageFileOfTheFourFormats)
     EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptOpen);
     const QString filter = panel->nameFilters().join(' ');
-    for (const char *pattern : {"*.st", "*.msa", "*.dim", "*.ahd", "*.ST", "*.MSA"})
+    for (const char *pattern :
+         {"*.st", "*.msa", "*.dim", "*.ahd", "*.ST", "*.MSA", "*.zip", "*.lzh", "*.st.gz"})
         EXPECT_TRUE(filter.contains(pattern)) << pattern;
 }
 

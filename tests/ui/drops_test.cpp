@@ -133,7 +133,7 @@ TEST_F(DropsTest, FileRowsRefuseEveryDrop)
     EXPECT_EQ(diskNames(), (QStringList{"DOCS", "GAME.PRG", "NOTES.TXT", "README.TXT"}));
 }
 
-TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFiles)
+TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFilesAndArchives)
 {
     app->closeDisk();
     settleAll();
@@ -142,11 +142,9 @@ TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFiles)
     {
         const char *file;
         bool opens;
-    } cases[] = {{"DISK.DIM", false},
-                 {"NOTES.TXT", false},
-                 {"NOEXT", false},
-                 {"GAMES.MSA", true},
-                 {"disk.st", true}};
+    } cases[] = {{"DISK.DIM", false}, {"NOTES.TXT", false}, {"NOEXT", false},
+                 {"GAMES.MSA", true}, {"disk.st", true},    {"disk.st.gz", true},
+                 {"disks.zip", true}};
     for (const auto &c : cases) {
         const QString file = path(QString("home/") + c.file);
         writeImageFile(file);

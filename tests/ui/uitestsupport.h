@@ -13,6 +13,7 @@
 #include "panes/diskpaneviewmodel.h"
 #include "panes/localpaneviewmodel.h"
 #include "panes/panetransfer.h"
+#include "support/testarchives.h"
 #include "ui/mainwindowview.h"
 
 #include <QAbstractButton>
@@ -150,6 +151,10 @@ inline void writeImageFile(const QString &path,
         MSADiskImage msa(image->geometry());
         msa.writeAll(image->rawData());
         msa.save(toStdPath(path));
+    } else if (path.endsWith(".gz", Qt::CaseInsensitive)) {
+        image->save(toStdPath(path));
+    } else if (path.endsWith(".zip", Qt::CaseInsensitive)) {
+        host::writeFile(toStdPath(path), zipArchive({{"DISK.ST", image->rawData()}}));
     } else {
         host::writeFile(toStdPath(path), image->rawData());
     }
