@@ -14,15 +14,32 @@ struct AlertText
 {
     QString message;
     QString informativeText;
-    // In order; the first is the default button.
+    // In order.
     QStringList buttons;
+    // The index of the button Return chooses; never one that destroys something.
+    int defaultButton = 0;
+};
+
+// One item a deletion concerns: its name, and for a folder how many files it holds.
+struct DeletedItem
+{
+    QString name;
+    std::optional<qint64> filesInside;
 };
 
 // The label of the button that cancels an alert.
 QString cancelLabel();
+// Buttons "Save", "Discard", "Cancel", in the order of UnsavedChangesChoice; Save is the
+// default.
 AlertText unsavedChanges();
 AlertText readOnlyNotice(const QString &formatName);
-AlertText overwrite(const QString &fileName);
+// Buttons "Overwrite", "Skip", "Cancel"; Skip is the default.
+AlertText overwrite(const OverwriteRequest &request);
+// The check box that makes an overwrite answer stand for the rest of the batch.
+QString applyToAllLabel();
+// "Delete 'GAMES'?" or "Delete 3 items?", each folder with the files it holds; buttons
+// "Delete", "Cancel", with Cancel the default.
+AlertText deleteItems(const QList<DeletedItem> &items);
 // Cancel first, so that it is the default.
 AlertText permanentDelete(const PermanentDeleteRequest &request);
 // Buttons "Reload", "Overwrite", "Cancel", in the order of ChangedOnDiskChoice.
