@@ -25,9 +25,9 @@ QString savePanelName(DiskImageFormat format)
 {
     switch (format) {
     case DiskImageFormat::st:
-        return QStringLiteral("Atari ST Disk Image");
+        return PromptTexts::tr("Atari ST Disk Image");
     case DiskImageFormat::msa:
-        return QStringLiteral("Magic Shadow Archiver");
+        return PromptTexts::tr("Magic Shadow Archiver");
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
         break;
@@ -44,12 +44,33 @@ const QStringList openPanelExtensions = [] {
     return extensions;
 }();
 
-const QStringList savePanelFormats = [] {
+QString openPanelTitle()
+{
+    return PromptTexts::tr("Open Disk Image");
+}
+
+QString savePanelTitle()
+{
+    return PromptTexts::tr("Save Disk Image As...");
+}
+
+QString savePanelNameLabel()
+{
+    return PromptTexts::tr("Save As:");
+}
+
+QString savePanelFormatLabel()
+{
+    return PromptTexts::tr("Format:");
+}
+
+QStringList savePanelFormats()
+{
     QStringList items;
     for (const DiskImageFormat format : writableDiskImageFormats())
         items << savePanelName(format) + " (." + extensionOf(format) + ")";
     return items;
-}();
+}
 
 QString cancelLabel()
 {

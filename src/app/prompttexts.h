@@ -51,15 +51,15 @@ AlertText saveRefused(const QString &reason);
 // user confirmed and something is left, otherwise nothing.
 std::optional<QString> textInputResult(bool confirmed, const QString &text);
 
-inline const QString openPanelTitle = QStringLiteral("Open Disk Image");
+QString openPanelTitle();
 // Every container's extension, in lower case.
 extern const QStringList openPanelExtensions;
 
-inline const QString savePanelTitle = QStringLiteral("Save Disk Image As...");
-inline const QString savePanelNameLabel = QStringLiteral("Save As:");
-inline const QString savePanelFormatLabel = QStringLiteral("Format:");
+QString savePanelTitle();
+QString savePanelNameLabel();
+QString savePanelFormatLabel();
 // "Atari ST Disk Image (.st)", ...: one item per container that is written.
-extern const QStringList savePanelFormats;
+QStringList savePanelFormats();
 // The name field's start: the suggested name without its extension.
 QString savePanelInitialName(const QString &suggestedName);
 // The item of the suggested name's container (1, MSA, for a name ending in ".msa" in any case),

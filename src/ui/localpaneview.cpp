@@ -136,11 +136,10 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
 void LocalPaneView::createActions()
 {
     using paneactions::make;
+    // Backspace goes up, as in the desktop's file managers, not back as some themes have it.
     m_goUp = make(m_list, "go-up", tr("Up"), {Qt::Key_Backspace, Qt::ALT | Qt::Key_Up});
-    m_goBack =
-        make(m_list, "go-previous", tr("Back"), QKeySequence::keyBindings(QKeySequence::Back));
-    m_goForward =
-        make(m_list, "go-next", tr("Forward"), QKeySequence::keyBindings(QKeySequence::Forward));
+    m_goBack = make(m_list, "go-previous", tr("Back"), {Qt::ALT | Qt::Key_Left});
+    m_goForward = make(m_list, "go-next", tr("Forward"), {Qt::ALT | Qt::Key_Right});
     m_copyToRight = make(m_list, "edit-copy", tr("Copy to Right"), {Qt::Key_F5});
     m_moveToRight = make(m_list, "go-next", tr("Move to Right"), {Qt::Key_F6});
     m_rename = make(m_list, "edit-rename", tr("Rename"), {Qt::Key_F2});

@@ -26,7 +26,9 @@ TEST_F(MainWindowTest, BuildsWithAllItsParts)
     EXPECT_EQ(toolbar->openButton()->text(), "Open");
     EXPECT_EQ(toolbar->saveButton()->text(), "Save");
     EXPECT_EQ(toolbar->saveAsButton()->text(), "Save As");
-    EXPECT_EQ(toolbar->saveAsButton()->toolTip(), "Save As");
+    // The tooltips tell the keys of the menu commands.
+    EXPECT_EQ(toolbar->saveAsButton()->toolTip(), "Save As (Ctrl+Shift+S)");
+    EXPECT_EQ(toolbar->newButton()->toolTip(), "New (Ctrl+N)");
     EXPECT_EQ(toolbar->unsavedMarker()->toolTip(), "Unsaved changes");
     EXPECT_FALSE(toolbar->findChildren<QLabel *>().isEmpty());
 
