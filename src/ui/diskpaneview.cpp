@@ -41,6 +41,7 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfe
 
     m_list->setModel(m_model);
     m_list->setAccessibleName(tr("Disk image entries"));
+    m_list->header()->setAccessibleName(tr("Disk image columns"));
     m_list->setPlaceholderText(tr("Directory is empty"));
     QColor outline = UiStyle::color(UiStyle::Role::accent);
     outline.setAlphaF(0.5);

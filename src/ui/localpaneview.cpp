@@ -86,6 +86,7 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
 
     m_list->setModel(m_model);
     m_list->setAccessibleName(tr("Local files"));
+    m_list->header()->setAccessibleName(tr("Local file columns"));
     m_list->setPlaceholderText(tr("Empty folder"));
     m_list->setBackgroundOutline(QColor(10, 132, 255, 204), 4);
     m_list->setFixedColumnWidths({70, 110});
