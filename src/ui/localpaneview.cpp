@@ -2,6 +2,7 @@
 
 #include "app/appviewmodel.h"
 #include "app/prompts.h"
+#include "app/prompttexts.h"
 #include "panes/localpaneviewmodel.h"
 #include "panes/panetransfer.h"
 #include "ui/dragpayload.h"
@@ -345,6 +346,8 @@ void LocalPaneView::activateRow(int row)
     const LocalItem item = m_model->at(row);
     if (item.isDirectory)
         m_vm.navigateTo(item.path, true);
+    else if (prompttexts::openPanelExtensions.contains(QFileInfo(item.path).suffix().toLower()))
+        m_app.openDisk(item.path);
 }
 
 void LocalPaneView::startDrag(int row)

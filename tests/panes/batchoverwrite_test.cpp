@@ -80,9 +80,14 @@ TEST_F(BatchOverwriteTest, AnswersApplyToTheItemOrToTheRestOfTheBatch)
 
 TEST_F(BatchOverwriteTest, CancelStopsTheBatchAndKeepsWhatWasDone)
 {
+    // The panes hide the listing while the transfer is busy: not while it waits for an answer.
+    std::vector<bool> busy;
+    QObject::connect(transfer.get(), &PaneTransfer::isBusyChanged,
+                     [&] { busy.push_back(transfer->isBusy()); });
     prompts.answer(OverwriteChoice::overwrite);
     prompts.answer(OverwriteChoice::cancel);
     const TransferReport report = copyToRight();
+    EXPECT_EQ(busy, (std::vector<bool>{true, false, true, false, true, false}));
     EXPECT_EQ(prompts.takeAsked(), QStringList({"overwrite:GAME.PRG", "overwrite:README.TXT"}));
     EXPECT_EQ(rootFile("GAME.PRG"), aBytes);
     EXPECT_EQ(rootFile("README.TXT"), readmeBytes);

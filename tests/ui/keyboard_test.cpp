@@ -143,6 +143,17 @@ TEST_F(KeyboardTest, LocalPaneNavigatesByKey)
         press(localList(), c.key, c.modifiers);
         EXPECT_EQ(window->localVM().currentPath(), home(c.expected));
     }
+
+    // Return on a disk image opens it in the image pane; on another file it does nothing.
+    writeImageFile(home("Folder/GAMES.MSA"));
+    window->localVM().navigateTo(home("Folder"));
+    settleAll();
+    selectLocal({"INNER.TXT"});
+    press(localList(), Qt::Key_Return);
+    EXPECT_FALSE(app->hasDisk());
+    selectLocal({"GAMES.MSA"});
+    press(localList(), Qt::Key_Return);
+    EXPECT_EQ(app->diskSourcePath(), home("Folder/GAMES.MSA"));
 }
 
 TEST_F(KeyboardTest, LocalPaneCommandsByKey)
