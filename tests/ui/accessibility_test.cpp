@@ -16,11 +16,10 @@ QStringList unnamedControls(QWidget *root)
 {
     QStringList unnamed;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
-        const bool control = qobject_cast<QAbstractButton *>(widget) ||
-                             qobject_cast<QLineEdit *>(widget) ||
-                             qobject_cast<QAbstractSpinBox *>(widget) ||
-                             qobject_cast<QComboBox *>(widget) ||
-                             qobject_cast<QAbstractItemView *>(widget);
+        const bool control =
+            qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) ||
+            qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QComboBox *>(widget) ||
+            qobject_cast<QAbstractItemView *>(widget);
         // A spin box's own field goes by the spin box's name.
         const bool partOfSpinBox = qobject_cast<QAbstractSpinBox *>(widget->parentWidget());
         if (!control || partOfSpinBox || !widget->isVisibleTo(root))
