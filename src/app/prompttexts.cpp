@@ -164,7 +164,9 @@ AlertText changedOnDisk(const QString &fileName)
         PromptTexts::tr("'%1' was changed by another program since it was opened").arg(fileName),
         PromptTexts::tr("Reload it and lose the changes made here, or overwrite it with this "
                         "version and lose the other program's changes?"),
-        {PromptTexts::tr("Reload"), PromptTexts::tr("Overwrite"), cancelLabel()}};
+        {PromptTexts::tr("Reload"), PromptTexts::tr("Overwrite"), cancelLabel()},
+        // Either of the others loses someone's changes.
+        2};
 }
 
 AlertText saveRefused(const QString &reason)

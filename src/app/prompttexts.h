@@ -42,7 +42,8 @@ QString applyToAllLabel();
 AlertText deleteItems(const QList<DeletedItem> &items);
 // Cancel first, so that it is the default.
 AlertText permanentDelete(const PermanentDeleteRequest &request);
-// Buttons "Reload", "Overwrite", "Cancel", in the order of ChangedOnDiskChoice.
+// Buttons "Reload", "Overwrite", "Cancel", in the order of ChangedOnDiskChoice; Cancel is the
+// default.
 AlertText changedOnDisk(const QString &fileName);
 // Buttons "Save As...", "Cancel".
 AlertText saveRefused(const QString &reason);

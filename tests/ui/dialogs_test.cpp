@@ -123,6 +123,18 @@ TEST(PermanentDeleteDialogTest, NamesTheItemsAndCancelsByDefault)
     EXPECT_FALSE(DialogPrompts().confirmPermanentDelete(request));
 }
 
+TEST(ChangedOnDiskDialogTest, ReturnKeepsBothVersions)
+{
+    ShownAlert shown;
+    whenModalShows([&](QWidget *modal) {
+        shown = describe(modal);
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    EXPECT_EQ(DialogPrompts().askChangedOnDisk("disk.st"), ChangedOnDiskChoice::cancel);
+    expectShows(shown, prompttexts::changedOnDisk("disk.st"));
+    EXPECT_EQ(shown.defaultButton, "Cancel");
+}
+
 TEST(ReadOnlyFormatDialogTest, ExplainsTheFormatWithOneButton)
 {
     ShownAlert shown;
