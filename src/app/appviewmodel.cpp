@@ -167,15 +167,40 @@ void AppViewModel::watchSource()
 
 bool AppViewModel::confirmDiscardIfDirty()
 {
-    return !m_dirty || m_prompts.confirmDiscardChanges();
+    if (!m_dirty)
+        return true;
+    switch (m_prompts.askUnsavedChanges()) {
+    case UnsavedChangesChoice::save:
+        return saveBeforeLeaving();
+    case UnsavedChangesChoice::discard:
+        return true;
+    case UnsavedChangesChoice::cancel:
+        break;
+    }
+    return false;
+}
+
+bool AppViewModel::saveBeforeLeaving()
+{
+    if (!m_sourcePath.isEmpty() && !isReadOnlySource())
+        saveToSource(false);
+    else
+        saveAsWithPanel();
+    // Whatever did not work has been reported, and the changes are still here to keep.
+    return m_image && !m_dirty;
 }
 
 void AppViewModel::openDisk(const QString &path)
 {
+    openDisk(path, true);
+}
+
+void AppViewModel::openDisk(const QString &path, bool askFirst)
+{
     setLoading(true);
     setErrorMessage(QString());
-    post([this, path = absolutePath(path)] {
-        if (!confirmDiscardIfDirty()) {
+    post([this, askFirst, path = absolutePath(path)] {
+        if (askFirst && !confirmDiscardIfDirty()) {
             setLoading(false);
             return;
         }
@@ -371,8 +396,9 @@ void AppViewModel::openDiskWithPanel()
     post([this] {
         if (!confirmDiscardIfDirty())
             return;
+        // The question was asked once, before the panel.
         if (const auto path = m_prompts.chooseFileToOpen())
-            openDisk(*path);
+            openDisk(*path, false);
     });
 }
 
@@ -382,8 +408,14 @@ void AppViewModel::saveAsWithPanel()
         return;
     const QString suggested =
         m_sourcePath.isEmpty() ? QStringLiteral("NewDisk.st") : lastPathComponent(m_sourcePath);
-    if (const auto path = m_prompts.chooseFileToSave(suggested))
-        saveAs(*path);
+    const auto path = m_prompts.chooseFileToSave(suggested);
+    if (!path)
+        return;
+    try {
+        writeDocument(absolutePath(*path));
+    } catch (const std::exception &error) {
+        reportError(QString::fromUtf8(error.what()));
+    }
 }
 
 void AppViewModel::loadRecentFiles()

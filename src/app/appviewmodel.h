@@ -100,12 +100,14 @@ public:
     // Later: asks about unsaved changes, then closes the image.
     void closeDisk();
 
-    // True without unsaved changes; otherwise the user's answer to the unsaved-changes question.
+    // True without unsaved changes; otherwise asks: true after "Discard", or after "Save" once
+    // the changes are saved (in place, or through the save panel for a disk without a file it
+    // may write); false after "Cancel" or a save that did not happen.
     bool confirmDiscardIfDirty();
     // The window's Open flow, later: the question, the open panel, then openDisk().
     void openDiskWithPanel();
     // The window's Save As flow: the save panel (suggesting the source's file name, or
-    // "NewDisk.st"), then saveAs(). Nothing without a disk.
+    // "NewDisk.st"), then the save, at once. Nothing without a disk.
     void saveAsWithPanel();
 
     const QStringList &recentFiles() const { return m_recentFiles.paths(); }
@@ -139,6 +141,9 @@ private:
     void restoreStep(const std::function<void(DiskImage &)> &walk);
     void updateDirty();
     void saveToSource(bool overwriteChanges);
+    void openDisk(const QString &path, bool askFirst);
+    // The answer "Save" to the unsaved-changes question; true when nothing is left unsaved.
+    bool saveBeforeLeaving();
     // Answers a change of the open file on disk as the user chooses; false for cancel.
     bool resolveChangeOnDisk(bool saving);
     void watchSource();

@@ -23,6 +23,41 @@ struct PermanentDeleteRequest
     bool trashUnavailable = false;
 };
 
+// One side of an overwrite question, as the lists show it: a size (or "Folder") and a date.
+struct OverwriteSide
+{
+    QString size;
+    QString date;
+};
+
+// What the overwrite question shows.
+struct OverwriteRequest
+{
+    QString name;
+    OverwriteSide existing;
+    OverwriteSide replacement;
+    // More items of the batch follow, so an answer for all of them makes sense.
+    bool moreItems = false;
+};
+
+// The answer to the overwrite question. The "all" answers stand for the rest of the batch.
+enum class OverwriteChoice
+{
+    overwrite,
+    skip,
+    overwriteAll,
+    skipAll,
+    cancel, // stop the batch; what was done stays done
+};
+
+// The answer to the unsaved-changes question.
+enum class UnsavedChangesChoice
+{
+    save,    // save (or Save As for a disk without a writable file), then go on if it worked
+    discard, // go on without the changes
+    cancel,  // stay
+};
+
 // What to do about an open image whose file another program changed.
 enum class ChangedOnDiskChoice
 {
@@ -38,13 +73,13 @@ class Prompts
 public:
     virtual ~Prompts() = default;
 
-    // "Unsaved Changes": true for "Discard & Continue", false for "Cancel". The models ask only
-    // while there are unsaved changes.
-    virtual bool confirmDiscardChanges() = 0;
+    // "Unsaved Changes": "Save", "Discard" or "Cancel". The models ask only while there are
+    // unsaved changes.
+    virtual UnsavedChangesChoice askUnsavedChanges() = 0;
     // "Read-Only Format (DIM)"; returns when dismissed.
     virtual void showReadOnlyNotice(const QString &formatName) = 0;
-    // "Overwrite item?": true for "Overwrite".
-    virtual bool askOverwrite(const QString &fileName) = 0;
+    // "Overwrite item?": "Overwrite", "Skip" or "Cancel", the first two optionally for all.
+    virtual OverwriteChoice askOverwrite(const OverwriteRequest &request) = 0;
     // "Delete Permanently?": true for "Delete Permanently"; "Cancel" is the default.
     virtual bool confirmPermanentDelete(const PermanentDeleteRequest &request) = 0;
     // The confirmed text with blanks and tabs trimmed off both ends; nothing for "Cancel" or a

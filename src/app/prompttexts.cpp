@@ -25,9 +25,9 @@ QString savePanelName(DiskImageFormat format)
 {
     switch (format) {
     case DiskImageFormat::st:
-        return QStringLiteral("Atari ST Disk Image");
+        return PromptTexts::tr("Atari ST Disk Image");
     case DiskImageFormat::msa:
-        return QStringLiteral("Magic Shadow Archiver");
+        return PromptTexts::tr("Magic Shadow Archiver");
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
     case DiskImageFormat::zip:
@@ -49,12 +49,33 @@ const QStringList openPanelExtensions = [] {
     return extensions;
 }();
 
-const QStringList savePanelFormats = [] {
+QString openPanelTitle()
+{
+    return PromptTexts::tr("Open Disk Image");
+}
+
+QString savePanelTitle()
+{
+    return PromptTexts::tr("Save Disk Image As...");
+}
+
+QString savePanelNameLabel()
+{
+    return PromptTexts::tr("Save As:");
+}
+
+QString savePanelFormatLabel()
+{
+    return PromptTexts::tr("Format:");
+}
+
+QStringList savePanelFormats()
+{
     QStringList items;
     for (const DiskImageFormat format : writableDiskImageFormats())
         items << savePanelName(format) + " (." + extensionOf(format) + ")";
     return items;
-}();
+}
 
 QString cancelLabel()
 {
@@ -64,10 +85,9 @@ QString cancelLabel()
 AlertText unsavedChanges()
 {
     return {PromptTexts::tr("Unsaved Changes"),
-            PromptTexts::tr(
-                "You have unsaved changes in the current disk image. Do you want to discard them "
-                "and continue?"),
-            {PromptTexts::tr("Discard & Continue"), cancelLabel()}};
+            PromptTexts::tr("You have unsaved changes in the current disk image. Do you want to "
+                            "save them before you continue?"),
+            {PromptTexts::tr("Save"), PromptTexts::tr("Discard"), cancelLabel()}};
 }
 
 AlertText readOnlyNotice(const QString &formatName)
@@ -81,14 +101,54 @@ AlertText readOnlyNotice(const QString &formatName)
             {PromptTexts::tr("OK")}};
 }
 
-AlertText overwrite(const QString &fileName)
+AlertText overwrite(const OverwriteRequest &request)
 {
+    const auto shown = [](const OverwriteSide &side) {
+        QStringList parts;
+        for (const QString &part : {side.size, side.date}) {
+            if (!part.isEmpty())
+                parts << part;
+        }
+        return parts.isEmpty() ? PromptTexts::tr("unknown") : parts.join(QStringLiteral(", "));
+    };
     return {PromptTexts::tr("Overwrite item?"),
-            PromptTexts::tr(
-                "An item named '%1' already exists in the destination folder. Do you want to "
-                "overwrite it?")
-                .arg(fileName),
-            {PromptTexts::tr("Overwrite"), cancelLabel()}};
+            PromptTexts::tr("An item named '%1' already exists in the destination folder. Do you "
+                            "want to overwrite it?\n\nExisting: %2\nNew: %3")
+                .arg(request.name, shown(request.existing), shown(request.replacement)),
+            {PromptTexts::tr("Overwrite"), PromptTexts::tr("Skip"), cancelLabel()},
+            1};
+}
+
+QString applyToAllLabel()
+{
+    return PromptTexts::tr("Apply to all");
+}
+
+AlertText deleteItems(const QList<DeletedItem> &items)
+{
+    const auto describe = [](const DeletedItem &item) {
+        const QString name = QStringLiteral("'%1'").arg(item.name);
+        if (!item.filesInside)
+            return name;
+        if (*item.filesInside == 1)
+            return PromptTexts::tr("%1 (folder of 1 file)").arg(name);
+        return PromptTexts::tr("%1 (folder of %2 files)").arg(name).arg(*item.filesInside);
+    };
+    // A long selection is summed up rather than listed to the bottom of the screen.
+    constexpr qsizetype listed = 10;
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min(items.size(), listed); ++i)
+        lines << describe(items[i]);
+    if (items.size() > listed)
+        lines << PromptTexts::tr("and %1 more").arg(items.size() - listed);
+    const QString title = items.size() == 1
+                              ? PromptTexts::tr("Delete '%1'?").arg(items.first().name)
+                              : PromptTexts::tr("Delete %1 items?").arg(items.size());
+    const bool onlyOneFile = items.size() == 1 && !items.first().filesInside;
+    return {title,
+            onlyOneFile ? QString() : lines.join(QLatin1Char('\n')),
+            {PromptTexts::tr("Delete"), cancelLabel()},
+            1};
 }
 
 AlertText permanentDelete(const PermanentDeleteRequest &request)
@@ -109,7 +169,9 @@ AlertText changedOnDisk(const QString &fileName)
         PromptTexts::tr("'%1' was changed by another program since it was opened").arg(fileName),
         PromptTexts::tr("Reload it and lose the changes made here, or overwrite it with this "
                         "version and lose the other program's changes?"),
-        {PromptTexts::tr("Reload"), PromptTexts::tr("Overwrite"), cancelLabel()}};
+        {PromptTexts::tr("Reload"), PromptTexts::tr("Overwrite"), cancelLabel()},
+        // Either of the others loses someone's changes.
+        2};
 }
 
 AlertText saveRefused(const QString &reason)

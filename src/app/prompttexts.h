@@ -14,18 +14,36 @@ struct AlertText
 {
     QString message;
     QString informativeText;
-    // In order; the first is the default button.
+    // In order.
     QStringList buttons;
+    // The index of the button Return chooses; never one that destroys something.
+    int defaultButton = 0;
+};
+
+// One item a deletion concerns: its name, and for a folder how many files it holds.
+struct DeletedItem
+{
+    QString name;
+    std::optional<qint64> filesInside;
 };
 
 // The label of the button that cancels an alert.
 QString cancelLabel();
+// Buttons "Save", "Discard", "Cancel", in the order of UnsavedChangesChoice; Save is the
+// default.
 AlertText unsavedChanges();
 AlertText readOnlyNotice(const QString &formatName);
-AlertText overwrite(const QString &fileName);
+// Buttons "Overwrite", "Skip", "Cancel"; Skip is the default.
+AlertText overwrite(const OverwriteRequest &request);
+// The check box that makes an overwrite answer stand for the rest of the batch.
+QString applyToAllLabel();
+// "Delete 'GAMES'?" or "Delete 3 items?", each folder with the files it holds; buttons
+// "Delete", "Cancel", with Cancel the default.
+AlertText deleteItems(const QList<DeletedItem> &items);
 // Cancel first, so that it is the default.
 AlertText permanentDelete(const PermanentDeleteRequest &request);
-// Buttons "Reload", "Overwrite", "Cancel", in the order of ChangedOnDiskChoice.
+// Buttons "Reload", "Overwrite", "Cancel", in the order of ChangedOnDiskChoice; Cancel is the
+// default.
 AlertText changedOnDisk(const QString &fileName);
 // Buttons "Save As...", "Cancel".
 AlertText saveRefused(const QString &reason);
@@ -34,15 +52,15 @@ AlertText saveRefused(const QString &reason);
 // user confirmed and something is left, otherwise nothing.
 std::optional<QString> textInputResult(bool confirmed, const QString &text);
 
-inline const QString openPanelTitle = QStringLiteral("Open Disk Image");
+QString openPanelTitle();
 // Every container's extension, in lower case, then those of the gzip'd ones (".st.gz").
 extern const QStringList openPanelExtensions;
 
-inline const QString savePanelTitle = QStringLiteral("Save Disk Image As...");
-inline const QString savePanelNameLabel = QStringLiteral("Save As:");
-inline const QString savePanelFormatLabel = QStringLiteral("Format:");
+QString savePanelTitle();
+QString savePanelNameLabel();
+QString savePanelFormatLabel();
 // "Atari ST Disk Image (.st)", ...: one item per container that is written.
-extern const QStringList savePanelFormats;
+QStringList savePanelFormats();
 // The name field's start: the suggested name without its extension.
 QString savePanelInitialName(const QString &suggestedName);
 // The item of the suggested name's container (1, MSA, for a name ending in ".msa" in any case),

@@ -14,11 +14,11 @@ QString counted(Verb verb, qsizetype done, qsizetype total)
     };
     switch (verb) {
     case Verb::copied:
-        return text("Copied %1 of %2 items.");
+        return text(QT_TRANSLATE_NOOP("batchsummary", "Copied %1 of %2 items."));
     case Verb::moved:
-        return text("Moved %1 of %2 items.");
+        return text(QT_TRANSLATE_NOOP("batchsummary", "Moved %1 of %2 items."));
     case Verb::deleted:
-        return text("Deleted %1 of %2 items.");
+        return text(QT_TRANSLATE_NOOP("batchsummary", "Deleted %1 of %2 items."));
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include "panes/listingorder.h"
 
 #include <QCollator>
+#include <set>
 #include <tuple>
 
 using diskentrydisplay::displayName;
@@ -26,7 +27,32 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// Counts depth first; a cluster met twice on the way down means a damaged tree.
+qint64 countFiles(const GEMDOSFilesystem &fs, quint16 cluster, std::set<quint16> &path)
+{
+    if (!path.insert(cluster).second)
+        throw GEMDOSError::corruptFilesystem("a folder contains itself");
+    qint64 files = 0;
+    for (const GEMDOSEntry &child : fs.listDirectory(cluster))
+        files += child.isDirectory() ? countFiles(fs, child.startCluster, path) : 1;
+    path.erase(cluster);
+    return files;
+}
+
 } // namespace
+
+std::optional<qint64> DiskPaneViewModel::filesInside(const GEMDOSEntry &entry) const
+{
+    const auto fs = m_app ? m_app->filesystem() : nullptr;
+    if (!entry.isDirectory() || !fs)
+        return std::nullopt;
+    try {
+        std::set<quint16> path;
+        return countFiles(*fs, entry.startCluster, path);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
 
 DiskPaneViewModel::DiskPaneViewModel(AppViewModel *appViewModel, QObject *parent)
     : DeferredWorkModel(parent), m_app(appViewModel), m_breadcrumbs{rootBreadcrumb()}

@@ -114,6 +114,10 @@ public:
     // A dragged row dropped on a directory row: moves the listed entry with that id, if any.
     void moveEntryWithId(const EntryId &id, quint16 intoCluster);
 
+    // How many files a directory entry holds, at any depth; nothing for a file, or when the
+    // tree cannot be read to the end.
+    std::optional<qint64> filesInside(const GEMDOSEntry &entry) const;
+
     // Marks the document unsaved after a write to the image; the free space changed with it.
     void markDirty();
     // Lists the deepest folder of the trail that is still there, after Undo or Redo.

@@ -9,12 +9,14 @@
 #include "host/hostfilesystem.h"
 #include "panes/diskentrydisplay.h"
 #include "panes/diskpaneviewmodel.h"
+#include "panes/localitem.h"
 #include "panes/localpaneviewmodel.h"
 
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTextStream>
 
 using diskentrydisplay::displayName;
@@ -85,6 +87,25 @@ QString summaryOf(const TransferReport &report)
     return lines.join(QLatin1Char('\n'));
 }
 
+OverwriteSide sideOf(const GEMDOSEntry &entry)
+{
+    return {entry.isDirectory() ? PaneTransfer::tr("Folder") : diskentrydisplay::sizeString(entry),
+            diskentrydisplay::dateString(entry)};
+}
+
+OverwriteSide hostSideOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    LocalItem item;
+    item.path = path;
+    item.isDirectory = info.isDir();
+    item.fileSize = info.size();
+    item.modifiedDate = info.lastModified();
+    return {item.isDirectory ? PaneTransfer::tr("Folder") : item.sizeString(), item.dateString()};
+}
+
 QStringList inNameOrder(QStringList paths)
 {
     QCollator collator;
@@ -135,13 +156,24 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
 {
     TransferReport report;
     report.total = items.size();
-    for (const Item &item : items) {
+    if (!m_app)
+        return report;
+    OverwriteAnswers answers(m_app->prompts());
+    // A batch started while another waits for an answer has answers of its own.
+    OverwriteAnswers *const outer = std::exchange(m_answers, &answers);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item &item = items[i];
+        answers.setMoreItems(i + 1 < items.size());
         hosttransfer::Report copied;
         try {
             copied = item.copy();
         } catch (...) {
             copied = nothingCopied();
             copied.failure = std::current_exception();
+        }
+        if (OverwriteAnswers::isCancellation(copied.failure)) {
+            report.cancelledAt = item.name;
+            break;
         }
         for (const std::string &problem : copied.problems)
             report.problems.append(QString::fromStdString(problem));
@@ -154,6 +186,7 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
             break;
         }
     }
+    m_answers = outer;
     return report;
 }
 
@@ -179,8 +212,16 @@ void PaneTransfer::finish(const TransferReport &report, Alert alert, batchsummar
 {
     // One alert per batch; a batch that did not do everything says how far it came.
     QString summary = summaryOf(report);
-    if (!report.problems.isEmpty() && report.completed.size() < report.total)
+    if (!report.cancelledAt.isEmpty()) {
+        const QString cancelled =
+            tr("Cancelled at '%1': it and the items after it were left alone.")
+                .arg(lastPathComponent(report.cancelledAt));
+        summary =
+            batchsummary::message(verb, report.completed.size(), report.total,
+                                  summary.isEmpty() ? cancelled : cancelled + u'\n' + summary);
+    } else if (!report.problems.isEmpty() && report.completed.size() < report.total) {
         summary = batchsummary::message(verb, report.completed.size(), report.total, summary);
+    }
     if (!summary.isEmpty()) {
         if (alert == Alert::diskPane && m_disk)
             m_disk->setErrorMessage(summary);
@@ -203,10 +244,18 @@ std::shared_ptr<GEMDOSFilesystem> PaneTransfer::filesystem() const
     return m_app ? m_app->filesystem() : nullptr;
 }
 
-std::function<bool(const std::string &)> PaneTransfer::overwriteQuestion() const
+std::function<bool(const std::string &)> PaneTransfer::overwriteQuestion(Describe describe)
 {
-    return [app = m_app](const std::string &name) {
-        return app && app->prompts().askOverwrite(QString::fromStdString(name));
+    return [this, describe = std::move(describe)](const std::string &name) {
+        if (!m_answers)
+            return false;
+        m_asking = true;
+        emit isBusyChanged();
+        const auto done = qScopeGuard([this] {
+            m_asking = false;
+            emit isBusyChanged();
+        });
+        return m_answers->ask(describe(QString::fromStdString(name)));
     };
 }
 
@@ -217,8 +266,13 @@ hosttransfer::Report PaneTransfer::importItem(const QString &path, quint16 intoC
     if (!fs)
         return nothingCopied();
     ImageWriteWatch watch(fs->image());
-    hosttransfer::Report report =
-        hosttransfer::importItem(*fs, toStdPath(path), intoCluster, overwriteQuestion(), log);
+    const auto describe = [fs, path, intoCluster](const QString &name) {
+        const auto existing = fs->find(name.toStdString(), intoCluster);
+        return OverwriteRequest{name, existing ? sideOf(*existing) : OverwriteSide{},
+                                hostSideOf(path)};
+    };
+    hosttransfer::Report report = hosttransfer::importItem(*fs, toStdPath(path), intoCluster,
+                                                           overwriteQuestion(describe), log);
     // An item declined at its own overwrite question leaves the image as it was.
     if (watch.wroteAnything() && m_disk)
         m_disk->markDirty();
@@ -230,7 +284,10 @@ hosttransfer::Report PaneTransfer::extractEntry(const GEMDOSEntry &entry, const 
     const auto fs = filesystem();
     if (!fs)
         return nothingCopied();
-    return hosttransfer::extractEntry(*fs, entry, toStdPath(folder), overwriteQuestion());
+    const auto describe = [entry, folder](const QString &name) {
+        return OverwriteRequest{name, hostSideOf(QDir(folder).filePath(name)), sideOf(entry)};
+    };
+    return hosttransfer::extractEntry(*fs, entry, toStdPath(folder), overwriteQuestion(describe));
 }
 
 void PaneTransfer::removeMovedItem(const QString &path, hosttransfer::Report &report)
@@ -305,10 +362,14 @@ QList<PaneTransfer::Item> PaneTransfer::hostCopies(const QStringList &paths, con
 {
     QList<Item> items;
     for (const QString &path : paths) {
-        items.append({path, [this, path, folder] {
+        const auto describe = [path, folder](const QString &name) {
+            return OverwriteRequest{name, hostSideOf(QDir(folder).filePath(name)),
+                                    hostSideOf(path)};
+        };
+        items.append({path, [this, path, folder, describe] {
                           return hosttransfer::copyHostItem(toStdPath(cleanAbsolutePath(path)),
                                                             toStdPath(folder),
-                                                            overwriteQuestion());
+                                                            overwriteQuestion(describe));
                       }});
     }
     return items;

@@ -4,6 +4,7 @@
 #include "gemdos/gemdosentry.h"
 #include "gemdos/hosttransfer.h"
 #include "panes/batchsummary.h"
+#include "panes/overwriteanswers.h"
 #include "panes/transferreport.h"
 
 #include <QList>
@@ -37,8 +38,9 @@ public:
     // Removes the folders that drags exported into the temporary folder.
     ~PaneTransfer() override;
 
-    // True while a batch that reads or writes the image is under way.
-    bool isBusy() const { return m_busy; }
+    // True while a batch that reads or writes the image is under way, except while it waits
+    // for an answer: the listing stays in view behind the question.
+    bool isBusy() const { return m_busy && !m_asking; }
 
     // Every batch that writes to the image is one step of the document's history, also when
     // it fails part-way; both panes are listed again afterwards, and a batch that left items
@@ -85,6 +87,8 @@ signals:
     void finished(const TransferReport &report);
 
 private:
+    // What the overwrite question shows about the item of that name.
+    using Describe = std::function<OverwriteRequest(const QString &name)>;
     // One item of a batch: its name in the report, and the work that copies it.
     struct Item
     {
@@ -104,7 +108,8 @@ private:
     };
 
     // The one place where a batch runs: each item in order, its problems and failure gathered.
-    static TransferReport runBatch(const QList<Item> &items, OnFailure onFailure);
+    // The overwrite answers given for all stand for the rest of it; Cancel ends it.
+    TransferReport runBatch(const QList<Item> &items, OnFailure onFailure);
     // runBatch as one step of the history.
     TransferReport runRecorded(const QString &stepName, const QList<Item> &items,
                                OnFailure onFailure);
@@ -115,7 +120,8 @@ private:
     void setBusy(bool busy);
 
     std::shared_ptr<GEMDOSFilesystem> filesystem() const;
-    std::function<bool(const std::string &)> overwriteQuestion() const;
+    // The overwrite question of the batch under way.
+    std::function<bool(const std::string &)> overwriteQuestion(Describe describe);
     // Copies one host item into the image now, marking the document unsaved when it wrote.
     hosttransfer::Report importItem(const QString &path, quint16 intoCluster,
                                     hosttransfer::ImportLog &log);
@@ -140,5 +146,8 @@ private:
     QPointer<LocalPaneViewModel> m_local;
     QPointer<DiskPaneViewModel> m_disk;
     bool m_busy = false;
+    bool m_asking = false;
+    // The answers of the batch under way, if any.
+    OverwriteAnswers *m_answers = nullptr;
     QStringList m_dragFolders;
 };

@@ -14,6 +14,9 @@ struct TransferReport
     QStringList problems;
     // A failure ended the batch; the items after it were left alone.
     bool stopped = false;
+    // The user cancelled the batch at this item (named as in completed): it and the items
+    // after it were left alone. Empty when the batch was not cancelled.
+    QString cancelledAt;
     // Host items (by path) and the 8.3 names they were stored under, where names that
     // shortened alike would not tell them apart.
     QList<std::pair<QString, QString>> renamed;

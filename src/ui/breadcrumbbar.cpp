@@ -15,9 +15,9 @@
 BreadcrumbBar::BreadcrumbBar(AppViewModel &app, DiskPaneViewModel &vm, QWidget *parent)
     : QWidget(parent), m_app(app), m_vm(vm), m_up(new ToolbarIconButton("go-up", QString())),
       m_trailArea(new QScrollArea), m_trail(nullptr), m_trailLayout(nullptr),
-      m_newFolder(new ToolbarIconButton("folder-new", tr("New Folder (F7)"))),
-      m_delete(new ToolbarIconButton("edit-delete", tr("Delete (F8)"))),
-      m_rename(new ToolbarIconButton("edit-rename", tr("Rename (F9)"))),
+      m_newFolder(new ToolbarIconButton("folder-new", tr("New Folder"))),
+      m_delete(new ToolbarIconButton("edit-delete", tr("Delete"))),
+      m_rename(new ToolbarIconButton("edit-rename", tr("Rename"))),
       m_refresh(new ToolbarIconButton("view-refresh", tr("Refresh")))
 {
     UiStyle::setBackground(this, UiStyle::Role::barBackground);

@@ -9,9 +9,9 @@
 #include "ui/textinputdialog.h"
 #include "ui/unsavedchangesdialog.h"
 
-bool DialogPrompts::confirmDiscardChanges()
+UnsavedChangesChoice DialogPrompts::askUnsavedChanges()
 {
-    return UnsavedChangesDialog::confirmDiscardIfDirty(true);
+    return UnsavedChangesDialog::ask();
 }
 
 void DialogPrompts::showReadOnlyNotice(const QString &formatName)
@@ -19,9 +19,9 @@ void DialogPrompts::showReadOnlyNotice(const QString &formatName)
     ReadOnlyFormatDialog::showWarning(formatName);
 }
 
-bool DialogPrompts::askOverwrite(const QString &fileName)
+OverwriteChoice DialogPrompts::askOverwrite(const OverwriteRequest &request)
 {
-    return OverwriteDialog::ask(fileName);
+    return OverwriteDialog::ask(request);
 }
 
 bool DialogPrompts::confirmPermanentDelete(const PermanentDeleteRequest &request)

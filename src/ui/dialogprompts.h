@@ -6,9 +6,9 @@
 class DialogPrompts : public Prompts
 {
 public:
-    bool confirmDiscardChanges() override;
+    UnsavedChangesChoice askUnsavedChanges() override;
     void showReadOnlyNotice(const QString &formatName) override;
-    bool askOverwrite(const QString &fileName) override;
+    OverwriteChoice askOverwrite(const OverwriteRequest &request) override;
     bool confirmPermanentDelete(const PermanentDeleteRequest &request) override;
     std::optional<QString> askText(const TextInputRequest &request) override;
     ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) override;

@@ -11,15 +11,18 @@
 #include "ui/dragpayload.h"
 #include "ui/dropzone.h"
 #include "ui/iconprovider.h"
+#include "ui/paneactions.h"
 #include "ui/panelistview.h"
 #include "ui/uistyle.h"
 
+#include <QAction>
 #include <QDrag>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfer &transfer,
@@ -38,6 +41,7 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfe
 
     m_list->setModel(m_model);
     m_list->setAccessibleName(tr("Disk image entries"));
+    m_list->header()->setAccessibleName(tr("Disk image columns"));
     m_list->setPlaceholderText(tr("Directory is empty"));
     QColor outline = UiStyle::color(UiStyle::Role::accent);
     outline.setAlphaF(0.5);
@@ -79,12 +83,58 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfe
         updateContent();
         syncSelectionToView();
     });
-    connect(&m_vm, &DiskPaneViewModel::selectedEntriesChanged, this,
-            &DiskPaneView::syncSelectionToView);
+    connect(&m_vm, &DiskPaneViewModel::selectedEntriesChanged, this, [this] {
+        syncSelectionToView();
+        updateActions();
+    });
+    connect(&m_app, &AppViewModel::diskChanged, this, &DiskPaneView::updateActions);
+    connect(&m_vm, &DiskPaneViewModel::breadcrumbsChanged, this, &DiskPaneView::updateActions);
     // Queued: the alert waits for the user, the model's signal must not.
     connect(&m_vm, &DiskPaneViewModel::errorMessageChanged, this, &DiskPaneView::showErrorIfAny,
             Qt::QueuedConnection);
+    createActions();
     updateContent();
+}
+
+void DiskPaneView::createActions()
+{
+    using paneactions::make;
+    m_goUp = make(m_list, "go-up", tr("Up"), {Qt::Key_Backspace, Qt::ALT | Qt::Key_Up});
+    m_copyToLeft = make(m_list, "edit-copy", tr("Copy to Left"), {Qt::Key_F5});
+    m_moveToLeft = make(m_list, "go-previous", tr("Move to Left"), {Qt::Key_F6});
+    m_rename = make(m_list, "edit-rename", tr("Rename"), {Qt::Key_F2});
+    // Both keys ask first: entries leave the image for good, there is no Trash here.
+    QList<QKeySequence> deleteKeys = QKeySequence::keyBindings(QKeySequence::Delete);
+    deleteKeys << QKeySequence(Qt::SHIFT | Qt::Key_Delete);
+    m_delete = make(m_list, "edit-delete", tr("Delete"), deleteKeys);
+    m_newFolder = make(m_list, "folder-new", tr("New Folder"), {Qt::Key_F7});
+
+    connect(m_goUp, &QAction::triggered, &m_vm, &DiskPaneViewModel::goUp);
+    connect(m_copyToLeft, &QAction::triggered, this,
+            [this] { m_transfer.copyToLeft(m_vm.selectedEntries()); });
+    connect(m_moveToLeft, &QAction::triggered, this,
+            [this] { m_transfer.moveToLeft(m_vm.selectedEntries()); });
+    connect(m_rename, &QAction::triggered, this, &DiskPaneView::renameSelected);
+    connect(m_delete, &QAction::triggered, this, &DiskPaneView::confirmDelete);
+    connect(m_newFolder, &QAction::triggered, this, [this] { newFolder(false); });
+
+    m_bar->upButton()->setToolTip(paneactions::withShortcut(tr("Up"), m_goUp));
+    m_bar->newFolderButton()->setToolTip(paneactions::withShortcut(tr("New Folder"), m_newFolder));
+    m_bar->deleteButton()->setToolTip(paneactions::withShortcut(tr("Delete"), m_delete));
+    m_bar->renameButton()->setToolTip(paneactions::withShortcut(tr("Rename"), m_rename));
+    updateActions();
+}
+
+void DiskPaneView::updateActions()
+{
+    const bool hasDisk = m_app.hasDisk();
+    const qsizetype selected = m_vm.selectedEntries().size();
+    m_goUp->setEnabled(m_vm.canGoUp());
+    m_copyToLeft->setEnabled(hasDisk && selected > 0);
+    m_moveToLeft->setEnabled(hasDisk && selected > 0);
+    m_rename->setEnabled(hasDisk && selected > 0);
+    m_delete->setEnabled(hasDisk && selected > 0);
+    m_newFolder->setEnabled(hasDisk);
 }
 
 QWidget *DiskPaneView::buildEmptyState()
@@ -172,29 +222,21 @@ void DiskPaneView::fillRowMenu(QMenu &menu, int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const GEMDOSEntry entry = m_model->at(row);
-    auto targets = [this, entry] {
-        return selectionrules::commandTargets(m_vm.selectedEntries(), entry);
-    };
-    menu.addAction(IconProvider::icon("edit-copy"), tr("Copy to Left"), this,
-                   [this, targets] { m_transfer.copyToLeft(targets()); });
-    menu.addAction(IconProvider::icon("go-previous"), tr("Move to Left"), this,
-                   [this, targets] { m_transfer.moveToLeft(targets()); });
+    // The menu acts on what it was opened on: the selection, or that row alone.
+    if (!m_vm.isSelected(entry.id))
+        m_vm.setSelectedEntries({entry});
+    m_list->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                              QItemSelectionModel::NoUpdate);
+    menu.addActions({m_copyToLeft, m_moveToLeft});
     menu.addSeparator();
-    menu.addAction(IconProvider::icon("edit-rename"), tr("Rename"), this,
-                   [this, entry] { renameEntry(entry); });
-    menu.addAction(IconProvider::icon("edit-delete"), tr("Delete"), this, [this, entry] {
-        if (!m_vm.isSelected(entry.id))
-            m_vm.setSelectedEntries({entry});
-        confirmDelete();
-    });
+    menu.addActions({m_rename, m_delete});
 }
 
 void DiskPaneView::fillBackgroundMenu(QMenu &menu)
 {
     if (!m_app.hasDisk())
         return;
-    menu.addAction(IconProvider::icon("folder-new"), tr("New Folder"), this,
-                   [this] { newFolder(false); });
+    menu.addAction(m_newFolder);
 }
 
 void DiskPaneView::newFolder(bool withHint)
@@ -217,17 +259,26 @@ void DiskPaneView::renameEntry(const GEMDOSEntry &entry)
 
 void DiskPaneView::renameSelected()
 {
-    if (m_vm.selectedEntries().size() == 1)
-        renameEntry(m_vm.selectedEntries().constFirst());
+    const QList<GEMDOSEntry> &selected = m_vm.selectedEntries();
+    if (selected.size() == 1) {
+        renameEntry(selected.constFirst());
+        return;
+    }
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid() && current.row() < m_model->rowCount() &&
+        m_vm.isSelected(m_model->at(current.row()).id))
+        renameEntry(m_model->at(current.row()));
 }
 
 void DiskPaneView::confirmDelete()
 {
-    const QString title = tr("Delete %n item(s)?", nullptr, int(m_vm.selectedEntries().size()));
-    const int answer = Alert::run(
-        Alert::Style::warning, title, QString(),
-        {{tr("Delete"), QMessageBox::DestructiveRole}, {tr("Cancel"), QMessageBox::RejectRole}});
-    if (answer == 0)
+    const QList<GEMDOSEntry> selected = m_vm.selectedEntries();
+    if (selected.isEmpty())
+        return;
+    QList<prompttexts::DeletedItem> items;
+    for (const GEMDOSEntry &entry : selected)
+        items.append({diskentrydisplay::displayName(entry), m_vm.filesInside(entry)});
+    if (Alert::run(Alert::Style::warning, prompttexts::deleteItems(items)) == 0)
         m_vm.deleteSelected();
 }
 

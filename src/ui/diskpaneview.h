@@ -12,6 +12,7 @@ class DiskPaneViewModel;
 class DropZone;
 class PaneListView;
 class PaneTransfer;
+class QAction;
 class QMenu;
 class QStackedWidget;
 struct GEMDOSEntry;
@@ -34,6 +35,14 @@ public:
     DropZone *emptyState() const { return m_emptyState; }
     DiskPaneDrops &drops() { return m_drops; }
 
+    // The pane's commands, each with its keys; the menus and the bar's buttons do the same.
+    QAction *goUpAction() const { return m_goUp; }
+    QAction *copyToLeftAction() const { return m_copyToLeft; }
+    QAction *moveToLeftAction() const { return m_moveToLeft; }
+    QAction *renameAction() const { return m_rename; }
+    QAction *deleteAction() const { return m_delete; }
+    QAction *newFolderAction() const { return m_newFolder; }
+
     // The context menus, filled for a row or for the list's background; shown by the pane.
     void fillRowMenu(QMenu &menu, int row);
     void fillBackgroundMenu(QMenu &menu);
@@ -43,13 +52,15 @@ public slots:
     // the 8.3 rule, the list menu's does not.
     void newFolder(bool withHint = true);
     void renameEntry(const GEMDOSEntry &entry);
-    // Renames the one selected entry.
+    // Renames the one selected entry, or the current row when it is one of several selected.
     void renameSelected();
-    // "Delete N item(s)?", then removes the selection.
+    // "Delete 'NAME'?" or "Delete N items?", then removes the selection.
     void confirmDelete();
 
 private:
     QWidget *buildEmptyState();
+    void createActions();
+    void updateActions();
     void updateContent();
     void syncSelectionToView();
     void clickRow(int row, selectionrules::ClickModifier modifier);
@@ -67,4 +78,10 @@ private:
     DiskFileListModel *m_model;
     DropZone *m_emptyState;
     bool m_showingError = false;
+    QAction *m_goUp = nullptr;
+    QAction *m_copyToLeft = nullptr;
+    QAction *m_moveToLeft = nullptr;
+    QAction *m_rename = nullptr;
+    QAction *m_delete = nullptr;
+    QAction *m_newFolder = nullptr;
 };

@@ -2,22 +2,27 @@
 
 #include "app/appviewmodel.h"
 #include "app/prompts.h"
+#include "app/prompttexts.h"
 #include "panes/localpaneviewmodel.h"
 #include "panes/panetransfer.h"
 #include "ui/dragpayload.h"
 #include "ui/elidedlabel.h"
 #include "ui/iconprovider.h"
 #include "ui/localfilelistmodel.h"
+#include "ui/paneactions.h"
 #include "ui/panelistview.h"
 #include "ui/sidebarrow.h"
 #include "ui/sidebarsection.h"
 #include "ui/toolbariconbutton.h"
 #include "ui/uistyle.h"
 
+#include <QDir>
 #include <QDrag>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
 #include <QShortcut>
@@ -60,7 +65,8 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
       m_forward(new ToolbarIconButton("go-next", QString())),
       m_up(new ToolbarIconButton("go-up", QString())),
       m_refresh(new ToolbarIconButton("view-refresh", QString())),
-      m_path(new ElidedLabel(Qt::ElideMiddle)), m_favourites(new SidebarSection(tr("FAVORITES"))),
+      m_path(new ElidedLabel(Qt::ElideMiddle)), m_pathField(new QLineEdit),
+      m_favourites(new SidebarSection(tr("FAVORITES"))),
       m_volumes(new SidebarSection(tr("VOLUMES"))), m_list(new PaneListView),
       m_model(new LocalFileListModel(vm, this))
 {
@@ -81,6 +87,7 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
 
     m_list->setModel(m_model);
     m_list->setAccessibleName(tr("Local files"));
+    m_list->header()->setAccessibleName(tr("Local file columns"));
     m_list->setPlaceholderText(tr("Empty folder"));
     m_list->setBackgroundOutline(QColor(10, 132, 255, 204), 4);
     m_list->setFixedColumnWidths({70, 110});
@@ -101,17 +108,10 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
     connect(m_list, &PaneListView::selectionEdited, this, [this] {
         m_vm.setSelectedItems(m_model->rowsAt(m_list->selectionModel()->selectedRows()));
     });
-    // Delete takes the selection to the Trash; with Shift it is gone for good, after a question.
-    auto *trash = new QShortcut(QKeySequence(Qt::Key_Delete), m_list);
-    trash->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(trash, &QShortcut::activated, this,
-            [this] { m_vm.deleteItems(m_vm.selectedItems()); });
-    auto *erase = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), m_list);
-    erase->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(erase, &QShortcut::activated, this,
-            [this] { m_vm.deleteItemsPermanently(m_vm.selectedItems()); });
+    createActions();
 
     connect(&m_vm, &LocalPaneViewModel::currentPathChanged, this, [this] {
+        stopEditingPath();
         updateNavigation();
         rebuildSidebar();
     });
@@ -121,14 +121,108 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
         updateContent();
         syncSelectionToView();
     });
-    connect(&m_vm, &LocalPaneViewModel::selectedItemsChanged, this,
-            &LocalPaneView::syncSelectionToView);
+    connect(&m_vm, &LocalPaneViewModel::selectedItemsChanged, this, [this] {
+        syncSelectionToView();
+        updateActions();
+    });
     connect(&m_vm, &LocalPaneViewModel::sortChanged, this, &LocalPaneView::updateSortMark);
+    connect(&m_app, &AppViewModel::diskChanged, this, &LocalPaneView::updateActions);
 
     updateNavigation();
     rebuildSidebar();
     updateContent();
     updateSortMark();
+    updateActions();
+}
+
+void LocalPaneView::createActions()
+{
+    using paneactions::make;
+    // Backspace goes up, as in the desktop's file managers, not back as some themes have it.
+    m_goUp = make(m_list, "go-up", tr("Up"), {Qt::Key_Backspace, Qt::ALT | Qt::Key_Up});
+    m_goBack = make(m_list, "go-previous", tr("Back"), {Qt::ALT | Qt::Key_Left});
+    m_goForward = make(m_list, "go-next", tr("Forward"), {Qt::ALT | Qt::Key_Right});
+    m_copyToRight = make(m_list, "edit-copy", tr("Copy to Right"), {Qt::Key_F5});
+    m_moveToRight = make(m_list, "go-next", tr("Move to Right"), {Qt::Key_F6});
+    m_rename = make(m_list, "edit-rename", tr("Rename"), {Qt::Key_F2});
+    m_trash =
+        make(m_list, "user-trash", tr("Delete"), QKeySequence::keyBindings(QKeySequence::Delete));
+    m_deletePermanently =
+        make(m_list, "edit-delete", tr("Delete Permanently"), {Qt::SHIFT | Qt::Key_Delete});
+    m_newFolder = make(m_list, "folder-new", tr("New Folder"), {Qt::Key_F7});
+    // Wherever the focus is in the window: the field is where the typing goes.
+    m_goToFolder = make(this, "document-open-folder", tr("Go to Folder"), {Qt::CTRL | Qt::Key_L});
+    m_goToFolder->setShortcutContext(Qt::WindowShortcut);
+
+    connect(m_goUp, &QAction::triggered, &m_vm, &LocalPaneViewModel::goUp);
+    connect(m_goBack, &QAction::triggered, &m_vm, &LocalPaneViewModel::goBack);
+    connect(m_goForward, &QAction::triggered, &m_vm, &LocalPaneViewModel::goForward);
+    connect(m_copyToRight, &QAction::triggered, this,
+            [this] { m_transfer.copyToRight(pathsOf(m_vm.selectedItems())); });
+    connect(m_moveToRight, &QAction::triggered, this,
+            [this] { m_transfer.moveToRight(pathsOf(m_vm.selectedItems())); });
+    connect(m_rename, &QAction::triggered, this, [this] {
+        if (m_vm.selectedItems().size() == 1)
+            renameItem(m_vm.selectedItems().constFirst());
+    });
+    connect(m_trash, &QAction::triggered, this,
+            [this] { m_vm.deleteItems(m_vm.selectedItems()); });
+    connect(m_deletePermanently, &QAction::triggered, this,
+            [this] { m_vm.deleteItemsPermanently(m_vm.selectedItems()); });
+    connect(m_newFolder, &QAction::triggered, this, &LocalPaneView::newFolder);
+    connect(m_goToFolder, &QAction::triggered, this, &LocalPaneView::editPath);
+
+    m_back->setToolTip(paneactions::withShortcut(tr("Back"), m_goBack));
+    m_forward->setToolTip(paneactions::withShortcut(tr("Forward"), m_goForward));
+    m_up->setToolTip(paneactions::withShortcut(tr("Up"), m_goUp));
+    m_path->setToolTip(paneactions::withShortcut(tr("Go to Folder"), m_goToFolder));
+}
+
+void LocalPaneView::updateActions()
+{
+    const qsizetype selected = m_vm.selectedItems().size();
+    m_copyToRight->setEnabled(m_app.hasDisk() && selected > 0);
+    // The host items would go into an image that cannot be saved where it came from.
+    m_moveToRight->setEnabled(m_app.hasDisk() && !m_app.isReadOnlySource() && selected > 0);
+    m_rename->setEnabled(selected == 1);
+    m_trash->setEnabled(selected > 0);
+    m_deletePermanently->setEnabled(selected > 0);
+}
+
+void LocalPaneView::editPath()
+{
+    m_pathField->setText(m_vm.currentPath());
+    m_path->hide();
+    m_pathField->show();
+    m_pathField->setFocus(Qt::ShortcutFocusReason);
+    m_pathField->selectAll();
+}
+
+void LocalPaneView::goToTypedPath()
+{
+    QString typed = m_pathField->text().trimmed();
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    const QFileInfo folder(QDir(m_vm.currentPath()).filePath(typed));
+    if (typed.isEmpty() || !folder.exists()) {
+        m_app.reportError(tr("The folder '%1' does not exist.").arg(typed));
+        return;
+    }
+    if (!folder.isDir()) {
+        m_app.reportError(tr("'%1' is not a folder.").arg(typed));
+        return;
+    }
+    stopEditingPath();
+    m_vm.navigateTo(folder.absoluteFilePath(), true);
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void LocalPaneView::stopEditingPath()
+{
+    if (!m_pathField->isVisible())
+        return;
+    m_pathField->hide();
+    m_path->show();
 }
 
 QWidget *LocalPaneView::buildNavigationBar()
@@ -150,7 +244,19 @@ QWidget *LocalPaneView::buildNavigationBar()
     row->addWidget(m_up);
     row->addWidget(UiStyle::separator(Qt::Vertical, 14));
     row->addWidget(m_path, 1);
+    row->addWidget(m_pathField, 1);
     row->addWidget(m_refresh);
+    m_pathField->hide();
+    m_pathField->setFont(UiStyle::monospaced(11));
+    m_pathField->setAccessibleName(tr("Folder path"));
+    m_path->setAccessibleName(tr("Folder path"));
+    connect(m_pathField, &QLineEdit::returnPressed, this, &LocalPaneView::goToTypedPath);
+    auto *cancel = new QShortcut(QKeySequence::Cancel, m_pathField);
+    cancel->setContext(Qt::WidgetShortcut);
+    connect(cancel, &QShortcut::activated, this, [this] {
+        stopEditingPath();
+        m_list->setFocus(Qt::OtherFocusReason);
+    });
 
     connect(m_back, &QToolButton::clicked, &m_vm, &LocalPaneViewModel::goBack);
     connect(m_forward, &QToolButton::clicked, &m_vm, &LocalPaneViewModel::goForward);
@@ -240,6 +346,8 @@ void LocalPaneView::activateRow(int row)
     const LocalItem item = m_model->at(row);
     if (item.isDirectory)
         m_vm.navigateTo(item.path, true);
+    else if (prompttexts::openPanelExtensions.contains(QFileInfo(item.path).suffix().toLower()))
+        m_app.openDisk(item.path);
 }
 
 void LocalPaneView::startDrag(int row)
@@ -259,30 +367,17 @@ void LocalPaneView::fillRowMenu(QMenu &menu, int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const LocalItem item = m_model->at(row);
-    auto targets = [this, item] {
-        return selectionrules::commandTargets(m_vm.selectedItems(), item);
-    };
-    QAction *copy =
-        menu.addAction(IconProvider::icon("edit-copy"), tr("Copy to Right"), this,
-                       [this, targets] { m_transfer.copyToRight(pathsOf(targets())); });
-    QAction *move =
-        menu.addAction(IconProvider::icon("go-next"), tr("Move to Right"), this,
-                       [this, targets] { m_transfer.moveToRight(pathsOf(targets())); });
-    copy->setEnabled(m_app.hasDisk());
-    move->setEnabled(m_app.hasDisk());
+    // The menu acts on what it was opened on: the selection, or that row alone.
+    if (!m_vm.isSelected(item.id))
+        m_vm.setSelectedItems({item});
+    menu.addActions({m_copyToRight, m_moveToRight});
     menu.addSeparator();
-    menu.addAction(IconProvider::icon("edit-rename"), tr("Rename"), this,
-                   [this, item] { renameItem(item); });
-    menu.addAction(IconProvider::icon("user-trash"), tr("Delete"), this,
-                   [this, targets] { m_vm.deleteItems(targets()); });
-    menu.addAction(IconProvider::icon("edit-delete"), tr("Delete Permanently"), this,
-                   [this, targets] { m_vm.deleteItemsPermanently(targets()); });
+    menu.addActions({m_rename, m_trash, m_deletePermanently});
 }
 
 void LocalPaneView::fillBackgroundMenu(QMenu &menu)
 {
-    menu.addAction(IconProvider::icon("folder-new"), tr("New Folder"), this,
-                   &LocalPaneView::newFolder);
+    menu.addAction(m_newFolder);
 }
 
 void LocalPaneView::newFolder()

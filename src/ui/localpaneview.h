@@ -11,6 +11,8 @@ class LocalFileListModel;
 class LocalPaneViewModel;
 class PaneListView;
 class PaneTransfer;
+class QAction;
+class QLineEdit;
 class QMenu;
 class QToolButton;
 class SidebarSection;
@@ -31,11 +33,25 @@ public:
     QToolButton *upButton() const { return m_up; }
     QToolButton *refreshButton() const { return m_refresh; }
     ElidedLabel *pathLabel() const { return m_path; }
+    // The path field that Ctrl+L opens in place of the path label.
+    QLineEdit *pathField() const { return m_pathField; }
     SidebarSection *favouritesSection() const { return m_favourites; }
     SidebarSection *volumesSection() const { return m_volumes; }
     PaneListView *list() const { return m_list; }
     LocalFileListModel *listModel() const { return m_model; }
     LocalPaneDrops &drops() { return m_drops; }
+
+    // The pane's commands, each with its keys; the menus offer the same actions.
+    QAction *goUpAction() const { return m_goUp; }
+    QAction *goBackAction() const { return m_goBack; }
+    QAction *goForwardAction() const { return m_goForward; }
+    QAction *copyToRightAction() const { return m_copyToRight; }
+    QAction *moveToRightAction() const { return m_moveToRight; }
+    QAction *renameAction() const { return m_rename; }
+    QAction *trashAction() const { return m_trash; }
+    QAction *deletePermanentlyAction() const { return m_deletePermanently; }
+    QAction *newFolderAction() const { return m_newFolder; }
+    QAction *goToFolderAction() const { return m_goToFolder; }
 
     void fillRowMenu(QMenu &menu, int row);
     void fillBackgroundMenu(QMenu &menu);
@@ -54,6 +70,11 @@ public slots:
 
 private:
     QWidget *buildNavigationBar();
+    void createActions();
+    void updateActions();
+    void editPath();
+    void goToTypedPath();
+    void stopEditingPath();
     QWidget *buildSidebar();
     void rebuildSidebar();
     void updateNavigation();
@@ -72,8 +93,19 @@ private:
     QToolButton *m_up;
     QToolButton *m_refresh;
     ElidedLabel *m_path;
+    QLineEdit *m_pathField;
     SidebarSection *m_favourites;
     SidebarSection *m_volumes;
     PaneListView *m_list;
     LocalFileListModel *m_model;
+    QAction *m_goUp = nullptr;
+    QAction *m_goBack = nullptr;
+    QAction *m_goForward = nullptr;
+    QAction *m_copyToRight = nullptr;
+    QAction *m_moveToRight = nullptr;
+    QAction *m_rename = nullptr;
+    QAction *m_trash = nullptr;
+    QAction *m_deletePermanently = nullptr;
+    QAction *m_newFolder = nullptr;
+    QAction *m_goToFolder = nullptr;
 };

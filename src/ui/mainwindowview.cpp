@@ -13,6 +13,8 @@
 #include "ui/localpaneview.h"
 #include "ui/maintoolbar.h"
 #include "ui/newdisksheetview.h"
+#include "ui/paneactions.h"
+#include "ui/panelistview.h"
 #include "ui/panesplitter.h"
 #include "ui/statusbarview.h"
 #include "ui/uistyle.h"
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +76,19 @@ MainWindowView::MainWindowView(AppViewModel &app, QWidget *parent)
     column->addWidget(UiStyle::separator(Qt::Horizontal));
     column->addWidget(m_statusBar);
     setCentralWidget(content);
+
+    // Tab goes from one file list straight to the other.
+    m_localPane->list()->setTabPartner(m_diskPane->list());
+    m_diskPane->list()->setTabPartner(m_localPane->list());
+    // The toolbar's buttons tell the keys of the menu commands they stand for.
+    const std::pair<QToolButton *, QAction *> keyed[] = {
+        {m_toolbar->newButton(), m_commands->newDiskAction()},
+        {m_toolbar->openButton(), m_commands->openDiskAction()},
+        {m_toolbar->saveButton(), m_commands->saveAction()},
+        {m_toolbar->saveAsButton(), m_commands->saveAsAction()},
+    };
+    for (const auto &[button, action] : keyed)
+        button->setToolTip(paneactions::withShortcut(button->text(), action));
 
     connect(m_toolbar, &MainToolbar::newRequested, this, &MainWindowView::newDisk);
     connect(m_toolbar, &MainToolbar::openRequested, this, &MainWindowView::openDisk);

@@ -82,8 +82,9 @@ NewDiskSheetView::NewDiskSheetView(AppViewModel &appVM, QWidget *parent)
     buttons->addWidget(m_create);
     layout->addLayout(buttons);
 
-    // Return alone finishes typing in a field; creating takes Ctrl+Return.
-    m_create->setAutoDefault(false);
+    // Return creates, also from a field (whose value is taken first); Escape cancels. The
+    // Ctrl variants stay for those used to them.
+    m_create->setDefault(true);
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &NewDiskSheetView::create);

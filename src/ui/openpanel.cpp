@@ -8,7 +8,7 @@
 
 QFileDialog *OpenPanel::build(QWidget *parent)
 {
-    auto *panel = new QFileDialog(parent, prompttexts::openPanelTitle);
+    auto *panel = new QFileDialog(parent, prompttexts::openPanelTitle());
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::ExistingFile);
     // Both cases: name filters are case-sensitive on most Unix file systems.

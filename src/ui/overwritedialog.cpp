@@ -1,8 +1,20 @@
 #include "ui/overwritedialog.h"
 
+#include "app/prompttexts.h"
 #include "ui/alert.h"
 
-bool OverwriteDialog::ask(const QString &fileName)
+OverwriteChoice OverwriteDialog::ask(const OverwriteRequest &request)
 {
-    return Alert::run(Alert::Style::warning, prompttexts::overwrite(fileName)) == 0;
+    bool forAll = false;
+    const int answer =
+        Alert::run(Alert::Style::warning, prompttexts::overwrite(request),
+                   request.moreItems ? prompttexts::applyToAllLabel() : QString(), &forAll);
+    switch (answer) {
+    case 0:
+        return forAll ? OverwriteChoice::overwriteAll : OverwriteChoice::overwrite;
+    case 1:
+        return forAll ? OverwriteChoice::skipAll : OverwriteChoice::skip;
+    default:
+        return OverwriteChoice::cancel;
+    }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "app/prompts.h"
 
 class OverwriteDialog
 {
 public:
-    // True when the user agrees to replace the existing item of that name.
-    static bool ask(const QString &fileName);
+    // Whether to replace the existing item of that name. With more items to come, an "Apply to
+    // all" check box makes Overwrite and Skip stand for the rest. Closing it cancels.
+    static OverwriteChoice ask(const OverwriteRequest &request);
 };

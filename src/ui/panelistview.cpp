@@ -212,10 +212,13 @@ void PaneListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PaneListView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QPoint viewportPos = viewport()->mapFromGlobal(event->globalPos());
-    const int row = event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()
-                        ? currentIndex().row()
-                        : rowAt(viewportPos);
+    // The keys that ask for a menu are handled as keys: the platform's own event for the
+    // Menu key would open a second one.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        return;
+    }
+    const int row = rowAt(viewport()->mapFromGlobal(event->globalPos()));
     QMenu menu;
     if (row == backgroundRow && m_fillBackgroundMenu)
         m_fillBackgroundMenu(menu);
@@ -224,6 +227,68 @@ void PaneListView::contextMenuEvent(QContextMenuEvent *event)
     else
         return;
     menu.exec(event->globalPos());
+}
+
+int PaneListView::fillKeyboardMenu(QMenu &menu)
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    int row = backgroundRow;
+    if (!selected.isEmpty() && m_content == Content::rows) {
+        const bool currentSelected =
+            currentIndex().isValid() && selectionModel()->isRowSelected(currentIndex().row());
+        row = currentSelected ? currentIndex().row() : selected.first().row();
+    }
+    if (row == backgroundRow && m_fillBackgroundMenu)
+        m_fillBackgroundMenu(menu);
+    else if (row != backgroundRow && m_fillRowMenu)
+        m_fillRowMenu(menu, row);
+    return row;
+}
+
+void PaneListView::showKeyboardMenu()
+{
+    QMenu menu;
+    const int row = fillKeyboardMenu(menu);
+    if (menu.isEmpty())
+        return;
+    QPoint at = viewport()->rect().topLeft();
+    if (row != backgroundRow) {
+        scrollTo(model()->index(row, 0));
+        at = visualRect(model()->index(row, 0)).bottomLeft();
+    }
+    menu.exec(viewport()->mapToGlobal(at));
+}
+
+void PaneListView::keyPressEvent(QKeyEvent *event)
+{
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Menu || shiftF10) {
+        showKeyboardMenu();
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+bool PaneListView::focusNextPrevChild(bool next)
+{
+    if (m_tabPartner && m_tabPartner->isVisible() && m_tabPartner->isEnabled()) {
+        m_tabPartner->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QTreeView::focusNextPrevChild(next);
+}
+
+void PaneListView::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void PaneListView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void PaneListView::dragEnterEvent(QDragEnterEvent *event)
@@ -267,9 +332,12 @@ void PaneListView::dropEvent(QDropEvent *event)
 void PaneListView::paintEvent(QPaintEvent *event)
 {
     QTreeView::paintEvent(event);
+    QPainter painter(viewport());
+    if (hasFocus())
+        painter.fillRect(QRect(0, 0, viewport()->width(), UiStyle::scaled(2)),
+                         UiStyle::color(UiStyle::Role::accent));
     if (m_dropRow != backgroundRow || !m_outlineColor.isValid())
         return;
-    QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(m_outlineColor, 2));
     painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), m_outlineRadius,

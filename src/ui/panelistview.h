@@ -12,7 +12,10 @@ class QProgressBar;
 
 // The list of one pane. Clicks, double clicks, drags and menus are reported by row for the
 // pane to act on through its model, so the pane's selection rules apply rather than Qt's;
-// keyboard navigation stays Qt's own. Drops are decided by functions the pane supplies.
+// keyboard navigation and type-ahead stay Qt's own. The Menu key and Shift+F10 open the menu
+// of the selection; Tab goes straight to the other pane's list. The list with the keyboard
+// focus is marked by a bar in the accent colour above its rows. Drops are decided by functions
+// the pane supplies.
 class PaneListView : public QTreeView
 {
     Q_OBJECT
@@ -38,6 +41,12 @@ public:
 
     void setDropHandlers(DropCheck canDrop, DropAction drop);
     void setMenuFillers(RowMenuFiller fillRowMenu, BackgroundMenuFiller fillBackgroundMenu);
+    // Where Tab and Shift+Tab go while that list can take the focus.
+    void setTabPartner(QWidget *partner) { m_tabPartner = partner; }
+    // Fills the menu of the selection (of the current row when it is selected, else of the
+    // first selected row) or, without a selection, of the background; the row it belongs to,
+    // or backgroundRow. Nothing is added when there is no filler.
+    int fillKeyboardMenu(QMenu &menu);
     // The first column takes the width left over; the others keep these widths in points.
     void setFixedColumnWidths(const QList<int> &widths);
     // The outline drawn around the whole list while a drag may drop on its background.
@@ -74,6 +83,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -85,6 +98,7 @@ protected:
 
 private:
     int rowAt(const QPoint &viewportPos) const;
+    void showKeyboardMenu();
     void setDropRow(int row);
 
     DropCheck m_canDrop;
@@ -102,4 +116,5 @@ private:
     bool m_dragStarted = false;
     int m_dropRow = noRow;
     bool m_selectingRows = false;
+    QWidget *m_tabPartner = nullptr;
 };

@@ -6,22 +6,20 @@
 #include <QFileInfo>
 
 SavePanel::SavePanel(const QString &suggestedName, QWidget *parent)
-    : QFileDialog(parent, prompttexts::savePanelTitle)
+    : QFileDialog(parent, prompttexts::savePanelTitle())
 {
     // The format pop-up and the field labels exist only in Qt's own panel.
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::HideNameFilterDetails);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setLabelText(QFileDialog::FileName, prompttexts::savePanelNameLabel);
-    setLabelText(QFileDialog::FileType, prompttexts::savePanelFormatLabel);
+    setLabelText(QFileDialog::FileName, prompttexts::savePanelNameLabel());
+    setLabelText(QFileDialog::FileType, prompttexts::savePanelFormatLabel());
 
     // The pattern in the trailing parentheses filters; the text before it is what is shown.
-    for (int i = 0; i < prompttexts::savePanelFormats.size(); ++i) {
-        m_filters << QString("%1 (*.%2)")
-                         .arg(prompttexts::savePanelFormats[i],
-                              prompttexts::savePanelExtension(i));
-    }
+    const QStringList formats = prompttexts::savePanelFormats();
+    for (int i = 0; i < formats.size(); ++i)
+        m_filters << QString("%1 (*.%2)").arg(formats[i], prompttexts::savePanelExtension(i));
     setNameFilters(m_filters);
 
     const QFileInfo suggested(suggestedName);
@@ -34,7 +32,7 @@ SavePanel::SavePanel(const QString &suggestedName, QWidget *parent)
     formatChanged(initial);
     // With the patterns hidden, the panel reports the item as shown, without its pattern.
     connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-        qsizetype index = prompttexts::savePanelFormats.indexOf(filter);
+        qsizetype index = prompttexts::savePanelFormats().indexOf(filter);
         formatChanged(int(index >= 0 ? index : m_filters.indexOf(filter)));
     });
 }

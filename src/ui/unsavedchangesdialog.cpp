@@ -2,9 +2,14 @@
 
 #include "ui/alert.h"
 
-bool UnsavedChangesDialog::confirmDiscardIfDirty(bool isDirty)
+UnsavedChangesChoice UnsavedChangesDialog::ask()
 {
-    if (!isDirty)
-        return true;
-    return Alert::run(Alert::Style::warning, prompttexts::unsavedChanges()) == 0;
+    switch (Alert::run(Alert::Style::warning, prompttexts::unsavedChanges())) {
+    case 0:
+        return UnsavedChangesChoice::save;
+    case 1:
+        return UnsavedChangesChoice::discard;
+    default:
+        return UnsavedChangesChoice::cancel;
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/prompts.h"
+
 class UnsavedChangesDialog
 {
 public:
-    // True means go on: nothing unsaved, or the user chose to discard the changes.
-    static bool confirmDiscardIfDirty(bool isDirty);
+    // "Save", "Discard" or "Cancel"; closing it cancels.
+    static UnsavedChangesChoice ask();
 };

@@ -415,19 +415,66 @@ TEST_F(AppViewModelTest, CloseAsksOnlyWithUnsavedChanges)
     EXPECT_EQ(loaded.count(), 2);
 }
 
-TEST_F(AppViewModelTest, OpenFlowAsksBeforeThePanelAndAgainAfterIt)
+// "Save" in the unsaved-changes question goes on only once the changes are on disk.
+TEST_F(AppViewModelTest, SaveAnswerSavesBeforeGoingOn)
+{
+    const QString first = makeImageFile("first.st");
+    const QString second = makeImageFile("second.st");
+    struct Case
+    {
+        const char *name;
+        bool newDisk;
+        // The save panel's answer for a disk without a file; nothing for Cancel.
+        std::optional<QString> chosen;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"in place", false, {}, true},
+        {"new disk through the panel", true, path("saved.st"), true},
+        {"new disk, panel cancelled", true, {}, false},
+        {"new disk, save fails", true, path("missing/saved.st"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openDisk(first);
+        if (c.newDisk) {
+            app->newDisk(DiskFormat::ss_dd_9, "NEW");
+            settle({app.get()});
+        }
+        addFile("NEW.TXT");
+        prompts.answer(UnsavedChangesChoice::save);
+        if (c.newDisk)
+            prompts.answer(c.chosen);
+        app->openDisk(second);
+        settle({app.get()});
+        const QStringList expected =
+            c.newDisk ? QStringList{"discard", "save:NewDisk.st"} : QStringList{"discard"};
+        EXPECT_EQ(prompts.takeAsked(), expected);
+        EXPECT_EQ(app->diskSourcePath(), c.goesOn ? second : QString());
+        EXPECT_EQ(app->isDirty(), !c.goesOn);
+        const QString saved = c.newDisk ? c.chosen.value_or(QString()) : first;
+        if (c.goesOn) {
+            EXPECT_TRUE(rootNames(*mountFile(saved)).contains("NEW.TXT"));
+        }
+        if (!c.goesOn && c.chosen) {
+            EXPECT_FALSE(app->errorMessage().isEmpty());
+        }
+        app->setShowError(false);
+        app->setDirty(false);
+    }
+}
+
+TEST_F(AppViewModelTest, OpenFlowAsksOnceBeforeThePanel)
 {
     const QString first = makeImageFile("first.st");
     const QString second = makeImageFile("second.st");
     openDisk(first);
     addFile("NEW.TXT");
 
-    prompts.answer(true);
-    prompts.answer(std::optional<QString>(second));
     prompts.answer(false);
     app->openDiskWithPanel();
     settle({app.get()});
-    EXPECT_EQ(prompts.takeAsked(), QStringList({"discard", "open", "discard"}));
+    EXPECT_EQ(prompts.takeAsked(), QStringList{"discard"});
     EXPECT_EQ(app->diskSourcePath(), first);
 
     prompts.answer(true);

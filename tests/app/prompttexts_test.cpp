@@ -72,12 +72,48 @@ TEST(PromptTexts, AlertsCarryTheirFixedTexts)
               "As' a standard Atari ST (.st) or Magic Shadow Archiver (.msa) file.");
     EXPECT_EQ(notice.buttons, QStringList{"OK"});
 
-    const auto overwrite = prompttexts::overwrite("GAME.PRG");
-    EXPECT_EQ(overwrite.informativeText, "An item named 'GAME.PRG' already exists in the "
-                                         "destination folder. Do you want to overwrite it?");
-    EXPECT_EQ(overwrite.buttons, QStringList({"Overwrite", "Cancel"}));
-    EXPECT_EQ(prompttexts::unsavedChanges().buttons,
-              QStringList({"Discard & Continue", "Cancel"}));
+    const auto unsaved = prompttexts::unsavedChanges();
+    EXPECT_EQ(unsaved.buttons, QStringList({"Save", "Discard", "Cancel"}));
+    EXPECT_EQ(unsaved.buttons[unsaved.defaultButton], "Save");
+}
+
+TEST(PromptTexts, OverwriteQuestionShowsBothSidesAndSkipsByDefault)
+{
+    const auto overwrite = prompttexts::overwrite(
+        {"GAME.PRG", {"1.5 KB", "03.04.92 10:00"}, {"2.0 KB", "17.12.26 01:00"}});
+    EXPECT_EQ(overwrite.informativeText,
+              "An item named 'GAME.PRG' already exists in the destination folder. Do you want "
+              "to overwrite it?\n\nExisting: 1.5 KB, 03.04.92 10:00\nNew: 2.0 KB, 17.12.26 01:00");
+    EXPECT_EQ(overwrite.buttons, QStringList({"Overwrite", "Skip", "Cancel"}));
+    EXPECT_EQ(overwrite.buttons[overwrite.defaultButton], "Skip");
+    // A side that could not be examined says so rather than showing nothing.
+    EXPECT_TRUE(prompttexts::overwrite({"A", {}, {"Folder", ""}})
+                    .informativeText.endsWith("Existing: unknown\nNew: Folder"));
+}
+
+TEST(PromptTexts, DeleteQuestionNamesTheItemsAndCancelsByDefault)
+{
+    const struct
+    {
+        QList<prompttexts::DeletedItem> items;
+        QString message;
+        QString informativeText;
+    } cases[] = {
+        {{{"README.TXT", {}}}, "Delete 'README.TXT'?", ""},
+        {{{"GAMES", 12}}, "Delete 'GAMES'?", "'GAMES' (folder of 12 files)"},
+        {{{"EMPTY", 0}, {"ONE", 1}, {"A.TXT", {}}},
+         "Delete 3 items?",
+         "'EMPTY' (folder of 0 files)\n'ONE' (folder of 1 file)\n'A.TXT'"},
+    };
+    for (const auto &c : cases) {
+        const auto alert = prompttexts::deleteItems(c.items);
+        EXPECT_EQ(alert.message, c.message);
+        EXPECT_EQ(alert.informativeText, c.informativeText);
+        EXPECT_EQ(alert.buttons, QStringList({"Delete", "Cancel"}));
+        EXPECT_EQ(alert.buttons[alert.defaultButton], "Cancel");
+    }
+    QList<prompttexts::DeletedItem> many(12, {"X", {}});
+    EXPECT_TRUE(prompttexts::deleteItems(many).informativeText.endsWith("'X'\nand 2 more"));
 }
 
 } // namespace

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <variant>
+#include <vector>
 
 // Answers every question from a script and records it, so that a test states exactly which
 // questions it expects. Questions are recorded as "discard", "readOnly:DIM", "overwrite:NAME",
 // "deleteForever:LINE|LINE" (with "noTrash:" before the lines when the Trash cannot take the
 // items), "text:Title", "open", "save:SuggestedName", "changed:FILE", "saveAs:REASON" and
-// "choose:Title|ITEM|ITEM".
+// "choose:Title|ITEM|ITEM". A yes or no answers the two-way questions; for the unsaved-changes
+// question it stands for Discard or Cancel, for the overwrite question for Overwrite or Skip.
+// The overwrite questions are also kept whole, for the sizes and dates they show.
 class ScriptedPrompts : public Prompts
 {
 public:
@@ -21,7 +24,8 @@ public:
     {
         std::optional<int> index;
     };
-    using Answer = std::variant<bool, std::optional<QString>, ChangedOnDiskChoice, Choice>;
+    using Answer = std::variant<bool, std::optional<QString>, ChangedOnDiskChoice,
+                                UnsavedChangesChoice, OverwriteChoice, Choice>;
 
     ~ScriptedPrompts() override
     {
@@ -32,14 +36,25 @@ public:
     // The questions asked so far; clears the record.
     QStringList takeAsked() { return std::exchange(m_asked, {}); }
 
-    bool confirmDiscardChanges() override { return nextFlag("discard"); }
+    UnsavedChangesChoice askUnsavedChanges() override
+    {
+        const auto answer = next("discard");
+        if (answer && std::holds_alternative<bool>(*answer))
+            return std::get<bool>(*answer) ? UnsavedChangesChoice::discard
+                                           : UnsavedChangesChoice::cancel;
+        return choice(answer, UnsavedChangesChoice::cancel, "discard");
+    }
     void showReadOnlyNotice(const QString &formatName) override
     {
         m_asked.append("readOnly:" + formatName);
     }
-    bool askOverwrite(const QString &fileName) override
+    OverwriteChoice askOverwrite(const OverwriteRequest &request) override
     {
-        return nextFlag("overwrite:" + fileName);
+        overwriteRequests.push_back(request);
+        const auto answer = next("overwrite:" + request.name);
+        if (answer && std::holds_alternative<bool>(*answer))
+            return std::get<bool>(*answer) ? OverwriteChoice::overwrite : OverwriteChoice::skip;
+        return choice(answer, OverwriteChoice::cancel, "overwrite:" + request.name);
     }
     bool confirmPermanentDelete(const PermanentDeleteRequest &request) override
     {
@@ -52,12 +67,8 @@ public:
     }
     ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) override
     {
-        const auto answer = next("changed:" + fileName);
-        if (!answer || !std::holds_alternative<ChangedOnDiskChoice>(*answer)) {
-            ADD_FAILURE() << "changed:" << fileName.toStdString() << " needs a choice";
-            return ChangedOnDiskChoice::cancel;
-        }
-        return std::get<ChangedOnDiskChoice>(*answer);
+        return choice(next("changed:" + fileName), ChangedOnDiskChoice::cancel,
+                      "changed:" + fileName);
     }
     bool offerSaveAs(const QString &reason) override { return nextFlag("saveAs:" + reason); }
     std::optional<QString> chooseFileToOpen() override { return nextText("open"); }
@@ -77,7 +88,21 @@ public:
         return nextText("save:" + suggestedName);
     }
 
+    // Every overwrite question asked, in order.
+    std::vector<OverwriteRequest> overwriteRequests;
+
 private:
+    template <typename Picked>
+    static Picked choice(const std::optional<Answer> &answer, Picked fallback,
+                         const QString &question)
+    {
+        if (answer && std::holds_alternative<Picked>(*answer))
+            return std::get<Picked>(*answer);
+        if (answer)
+            ADD_FAILURE() << question.toStdString() << " needs a choice";
+        return fallback;
+    }
+
     std::optional<Answer> next(const QString &question)
     {
         m_asked.append(question);

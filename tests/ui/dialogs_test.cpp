@@ -10,6 +10,7 @@
 #include "ui/unsavedchangesdialog.h"
 #include "uitestsupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -20,55 +21,85 @@
 
 namespace {
 
-// The alert shows the texts the prompts are made of, their first button the default.
+// The alert shows the texts the prompts are made of, with their default button.
 void expectShows(const ShownAlert &shown, const prompttexts::AlertText &alert)
 {
     EXPECT_EQ(shown.text, alert.message);
     EXPECT_EQ(shown.informativeText, alert.informativeText);
     EXPECT_EQ(shown.buttons, alert.buttons);
-    EXPECT_EQ(shown.defaultButton, alert.buttons.front());
+    EXPECT_EQ(shown.defaultButton, alert.buttons.value(alert.defaultButton));
 }
 
-TEST(UnsavedChangesDialogTest, AsksNothingWithoutUnsavedChanges)
+// Presses a key in the next alert.
+void pressInAlert(Qt::Key key)
 {
-    EXPECT_TRUE(UnsavedChangesDialog::confirmDiscardIfDirty(false));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    whenModalShows([key](QWidget *modal) { QTest::keyClick(modal, key); });
 }
 
-TEST(UnsavedChangesDialogTest, ShowsTheQuestionAndAnswersByButton)
+TEST(UnsavedChangesDialogTest, AnswersByButtonSaveByDefaultAndEscapeCancels)
 {
     const struct
     {
         const char *button;
-        bool answer;
-    } cases[] = {{"Discard & Continue", true}, {"Cancel", false}};
+        UnsavedChangesChoice answer;
+    } cases[] = {{"Save", UnsavedChangesChoice::save},
+                 {"Discard", UnsavedChangesChoice::discard},
+                 {"Cancel", UnsavedChangesChoice::cancel}};
     for (const auto &c : cases) {
         ShownAlert shown;
         answerAlert(c.button, &shown);
-        EXPECT_EQ(UnsavedChangesDialog::confirmDiscardIfDirty(true), c.answer) << c.button;
+        EXPECT_EQ(UnsavedChangesDialog::ask(), c.answer) << c.button;
         expectShows(shown, prompttexts::unsavedChanges());
+        EXPECT_EQ(shown.defaultButton, "Save");
     }
+    pressInAlert(Qt::Key_Return);
+    EXPECT_EQ(UnsavedChangesDialog::ask(), UnsavedChangesChoice::save);
+    pressInAlert(Qt::Key_Escape);
+    EXPECT_EQ(UnsavedChangesDialog::ask(), UnsavedChangesChoice::cancel);
 }
 
-TEST(UnsavedChangesDialogTest, EscapeCancels)
+TEST(OverwriteDialogTest, AnswersByButtonAndCheckBoxAndSkipsOnReturn)
 {
-    whenModalShows([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    EXPECT_FALSE(UnsavedChangesDialog::confirmDiscardIfDirty(true));
-}
-
-TEST(OverwriteDialogTest, NamesTheItemAndAnswersByButton)
-{
+    const OverwriteRequest request{"GAME.PRG", {"2.0 KB", "01.02.92 10:00"}, {"700 B", ""}, true};
     const struct
     {
         const char *button;
-        bool answer;
-    } cases[] = {{"Overwrite", true}, {"Cancel", false}};
+        bool forAll;
+        OverwriteChoice answer;
+    } cases[] = {
+        {"Overwrite", false, OverwriteChoice::overwrite},
+        {"Overwrite", true, OverwriteChoice::overwriteAll},
+        {"Skip", false, OverwriteChoice::skip},
+        {"Skip", true, OverwriteChoice::skipAll},
+        {"Cancel", true, OverwriteChoice::cancel},
+    };
     for (const auto &c : cases) {
         ShownAlert shown;
-        answerAlert(c.button, &shown);
-        EXPECT_EQ(OverwriteDialog::ask("GAME.PRG"), c.answer) << c.button;
-        expectShows(shown, prompttexts::overwrite("GAME.PRG"));
+        QString checkBox;
+        whenModalShows([&](QWidget *modal) {
+            shown = describe(modal);
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            checkBox = box->checkBox() ? box->checkBox()->text() : QString();
+            if (box->checkBox())
+                box->checkBox()->setChecked(c.forAll);
+            clickButton(modal, c.button);
+        });
+        EXPECT_EQ(OverwriteDialog::ask(request), c.answer) << c.button << c.forAll;
+        expectShows(shown, prompttexts::overwrite(request));
+        EXPECT_EQ(shown.defaultButton, "Skip");
+        EXPECT_EQ(checkBox, "Apply to all");
     }
+    pressInAlert(Qt::Key_Return);
+    EXPECT_EQ(OverwriteDialog::ask(request), OverwriteChoice::skip);
+    pressInAlert(Qt::Key_Escape);
+    EXPECT_EQ(OverwriteDialog::ask(request), OverwriteChoice::cancel);
+
+    // The last item of a batch has no rest to apply an answer to.
+    whenModalShows([](QWidget *modal) {
+        EXPECT_EQ(qobject_cast<QMessageBox *>(modal)->checkBox(), nullptr);
+        clickButton(modal, "Overwrite");
+    });
+    EXPECT_EQ(OverwriteDialog::ask({"GAME.PRG", {}, {}, false}), OverwriteChoice::overwrite);
 }
 
 TEST(PermanentDeleteDialogTest, NamesTheItemsAndCancelsByDefault)
@@ -92,6 +123,18 @@ TEST(PermanentDeleteDialogTest, NamesTheItemsAndCancelsByDefault)
     }
     whenModalShows([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Return); });
     EXPECT_FALSE(DialogPrompts().confirmPermanentDelete(request));
+}
+
+TEST(ChangedOnDiskDialogTest, ReturnKeepsBothVersions)
+{
+    ShownAlert shown;
+    whenModalShows([&](QWidget *modal) {
+        shown = describe(modal);
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    EXPECT_EQ(DialogPrompts().askChangedOnDisk("disk.st"), ChangedOnDiskChoice::cancel);
+    expectShows(shown, prompttexts::changedOnDisk("disk.st"));
+    EXPECT_EQ(shown.defaultButton, "Cancel");
 }
 
 TEST(ReadOnlyFormatDialogTest, ExplainsTheFormatWithOneButton)

@@ -83,9 +83,11 @@ TEST_F(DiskPaneTest, WithoutADiskShowsTheEmptyStateAndDimsWhatNeedsOne)
     EXPECT_FALSE(bar->renameButton()->isEnabled());
     EXPECT_TRUE(bar->refreshButton()->isEnabled());
     EXPECT_FALSE(bar->upButton()->isEnabled());
+    // The keys the tooltips name are the keys that work.
     EXPECT_EQ(bar->newFolderButton()->toolTip(), "New Folder (F7)");
-    EXPECT_EQ(bar->deleteButton()->toolTip(), "Delete (F8)");
-    EXPECT_EQ(bar->renameButton()->toolTip(), "Rename (F9)");
+    EXPECT_EQ(bar->deleteButton()->toolTip(), "Delete (Del)");
+    EXPECT_EQ(bar->renameButton()->toolTip(), "Rename (F2)");
+    EXPECT_EQ(bar->upButton()->toolTip(), "Up (Backspace)");
     EXPECT_EQ(bar->refreshButton()->toolTip(), "Refresh");
 }
 
@@ -190,27 +192,35 @@ TEST_F(DiskPaneTest, DoubleClickEntersAFolderAndTheTrailLeadsBack)
     EXPECT_EQ(diskNames(), (QStringList{"DOCS", "GAME.PRG", "NOTES.TXT", "README.TXT"}));
 }
 
-TEST_F(DiskPaneTest, DeleteConfirmationCountsTheSelection)
+TEST_F(DiskPaneTest, DeleteConfirmationNamesTheSelectionAndCancelsByDefault)
 {
     openSampleDisk();
     window->diskVM().setSelectedEntries(
-        {diskEntry("GAME.PRG"), diskEntry("NOTES.TXT"), diskEntry("README.TXT")});
+        {diskEntry("DOCS"), diskEntry("NOTES.TXT"), diskEntry("README.TXT")});
     ShownAlert shown;
     answerAlert("Cancel", &shown);
     pane->breadcrumbBar()->deleteButton()->click();
     settleAll();
-    EXPECT_EQ(shown.text, "Delete 3 item(s)?");
-    EXPECT_EQ(shown.informativeText, "");
+    EXPECT_EQ(shown.text, "Delete 3 items?");
+    EXPECT_EQ(shown.informativeText, "'DOCS' (folder of 1 file)\n'NOTES.TXT'\n'README.TXT'");
     EXPECT_EQ(shown.buttons, (QStringList{"Delete", "Cancel"}));
+    EXPECT_EQ(shown.defaultButton, "Cancel");
     EXPECT_EQ(diskNames().size(), 4);
     EXPECT_FALSE(app->isDirty());
+
+    // Return takes the default: nothing is deleted.
+    whenModalShows([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    pane->breadcrumbBar()->deleteButton()->click();
+    settleAll();
+    EXPECT_EQ(diskNames().size(), 4);
 
     // From the menu of a row outside the selection, the row alone is asked about.
     window->diskVM().setSelectedEntries({diskEntry("GAME.PRG")});
     answerAlert("Delete", &shown);
     triggerRowMenu("README.TXT", "Delete");
     settleAll();
-    EXPECT_EQ(shown.text, "Delete 1 item(s)?");
+    EXPECT_EQ(shown.text, "Delete 'README.TXT'?");
+    EXPECT_EQ(shown.informativeText, "");
     EXPECT_EQ(diskNames(), (QStringList{"DOCS", "GAME.PRG", "NOTES.TXT"}));
     EXPECT_TRUE(app->isDirty());
 }

@@ -162,7 +162,8 @@ TEST_F(LocalPaneTest, CopyAndMoveToTheRightNeedAnOpenDisk)
 {
     QMenu menu;
     EXPECT_FALSE(rowMenuItem(menu, "A.TXT", "Copy to Right")->isEnabled());
-    EXPECT_FALSE(rowMenuItem(menu, "A.TXT", "Move to Right")->isEnabled());
+    QMenu moveWithoutDisk;
+    EXPECT_FALSE(rowMenuItem(moveWithoutDisk, "A.TXT", "Move to Right")->isEnabled());
     QStringList texts;
     for (QAction *action : menu.actions())
         texts << (action->isSeparator() ? QString("-") : action->text());

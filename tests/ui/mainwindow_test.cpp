@@ -26,7 +26,9 @@ TEST_F(MainWindowTest, BuildsWithAllItsParts)
     EXPECT_EQ(toolbar->openButton()->text(), "Open");
     EXPECT_EQ(toolbar->saveButton()->text(), "Save");
     EXPECT_EQ(toolbar->saveAsButton()->text(), "Save As");
-    EXPECT_EQ(toolbar->saveAsButton()->toolTip(), "Save As");
+    // The tooltips tell the keys of the menu commands.
+    EXPECT_EQ(toolbar->saveAsButton()->toolTip(), "Save As (Ctrl+Shift+S)");
+    EXPECT_EQ(toolbar->newButton()->toolTip(), "New (Ctrl+N)");
     EXPECT_EQ(toolbar->unsavedMarker()->toolTip(), "Unsaved changes");
     EXPECT_FALSE(toolbar->findChildren<QLabel *>().isEmpty());
 
@@ -269,7 +271,7 @@ TEST_F(MainWindowTest, SaveAsWithoutADiskDoesNothing)
     EXPECT_EQ(prompts.takeAsked(), QStringList{});
 }
 
-TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksToSaveDiscardOrCancel)
 {
     window->show();
     EXPECT_TRUE(window->close()) << "a window without a disk closes without a question";
@@ -284,7 +286,27 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
     EXPECT_TRUE(app->hasDisk());
     EXPECT_EQ(prompts.takeAsked(), QStringList{"discard"});
 
-    prompts.answer(true);
+    // Save goes through the save panel for a disk without a file, and a save that fails
+    // keeps the window and the changes.
+    prompts.answer(UnsavedChangesChoice::save);
+    prompts.answer(std::optional<QString>(path("no such folder/NEW.st")));
+    answerAlert("OK");
+    EXPECT_FALSE(window->close());
+    settleAll();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(app->isDirty());
+    EXPECT_EQ(prompts.takeAsked(), QStringList({"discard", "save:NewDisk.st"}));
+
+    prompts.answer(UnsavedChangesChoice::save);
+    prompts.answer(std::optional<QString>(path("NEW.st")));
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(app->isDirty());
+    EXPECT_TRUE(QFileInfo::exists(path("NEW.st")));
+    EXPECT_EQ(prompts.takeAsked(), QStringList({"discard", "save:NewDisk.st"}));
+
+    window->show();
+    app->setDirty(true);
+    prompts.answer(UnsavedChangesChoice::discard);
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(prompts.takeAsked(), QStringList{"discard"});

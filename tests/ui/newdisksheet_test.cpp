@@ -30,14 +30,15 @@ protected:
         UiTest::TearDown();
     }
 
-    // Types the text into a field as a user would and leaves it.
+    // Types the text into a field as a user would and leaves it with Tab (Return would
+    // create the disk).
     static int type(ClampedSpinBox *field, const QString &text)
     {
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Tab);
         return field->value();
     }
 
