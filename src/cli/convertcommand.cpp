@@ -62,8 +62,7 @@ int convertInto(const CommandLine &line, const fs::path &folder, Console &consol
             claimed.emplace(fs::weakly_canonical(fs::absolute(target)), sources[i]);
         if (!fresh)
             refusals[i] = "Not converted: " + host::quoted(sources[i]) + " would write " +
-                          host::quoted(target) + ", as " + host::quoted(first->second) +
-                          " does";
+                          host::quoted(target) + ", as " + host::quoted(first->second) + " does";
         targets.push_back(std::move(target));
     }
     const bool force = line.has("--force");

@@ -75,8 +75,8 @@ void writeJson(JsonWriter &json, const std::vector<Row> &rows)
 
 // In a batch the JSON is one object a line, {image, entries}, and the text starts with a
 // line naming the image and ends with an empty one.
-int listImage(const CommandLine &line, const std::string &path, const std::string &dir,
-              bool batch, Console &console)
+int listImage(const CommandLine &line, const std::string &path, const std::string &dir, bool batch,
+              Console &console)
 {
     ImageFile file(path);
     const GEMDOSFilesystem &volume = file.volume();
