@@ -147,7 +147,7 @@ std::vector<OptionSpec> options()
 Command lsCommand()
 {
     return {"ls",
-            "(IMAGE [DIR] | IMAGE...) [-l] [-R] [--json] [-j N] [-q]",
+            "IMAGE [DIR | IMAGE...] [-l] [-R] [--json] [-j N] [-q]",
             "Lists a folder of the image (the root by default), one entry a line; folders\n"
             "end in \"/\". Several image files (a second argument that is an image file on\n"
             "this computer, not a folder in the image) are each listed from the root,\n"
