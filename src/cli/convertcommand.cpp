@@ -45,24 +45,37 @@ std::string_view targetExtension(std::optional<DiskImageFormat> chosen, const fs
                : fileExtension(DiskImageFormat::msa);
 }
 
-// Each source's file in the folder; a second source that would write the file another one
-// writes is refused, named, before anything is converted.
+fs::path location(const fs::path &path)
+{
+    return fs::weakly_canonical(fs::absolute(path));
+}
+
+// Each source's file in the folder. Refused, named, before anything is converted: a source
+// that would write the file an earlier one writes, and one that would replace another source,
+// which may be read at the same time.
 int convertInto(const CommandLine &line, const fs::path &folder, Console &console)
 {
     const std::vector<std::string> &sources = line.positionals();
     const auto chosen = chosenFormat(line);
     host::createDirectories(folder);
+    std::map<fs::path, std::string> sourceAt;
+    for (const std::string &source : sources)
+        sourceAt.emplace(location(source), source);
     std::vector<fs::path> targets;
     std::vector<std::string> refusals(sources.size());
     std::map<fs::path, std::string> claimed; // each target by where it lies, with its source
     for (std::size_t i = 0; i < sources.size(); ++i) {
         fs::path target = folder / fs::path(sources[i]).filename();
         target.replace_extension(targetExtension(chosen, sources[i]));
-        const auto [first, fresh] =
-            claimed.emplace(fs::weakly_canonical(fs::absolute(target)), sources[i]);
+        const fs::path at = location(target);
+        const auto [first, fresh] = claimed.emplace(at, sources[i]);
+        const auto source = sourceAt.find(at);
         if (!fresh)
             refusals[i] = "Not converted: " + host::quoted(sources[i]) + " would write " +
                           host::quoted(target) + ", as " + host::quoted(first->second) + " does";
+        else if (source != sourceAt.end() && at != location(sources[i]))
+            refusals[i] = "Not converted: " + host::quoted(sources[i]) + " would replace " +
+                          host::quoted(source->second) + ", another source";
         targets.push_back(std::move(target));
     }
     const bool force = line.has("--force");

@@ -173,6 +173,18 @@ TEST_F(Batch, ConvertNeverWritesOneFileTwiceNorReplacesUnlessForced)
     EXPECT_EQ(kept.err, "'" + good2 + "': File already exists: two.st\n");
     EXPECT_TRUE(fs::exists(out / "one.st"));
 
+    // Without --format each container becomes the other: a.st and a.msa would swap.
+    const fs::path a = dir / "a.st";
+    writeFileBytes(a, readFileBytes(good1));
+    writeFileBytes(dir / "a.msa", readFileBytes(good2));
+    const CliResult swap = runTool({"convert", a, dir / "a.msa", "--to", dir.path(), "--force"});
+    EXPECT_EQ(swap.status, 1);
+    EXPECT_EQ(swap.err, "Not converted: '" + a.string() + "' would replace '" +
+                            (dir / "a.msa").string() + "', another source\n" + "Not converted: '" +
+                            (dir / "a.msa").string() + "' would replace '" + a.string() +
+                            "', another source\n");
+    EXPECT_EQ(readFileBytes(a), readFileBytes(good1));
+
     EXPECT_EQ(runTool({"convert", good1, "--to", out, "--format", "dim"}).status, 2);
     EXPECT_EQ(runTool({"convert", good1, dir / "x.msa", "--format", "st"}).status, 2);
     EXPECT_EQ(runTool({"convert", good1}).status, 2);
