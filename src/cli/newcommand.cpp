@@ -174,7 +174,7 @@ int run(const CommandLine &line, Console &console)
     const auto preset = line.value("--format");
     const bool custom = line.has("--tracks") || line.has("--sides") || line.has("--sectors");
     if (preset.has_value() == custom)
-        throw UsageError("give either --format or --tracks, --sides and --sectors");
+        throw UsageError("give --format, --from, or --tracks, --sides and --sectors");
     const std::string label = line.value("--label").value_or("");
 
     std::shared_ptr<DiskImage> image;
@@ -198,35 +198,34 @@ int run(const CommandLine &line, Console &console)
 
 Command newCommand()
 {
-    return {
-        "new",
-        "IMAGE (--format NAME | --tracks T --sides S --sectors N | --from DIR [--format NAME])\n"
-        "      [--label NAME] [--force]",
-        "Creates a blank, formatted disk; the container follows IMAGE's extension\n"
-        "(" +
-            imagecontainer::extensionList(false, " or ") + ").\n" + presetHelp() +
-            "  --tracks T --sides S --sectors N\n" + std::string(kHelpIndent) +
-            "a custom geometry: " + range(kFloppyTracks) + " tracks, " + range(kFloppySides) +
-            " sides, " + range(kFloppySectorsPerTrack) +
-            " sectors\n"
-            "  --from DIR      fill the disk with DIR's tree: the smallest preset that\n"
-            "                  holds it unless --format names one, labelled after DIR\n"
-            "                  unless --label is given; each folder's items in name\n"
-            "                  order (TOS runs AUTO programs in that order), hidden ones\n"
-            "                  left out; prints the preset and each host name that was\n"
-            "                  stored under another 8.3 name (\"HOST -> IMAGE\"); a tree\n"
-            "                  that fits no disk writes nothing and says how much is\n"
-            "                  missing\n"
-            "  --label NAME    volume label (up to 11 characters)\n"
-            "  -f, --force     replace an existing file\n",
-        {{"--format", "", true},
-         {"--tracks", "", true},
-         {"--sides", "", true},
-         {"--sectors", "", true},
-         {"--label", "", true},
-         {"--from", "", true},
-         {"--force", "-f", false}},
-        1,
-        1,
-        run};
+    return {"new",
+            "IMAGE (--format NAME | --tracks T --sides S --sectors N | --from DIR) [--label NAME] "
+            "[--force]",
+            "Creates a blank, formatted disk; the container follows IMAGE's extension\n"
+            "(" +
+                imagecontainer::extensionList(false, " or ") + ").\n" + presetHelp() +
+                "  --tracks T --sides S --sectors N\n" + std::string(kHelpIndent) +
+                "a custom geometry: " + range(kFloppyTracks) + " tracks, " + range(kFloppySides) +
+                " sides, " + range(kFloppySectorsPerTrack) +
+                " sectors\n"
+                "  --from DIR      fill the disk with DIR's tree: the smallest preset that\n"
+                "                  holds it unless --format names one, labelled after DIR\n"
+                "                  unless --label is given; each folder's items in name\n"
+                "                  order (TOS runs AUTO programs in that order), hidden ones\n"
+                "                  left out; prints the preset and each host name that was\n"
+                "                  stored under another 8.3 name (\"HOST -> IMAGE\"); a tree\n"
+                "                  that fits no disk writes nothing and says how much is\n"
+                "                  missing\n"
+                "  --label NAME    volume label (up to 11 characters)\n"
+                "  -f, --force     replace an existing file\n",
+            {{"--format", "", true},
+             {"--tracks", "", true},
+             {"--sides", "", true},
+             {"--sectors", "", true},
+             {"--label", "", true},
+             {"--from", "", true},
+             {"--force", "-f", false}},
+            1,
+            1,
+            run};
 }
