@@ -1,3 +1,4 @@
+#include "cli/batchrun.h"
 #include "cli/command.h"
 #include "cli/imagefile.h"
 #include "cli/jsonwriter.h"
@@ -8,15 +9,20 @@
 
 namespace {
 
-int run(const CommandLine &line, Console &console)
+// In a batch each JSON object and each problem line names its image.
+int checkImage(const std::string &path, const std::optional<std::string> &member, bool json,
+               bool batch, Console &console)
 {
-    const auto image = ImageFile::load(line.positionals()[0], line.value("--member"));
+    const auto image = ImageFile::load(path, member);
     const std::vector<VolumeProblem> problems = checkVolume(*image);
-    if (line.has("--json")) {
-        JsonWriter json(console.out);
-        json.beginObject().key("clean").boolean(problems.empty()).key("problems").beginArray();
+    if (json) {
+        JsonWriter writer(console.out);
+        writer.beginObject();
+        if (batch)
+            writer.key("image").string(path);
+        writer.key("clean").boolean(problems.empty()).key("problems").beginArray();
         for (const VolumeProblem &problem : problems)
-            json.beginObject()
+            writer.beginObject()
                 .key("kind")
                 .string(VolumeProblem::kindName(problem.kind))
                 .key("path")
@@ -24,13 +30,34 @@ int run(const CommandLine &line, Console &console)
                 .key("description")
                 .string(problem.description)
                 .endObject();
-        json.endArray().endObject();
+        writer.endArray().endObject();
         console.out << '\n';
     } else {
+        const std::string prefix = batch ? hosttransfer::visibleName(path) + ": " : "";
         for (const VolumeProblem &problem : problems)
-            console.out << hosttransfer::visibleName(problem.text()) << '\n';
+            console.out << prefix << hosttransfer::visibleName(problem.text()) << '\n';
     }
     return problems.empty() ? kExitSuccess : kExitFailure;
+}
+
+int run(const CommandLine &line, Console &console)
+{
+    const std::vector<std::string> &images = line.positionals();
+    const bool json = line.has("--json");
+    const auto member = line.value("--member");
+    if (images.size() == 1)
+        return checkImage(images.front(), member, json, false, console);
+    return batchrun::run(images, line, console, [&](std::size_t i, Console &own) {
+        return checkImage(images[i], member, json, true, own);
+    });
+}
+
+std::vector<OptionSpec> options()
+{
+    std::vector<OptionSpec> list = batchrun::options();
+    list.push_back({"--json", "", false});
+    list.push_back(kMemberOption);
+    return list;
 }
 
 } // namespace
@@ -38,16 +65,19 @@ int run(const CommandLine &line, Console &console)
 Command checkCommand()
 {
     return {"check",
-            "IMAGE [--json]",
+            "IMAGE... [--json] [-j N] [-q]",
             "Checks the volume without changing it: FAT copies that differ, chains that run\n"
             "into free, reserved or out-of-range clusters, loops, cross-linked and lost\n"
             "clusters, file sizes that do not fit their chains, folders without correct \".\"\n"
             "and \"..\" entries, boot sector values that leave the volume unaddressable.\n"
-            "Prints one line per problem; exit status 0 when clean, 1 otherwise.\n"
-            "  --json  {clean, problems: [{kind, path, description}]}\n" +
-                memberOptionHelp(),
-            {{"--json", "", false}, kMemberOption},
+            "Prints one line per problem; exit status 0 when clean, 1 otherwise. With\n"
+            "several images each line starts with the image's name, and an image that\n"
+            "cannot be read is named on stderr while the others go on.\n"
+            "  --json             {clean, problems: [{kind, path, description}]}; with several\n"
+            "                     images one object a line, starting with image\n" +
+                batchrun::optionsHelp() + memberOptionHelp(),
+            options(),
             1,
-            1,
+            Command::kAny,
             run};
 }

@@ -72,9 +72,10 @@ int runCommand(const Command &command, std::span<const std::string> args, Consol
 
 } // namespace
 
-int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
+int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+           bool errIsTerminal)
 {
-    Console console{out, err};
+    Console console{out, err, errIsTerminal};
     if (args.empty()) {
         printToolHelp(err);
         return kExitUsage;

@@ -19,6 +19,7 @@ struct Console
 {
     std::ostream &out;
     std::ostream &err;
+    bool errIsTerminal = false; // progress lines are drawn only there
 };
 
 // One subcommand of the tool.

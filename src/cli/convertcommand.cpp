@@ -1,18 +1,115 @@
+#include "cli/batchrun.h"
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
 #include "cli/imagefile.h"
+#include "cli/usageerror.h"
+#include "host/hosterror.h"
+#include "host/hostfilesystem.h"
 #include "image/diskimagefiles.h"
+
+#include <map>
+#include <optional>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-int run(const CommandLine &line, Console &)
+void convert(const fs::path &source, const std::optional<std::string> &member,
+             const fs::path &target, bool force)
 {
-    const std::filesystem::path source = line.positionals()[0];
-    const std::filesystem::path target = line.positionals()[1];
+    refuseToReplace(target, force);
+    writeDiskImage(*ImageFile::load(source, member), target);
+}
+
+// The container named by --format.
+std::optional<DiskImageFormat> chosenFormat(const CommandLine &line)
+{
+    const auto name = line.value("--format");
+    if (!name)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const DiskImageFormat format : writableDiskImageFormats()) {
+        if (fileExtension(format) == *name)
+            return format;
+        names.emplace_back(fileExtension(format));
+    }
+    throw UsageError("--format must be " + listed(names, " or ") + ", not " + *name);
+}
+
+// Without a chosen container .msa sources become .st and the others .msa.
+std::string_view targetExtension(std::optional<DiskImageFormat> chosen, const fs::path &source)
+{
+    if (chosen)
+        return fileExtension(*chosen);
+    return detectDiskImageFormat(source) == DiskImageFormat::msa
+               ? fileExtension(DiskImageFormat::st)
+               : fileExtension(DiskImageFormat::msa);
+}
+
+fs::path location(const fs::path &path)
+{
+    return fs::weakly_canonical(fs::absolute(path));
+}
+
+// Each source's file in the folder. Refused, named, before anything is converted: a source
+// that would write the file an earlier one writes, and one that would replace another source,
+// which may be read at the same time.
+int convertInto(const CommandLine &line, const fs::path &folder, Console &console)
+{
+    const std::vector<std::string> &sources = line.positionals();
+    const auto chosen = chosenFormat(line);
+    host::createDirectories(folder);
+    std::map<fs::path, std::string> sourceAt;
+    for (const std::string &source : sources)
+        sourceAt.emplace(location(source), source);
+    std::vector<fs::path> targets;
+    std::vector<std::string> refusals(sources.size());
+    std::map<fs::path, std::string> claimed; // each target by where it lies, with its source
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        fs::path target = folder / fs::path(sources[i]).filename();
+        target.replace_extension(targetExtension(chosen, sources[i]));
+        const fs::path at = location(target);
+        const auto [first, fresh] = claimed.emplace(at, sources[i]);
+        const auto source = sourceAt.find(at);
+        if (!fresh)
+            refusals[i] = "Not converted: " + host::quoted(sources[i]) + " would write " +
+                          host::quoted(target) + ", as " + host::quoted(first->second) + " does";
+        else if (source != sourceAt.end() && at != location(sources[i]))
+            refusals[i] = "Not converted: " + host::quoted(sources[i]) + " would replace " +
+                          host::quoted(source->second) + ", another source";
+        targets.push_back(std::move(target));
+    }
+    const bool force = line.has("--force");
+    return batchrun::run(sources, line, console, [&](std::size_t i, Console &) {
+        if (!refusals[i].empty())
+            throw host::HostError(sources[i], refusals[i]);
+        convert(sources[i], line.value("--member"), targets[i], force);
+        return kExitSuccess;
+    });
+}
+
+int run(const CommandLine &line, Console &console)
+{
+    const std::vector<std::string> &args = line.positionals();
+    if (const auto folder = line.value("--to"))
+        return convertInto(line, *folder, console);
+    if (line.has("--format"))
+        throw UsageError("--format goes with --to");
+    if (args.size() != 2)
+        throw UsageError(args.size() < 2 ? "missing arguments" : "too many arguments");
+    const fs::path target = args[1];
     imagecontainer::writableFormat(target);
-    refuseToReplace(target, line.has("--force"));
-    writeDiskImage(*ImageFile::load(source, line.value("--member")), target);
+    convert(args[0], line.value("--member"), target, line.has("--force"));
     return kExitSuccess;
+}
+
+std::vector<OptionSpec> options()
+{
+    std::vector<OptionSpec> list = batchrun::options();
+    list.insert(
+        list.end(),
+        {{"--to", "", true}, {"--format", "", true}, {"--force", "-f", false}, kMemberOption});
+    return list;
 }
 
 } // namespace
@@ -20,15 +117,23 @@ int run(const CommandLine &line, Console &)
 Command convertCommand()
 {
     return {"convert",
-            "SRC DEST [--force]",
+            "(SRC DEST | SRC... --to DIR [--format st|msa] [-j N] [-q]) [--force]",
             "Writes the sectors of SRC (any readable image) into DEST, whose extension\n"
             "chooses the container (" +
                 imagecontainer::extensionList(false, " or ") +
                 "). The volume is not looked at.\n"
-                "  -f, --force  replace an existing DEST\n" +
+                "With --to, each SRC goes into DIR (created when missing) under its own name\n"
+                "with the new extension; a source that cannot be converted is named on stderr\n"
+                "while the others go on, and so is a second source that would write the same\n"
+                "file as an earlier one.\n"
+                "  --to DIR           the folder the converted images go into\n"
+                "  --format st|msa    their container (default: .st for .msa sources, .msa for\n"
+                "                     the others)\n" +
+                batchrun::optionsHelp() +
+                "  -f, --force        replace an existing DEST, or existing files in DIR\n" +
                 memberOptionHelp(),
-            {{"--force", "-f", false}, kMemberOption},
-            2,
-            2,
+            options(),
+            1,
+            Command::kAny,
             run};
 }

@@ -30,10 +30,12 @@ int run(const CommandLine &line, Console &console)
     host::createDirectories(destination);
 
     const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));
+    const auto salvage = line.has("--salvage") ? hosttransfer::Salvage::readablePart
+                                               : hosttransfer::Salvage::nothing;
     bool refused = false;
     for (const GEMDOSEntry &entry : entries) {
         const hosttransfer::Report report =
-            hosttransfer::extractEntry(volume, entry, destination, askOverwrite);
+            hosttransfer::extractEntry(volume, entry, destination, askOverwrite, salvage);
         for (const std::string &problem : report.problems)
             console.err << problem << '\n';
         refused |= !report.complete;
@@ -47,13 +49,16 @@ int run(const CommandLine &line, Console &console)
 Command getCommand()
 {
     return {"get",
-            "IMAGE SRC... HOSTDEST [--force]",
+            "IMAGE SRC... HOSTDEST [--force] [--salvage]",
             "Copies files and folders (with their trees) out of the image into the host\n"
             "folder HOSTDEST, which is created when missing. SRC \"/\" copies the whole root.\n"
-            "An entry whose name could leave HOSTDEST is refused and the rest goes on.\n"
-            "  -f, --force  replace existing host items (a folder as a whole)\n" +
+            "An entry whose name could leave HOSTDEST, a damaged file and a folder that\n"
+            "cannot be read are each named on stderr with the reason, and the rest goes on;\n"
+            "the exit status is then 1. A damaged file is never written in part.\n"
+            "  -f, --force  replace existing host items (a folder as a whole)\n"
+            "  --salvage    write the readable start of a damaged file as NAME.partial\n" +
                 memberOptionHelp(),
-            {{"--force", "-f", false}, kMemberOption},
+            {{"--force", "-f", false}, {"--salvage", "", false}, kMemberOption},
             3,
             Command::kAny,
             run};

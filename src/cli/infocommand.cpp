@@ -1,3 +1,4 @@
+#include "cli/batchrun.h"
 #include "cli/command.h"
 #include "cli/imagefile.h"
 #include "cli/jsonwriter.h"
@@ -16,9 +17,11 @@ std::string serialText(std::uint32_t serial)
     return text;
 }
 
-int run(const CommandLine &line, Console &console)
+// In a batch the JSON object starts with the image's name, and the text with a line of it.
+int showImage(const std::string &path, const std::optional<std::string> &member, bool json,
+              bool batch, Console &console)
 {
-    ImageFile file(line.positionals()[0], line.value("--member"));
+    ImageFile file(path, member);
     GEMDOSFilesystem &volume = file.volume();
     const DiskGeometry &geometry = file.image().geometry();
     const BootSector &boot = volume.bootSector();
@@ -26,10 +29,12 @@ int run(const CommandLine &line, Console &console)
     const VolumeUsage usage = volume.usage();
     const std::string serial = serialText(boot.serialNumber());
 
-    if (line.has("--json")) {
-        JsonWriter json(console.out);
-        json.beginObject()
-            .key("format")
+    if (json) {
+        JsonWriter writer(console.out);
+        writer.beginObject();
+        if (batch)
+            writer.key("image").string(path);
+        writer.key("format")
             .string(file.image().formatName())
             .key("tracks")
             .number(geometry.tracks)
@@ -57,6 +62,8 @@ int run(const CommandLine &line, Console &console)
         console.out << '\n';
         return kExitSuccess;
     }
+    if (batch)
+        console.out << "Image: " << hosttransfer::visibleName(path) << '\n';
     console.out << "Format: " << file.image().formatName() << '\n'
                 << "Geometry: " << geometry.description() << '\n'
                 << "Tracks: " << geometry.tracks << '\n'
@@ -70,7 +77,29 @@ int run(const CommandLine &line, Console &console)
                 << "OEM: " << hosttransfer::visibleName(boot.atariOEMName()) << '\n'
                 << "Serial number: " << serial << '\n'
                 << "Executable: " << (boot.isExecutable() ? "yes" : "no") << '\n';
+    if (batch)
+        console.out << '\n';
     return kExitSuccess;
+}
+
+int run(const CommandLine &line, Console &console)
+{
+    const std::vector<std::string> &images = line.positionals();
+    const bool json = line.has("--json");
+    const auto member = line.value("--member");
+    if (images.size() == 1)
+        return showImage(images.front(), member, json, false, console);
+    return batchrun::run(images, line, console, [&](std::size_t i, Console &own) {
+        return showImage(images[i], member, json, true, own);
+    });
+}
+
+std::vector<OptionSpec> options()
+{
+    std::vector<OptionSpec> list = batchrun::options();
+    list.push_back({"--json", "", false});
+    list.push_back(kMemberOption);
+    return list;
 }
 
 } // namespace
@@ -78,14 +107,18 @@ int run(const CommandLine &line, Console &console)
 Command infoCommand()
 {
     return {"info",
-            "IMAGE [--json]",
+            "IMAGE... [--json] [-j N] [-q]",
             "Shows the container, geometry, sizes, volume label and boot sector facts.\n"
-            "  --json  one JSON object: format, tracks, sides, sectorsPerTrack,\n"
-            "          bytesPerSector, totalBytes, freeBytes, clusterBytes, label, oem\n"
-            "          (bytes 2 to 7), serial (bytes 8 to 10, hex), executable\n" +
-                memberOptionHelp(),
-            {{"--json", "", false}, kMemberOption},
+            "With several images each starts with an \"Image:\" line and ends with an empty\n"
+            "one; an image that cannot be read is named on stderr while the others go on.\n"
+            "  --json             one JSON object: format, tracks, sides, sectorsPerTrack,\n"
+            "                     bytesPerSector, totalBytes, freeBytes, clusterBytes, label,\n"
+            "                     oem (bytes 2 to 7), serial (bytes 8 to 10, hex),\n"
+            "                     executable; with several images one object a line,\n"
+            "                     starting with image\n" +
+                batchrun::optionsHelp() + memberOptionHelp(),
+            options(),
             1,
-            1,
+            Command::kAny,
             run};
 }

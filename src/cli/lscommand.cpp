@@ -1,3 +1,4 @@
+#include "cli/batchrun.h"
 #include "cli/command.h"
 #include "cli/entryformat.h"
 #include "cli/imagefile.h"
@@ -5,6 +6,8 @@
 #include "cli/jsonwriter.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/hosttransfer.h"
+#include "host/hostfilesystem.h"
+#include "image/diskimageformat.h"
 
 #include <ostream>
 #include <set>
@@ -47,9 +50,8 @@ void collect(const GEMDOSFilesystem &volume, const std::vector<GEMDOSEntry> &ent
     }
 }
 
-void printJson(const std::vector<Row> &rows, std::ostream &out)
+void writeJson(JsonWriter &json, const std::vector<Row> &rows)
 {
-    JsonWriter json(out);
     json.beginArray();
     for (const Row &row : rows) {
         const GEMDOSEntry &e = row.entry;
@@ -69,14 +71,15 @@ void printJson(const std::vector<Row> &rows, std::ostream &out)
             .endObject();
     }
     json.endArray();
-    out << '\n';
 }
 
-int run(const CommandLine &line, Console &console)
+// In a batch the JSON is one object a line, {image, entries}, and the text starts with a
+// line naming the image and ends with an empty one.
+int listImage(const CommandLine &line, const std::string &path, const std::string &dir, bool batch,
+              Console &console)
 {
-    ImageFile file(line.positionals()[0], line.value("--member"));
+    ImageFile file(path, line.value("--member"));
     const GEMDOSFilesystem &volume = file.volume();
-    const std::string dir = line.positionals().size() > 1 ? line.positionals()[1] : "/";
     const ImageLocation location = ImageLocation::resolve(volume, dir);
 
     Listing listing;
@@ -89,9 +92,19 @@ int run(const CommandLine &line, Console &console)
     const int status = listing.problems.empty() ? kExitSuccess : kExitFailure;
 
     if (line.has("--json")) {
-        printJson(rows, console.out);
+        JsonWriter json(console.out);
+        if (batch) {
+            json.beginObject().key("image").string(path).key("entries");
+            writeJson(json, rows);
+            json.endObject();
+        } else {
+            writeJson(json, rows);
+        }
+        console.out << '\n';
         return status;
     }
+    if (batch)
+        console.out << hosttransfer::visibleName(path) << ":\n";
     for (const Row &row : rows) {
         const std::string shown =
             hosttransfer::visibleName(row.path) + (row.entry.isDirectory() ? "/" : "");
@@ -100,7 +113,35 @@ int run(const CommandLine &line, Console &console)
         else
             console.out << shown << '\n';
     }
+    if (batch)
+        console.out << '\n';
     return status;
+}
+
+// An image file on the computer, as opposed to a folder inside the image.
+bool isImageFile(const std::string &argument)
+{
+    return detectDiskImageFormat(argument) && host::isDirectory(argument) == false;
+}
+
+int run(const CommandLine &line, Console &console)
+{
+    const std::vector<std::string> &args = line.positionals();
+    if (args.size() == 1 || (args.size() == 2 && !isImageFile(args[1])))
+        return listImage(line, args[0], args.size() > 1 ? args[1] : "/", false, console);
+    return batchrun::run(args, line, console, [&](std::size_t i, Console &own) {
+        return listImage(line, args[i], "/", true, own);
+    });
+}
+
+std::vector<OptionSpec> options()
+{
+    std::vector<OptionSpec> list = batchrun::options();
+    list.insert(list.end(), {{"--long", "-l", false},
+                             {"--recursive", "-R", false},
+                             {"--json", "", false},
+                             kMemberOption});
+    return list;
 }
 
 } // namespace
@@ -108,21 +149,22 @@ int run(const CommandLine &line, Console &console)
 Command lsCommand()
 {
     return {"ls",
-            "IMAGE [DIR] [-l] [-R] [--json]",
+            "IMAGE [DIR | IMAGE...] [-l] [-R] [--json] [-j N] [-q]",
             "Lists a folder of the image (the root by default), one entry a line; folders\n"
-            "end in \"/\".\n"
+            "end in \"/\". Several image files (a second argument that is an image file on\n"
+            "this computer, not a folder in the image) are each listed from the root,\n"
+            "after a line with the image's name; one that cannot be read is named on\n"
+            "stderr while the others go on.\n"
             "  -l, --long       attribute letters (RHSA), size and date columns\n"
             "  -R, --recursive  the whole tree, as paths relative to DIR; a folder that\n"
             "                   shares the clusters of one already listed is named on\n"
             "                   stderr and not entered, and the exit status is 1\n"
             "  --json           an array of {name, path, isDir, size, attributes, date},\n"
-            "                   the date in ISO 8601: the stored local time and its offset\n" +
-                memberOptionHelp(),
-            {{"--long", "-l", false},
-             {"--recursive", "-R", false},
-             {"--json", "", false},
-             kMemberOption},
+            "                   the date in ISO 8601: the stored local time and its offset;\n"
+            "                   with several images one object a line, {image, entries}\n" +
+                batchrun::optionsHelp() + memberOptionHelp(),
+            options(),
             1,
-            2,
+            Command::kAny,
             run};
 }

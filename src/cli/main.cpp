@@ -1,8 +1,10 @@
 #include "cli/cli.h"
 
 #include <iostream>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    return runCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return runCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                  ::isatty(STDERR_FILENO) == 1);
 }

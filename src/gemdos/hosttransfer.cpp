@@ -1,5 +1,6 @@
 #include "gemdos/hosttransfer.h"
 
+#include "base/coreerror.h"
 #include "gemdos/filename83.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
@@ -206,92 +207,184 @@ bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster,
     return complete;
 }
 
-bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
-                 const host::HostFolder &hostFolder, const OverwriteQuestion *askOverwrite,
-                 Problems &problems, CopiedFolders &copiedFolders);
+// One export under way. askOverwrite is null for the silent export, which replaces without
+// asking.
+struct Export
+{
+    const GEMDOSFilesystem &volume;
+    const OverwriteQuestion *askOverwrite;
+    bool salvage;
+    Problems &problems;
+    CopiedFolders copiedFolders;
+    std::size_t damagedMet = 0; // files and folders that could not be read
+};
 
-bool extractChildren(const GEMDOSFilesystem &volume, const GEMDOSEntry &directory,
-                     const host::HostFolder &into, const OverwriteQuestion *askOverwrite,
-                     Problems &problems, CopiedFolders &copiedFolders)
+// Where the entry lies in the copy, "GAMES\PACMAN.PRG", for messages.
+std::string childPath(const std::string &parentPath, const std::string &name)
+{
+    return parentPath.empty() ? name : parentPath + '\\' + name;
+}
+
+// The first clusters of a damaged file that its chain reaches intact, at most its size:
+// the longest prefix that reads without an error, found by halving.
+Bytes readablePart(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry)
+{
+    const std::int64_t clusterBytes = volume.bootSector().bytesPerCluster();
+    const auto sizeOf = [&](std::int64_t clusters) {
+        return std::uint32_t(std::min<std::int64_t>(entry.fileSize, clusters * clusterBytes));
+    };
+    const auto reads = [&](std::int64_t clusters) {
+        GEMDOSEntry prefix = entry;
+        prefix.fileSize = sizeOf(clusters);
+        try {
+            volume.readFile(prefix);
+            return true;
+        } catch (const CoreError &) {
+            return false;
+        }
+    };
+    std::int64_t good = 0;
+    std::int64_t bad = (std::int64_t(entry.fileSize) + clusterBytes - 1) / clusterBytes;
+    while (bad - good > 1) {
+        const std::int64_t middle = good + (bad - good) / 2;
+        (reads(middle) ? good : bad) = middle;
+    }
+    if (good == 0)
+        return {};
+    GEMDOSEntry prefix = entry;
+    prefix.fileSize = sizeOf(good);
+    return volume.readFile(prefix);
+}
+
+bool extractTree(Export &run, const GEMDOSEntry &entry, const host::HostFolder &hostFolder,
+                 const std::string &parentPath);
+
+bool extractChildren(Export &run, const std::vector<GEMDOSEntry> &children,
+                     const host::HostFolder &into, const std::string &path)
 {
     bool complete = true;
-    for (const GEMDOSEntry &child : volume.listDirectory(directory.startCluster))
-        complete &= extractTree(volume, child, into, askOverwrite, problems, copiedFolders);
+    for (const GEMDOSEntry &child : children)
+        complete &= extractTree(run, child, into, path);
     return complete;
 }
 
 // A folder entry over an existing host item: the new folder is built beside it under a
 // temporary name and takes its place only when complete, so a failure keeps the old one.
-bool replaceWithFolder(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
+bool replaceWithFolder(Export &run, const std::vector<GEMDOSEntry> &children,
                        const host::HostFolder &hostFolder, const std::string &name,
-                       const OverwriteQuestion *askOverwrite, Problems &problems,
-                       CopiedFolders &copiedFolders)
+                       const std::string &path)
 {
     const std::string temporary = hostFolder.createTemporaryFolder(name);
-    try {
-        const bool complete = extractChildren(volume, entry, hostFolder.child(temporary),
-                                              askOverwrite, problems, copiedFolders);
-        hostFolder.replace(temporary, name);
-        return complete;
-    } catch (...) {
+    const auto removeTemporary = [&] {
         try {
             hostFolder.removeTree(temporary);
         } catch (const host::HostError &) {
-            // Named so that it is recognisably ours; the failure that matters is rethrown.
+            // Named so that it is recognisably ours; what matters is told otherwise.
         }
+    };
+    const std::size_t damagedBefore = run.damagedMet;
+    bool complete = false;
+    try {
+        complete = extractChildren(run, children, hostFolder.child(temporary), path);
+    } catch (...) {
+        removeTemporary();
         throw;
     }
+    // What is there may be the only copy of what the image has lost.
+    if (run.damagedMet != damagedBefore) {
+        removeTemporary();
+        run.problems.push_back(visibleName(path) +
+                               " was not copied over the existing item: not all of it can be "
+                               "read");
+        return false;
+    }
+    hostFolder.replace(temporary, name);
+    return complete;
+}
+
+// A damaged file is never written half: with salvage its readable part goes beside it, under
+// a name that says so.
+bool writeDamagedFile(Export &run, const GEMDOSEntry &entry, const host::HostFolder &hostFolder,
+                      const std::string &path, const CoreError &damage)
+{
+    const std::string shown = visibleName(path);
+    ++run.damagedMet;
+    if (!run.salvage) {
+        run.problems.push_back(shown + " was not copied: " + damage.what());
+        return false;
+    }
+    const Bytes part = readablePart(run.volume, entry);
+    if (part.empty()) {
+        run.problems.push_back(shown +
+                               " was not copied, none of it can be read: " + damage.what());
+        return false;
+    }
+    const std::string name = entry.displayName() + std::string(kPartialSuffix);
+    const bool occupied = hostFolder.typeOf(name) != host::HostFolder::ItemType::none;
+    if (run.askOverwrite && occupied && !(*run.askOverwrite)(name))
+        return false;
+    hostFolder.writeFile(name, part, occupied);
+    run.problems.push_back(shown + " is damaged: its first " + std::to_string(part.size()) +
+                           " of " + std::to_string(entry.fileSize) + " bytes were saved as " +
+                           visibleName(name) + ": " + damage.what());
+    return false;
 }
 
 // Writes the entry under name; an existing item there is replaced only when replacing.
-bool writeEntry(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
-                const host::HostFolder &hostFolder, const std::string &name, bool replacing,
-                const OverwriteQuestion *askOverwrite, Problems &problems,
-                CopiedFolders &copiedFolders)
+bool writeEntry(Export &run, const GEMDOSEntry &entry, const host::HostFolder &hostFolder,
+                const std::string &name, bool replacing, const std::string &path)
 {
     if (!entry.isDirectory()) {
         // Read whole before the host is touched: a damaged image costs no host file.
-        const Bytes data = volume.readFile(entry);
+        Bytes data;
+        try {
+            data = run.volume.readFile(entry);
+        } catch (const CoreError &damage) {
+            return writeDamagedFile(run, entry, hostFolder, path, damage);
+        }
         hostFolder.writeFile(name, data, replacing);
         return true;
     }
-    if (!copiedFolders.insert(entry.startCluster).second) {
+    if (!run.copiedFolders.insert(entry.startCluster).second) {
         const auto error = GEMDOSError::corruptFilesystem(
             visibleName(entry.displayName()) + " uses the clusters of a folder already copied");
-        problems.push_back(error.description());
+        run.problems.push_back(error.description());
+        return false;
+    }
+    // Listed before anything is made, so a folder that cannot be read leaves nothing behind.
+    std::vector<GEMDOSEntry> children;
+    try {
+        children = run.volume.listDirectory(entry.startCluster);
+    } catch (const CoreError &damage) {
+        ++run.damagedMet;
+        run.problems.push_back(visibleName(path) + " was not copied: " + damage.what());
         return false;
     }
     const auto existing = hostFolder.typeOf(name);
     if (existing == host::HostFolder::ItemType::none)
-        return extractChildren(volume, entry, hostFolder.createFolder(name), askOverwrite,
-                               problems, copiedFolders);
+        return extractChildren(run, children, hostFolder.createFolder(name), path);
     // The silent export adds to a folder that is there already.
-    if (!askOverwrite && existing == host::HostFolder::ItemType::folder)
-        return extractChildren(volume, entry, hostFolder.child(name), askOverwrite, problems,
-                               copiedFolders);
-    return replaceWithFolder(volume, entry, hostFolder, name, askOverwrite, problems,
-                             copiedFolders);
+    if (!run.askOverwrite && existing == host::HostFolder::ItemType::folder)
+        return extractChildren(run, children, hostFolder.child(name), path);
+    return replaceWithFolder(run, children, hostFolder, name, path);
 }
 
-// askOverwrite is null for the silent export, which replaces without asking.
-bool extractTree(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry,
-                 const host::HostFolder &hostFolder, const OverwriteQuestion *askOverwrite,
-                 Problems &problems, CopiedFolders &copiedFolders)
+bool extractTree(Export &run, const GEMDOSEntry &entry, const host::HostFolder &hostFolder,
+                 const std::string &parentPath)
 {
     const std::string name = entry.displayName();
     if (!isSafeHostName(name)) {
-        problems.push_back(GEMDOSError::invalidName(visibleName(name)).description());
+        run.problems.push_back(GEMDOSError::invalidName(visibleName(name)).description());
         return false;
     }
     const bool occupied = hostFolder.typeOf(name) != host::HostFolder::ItemType::none;
-    if (askOverwrite && occupied && !(*askOverwrite)(name))
+    if (run.askOverwrite && occupied && !(*run.askOverwrite)(name))
         return false;
     try {
-        return writeEntry(volume, entry, hostFolder, name, occupied, askOverwrite, problems,
-                          copiedFolders);
+        return writeEntry(run, entry, hostFolder, name, occupied, childPath(parentPath, name));
     } catch (const host::HostError &unwritable) {
         // This item could not be written; the others may still be.
-        problems.push_back(unwritable.what());
+        run.problems.push_back(unwritable.what());
         return false;
     }
 }
@@ -349,12 +442,12 @@ Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
 }
 
 Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
-                    const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite)
+                    const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite,
+                    Salvage salvage)
 {
     return reportOf([&](Report &report) {
-        CopiedFolders copiedFolders;
-        return extractTree(fs, entry, host::HostFolder::open(hostFolder), &askOverwrite,
-                           report.problems, copiedFolders);
+        Export run{fs, &askOverwrite, salvage == Salvage::readablePart, report.problems, {}};
+        return extractTree(run, entry, host::HostFolder::open(hostFolder), {});
     });
 }
 
@@ -362,9 +455,9 @@ Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
                        const std::filesystem::path &hostFolder)
 {
     return reportOf([&](Report &report) {
-        CopiedFolders copiedFolders{directory.startCluster};
-        return extractChildren(fs, directory, host::HostFolder::open(hostFolder), nullptr,
-                               report.problems, copiedFolders);
+        Export run{fs, nullptr, false, report.problems, {directory.startCluster}};
+        return extractChildren(run, fs.listDirectory(directory.startCluster),
+                               host::HostFolder::open(hostFolder), {});
     });
 }
 

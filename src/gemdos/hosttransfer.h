@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Copies between the computer's files and one volume, shared by the command-line tool and the
@@ -69,12 +70,23 @@ Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
                   std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
                   ImportLog &log);
 
+// What becomes of a file whose clusters cannot all be read.
+enum class Salvage
+{
+    nothing,      // left out
+    readablePart, // its intact first clusters written as NAME.partial
+};
+
+// Appended to the name of a damaged file's readable part.
+inline constexpr std::string_view kPartialSuffix = ".partial";
+
 // Copies an entry (a folder with its tree) into a host folder under its display name.
 // An existing host item is replaced, as a whole, only after a yes. A name that could leave
-// the folder is refused for that entry, a problem, while the rest of the tree goes on.
+// the folder, a damaged file or a folder that cannot be read is a problem, naming it and the
+// reason, while the rest of the tree goes on; a damaged file is never written half.
 Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
-                    const std::filesystem::path &hostFolder,
-                    const OverwriteQuestion &askOverwrite);
+                    const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite,
+                    Salvage salvage = Salvage::nothing);
 
 // Writes a folder's tree into an existing host folder without asking.
 Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,

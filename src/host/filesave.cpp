@@ -3,6 +3,7 @@
 #include "host/hosterror.h"
 #include "host/temporaryfile.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -84,6 +85,39 @@ bool takeOverIdentity(int folderFd, const std::string &name, const struct stat &
     const bool copied = copyAttributes(oldFd, fd);
     ::close(oldFd);
     return copied;
+}
+
+bool isZero(ByteView block)
+{
+    return std::all_of(block.begin(), block.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
+// Into a new, empty file. Its whole size is reserved first, so it reads as zeros and cannot
+// run out of room later; then only the blocks that are not all zeros are written, leaving less
+// to flush (a fresh disk image is mostly zeros). Where nothing can be reserved, all is written.
+void writeIntoNewFile(const FileDescriptor &file, ByteView data)
+{
+    constexpr std::size_t kBlock = 4096;
+    if (data.empty() || ::fallocate(file.get(), 0, 0, off_t(data.size())) != 0)
+        return file.writeAll(data);
+    std::size_t offset = 0;
+    while (offset < data.size()) {
+        const auto blockAt = [&](std::size_t at) {
+            return data.subspan(at, std::min(kBlock, data.size() - at));
+        };
+        if (isZero(blockAt(offset))) {
+            offset += kBlock;
+            continue;
+        }
+        std::size_t end = offset + kBlock;
+        while (end < data.size() && !isZero(blockAt(end)))
+            end += kBlock;
+        end = std::min(end, data.size());
+        if (::lseek(file.get(), off_t(offset), SEEK_SET) < 0)
+            file.fail();
+        file.writeAll(data.subspan(offset, end - offset));
+        offset = end;
+    }
 }
 
 FileStamp finish(FileDescriptor &file, bool fail)
@@ -208,7 +242,7 @@ FileStamp writeFileAtomically(const fs::path &location, ByteView data,
         if (!inPlace) {
             if (injectedFailure(testing::AtomicWriteStep::write))
                 file.fail();
-            file.writeAll(data);
+            writeIntoNewFile(file, data);
             const FileStamp stamp = finish(file, injectedFailure(testing::AtomicWriteStep::flush));
             if (injectedFailure(testing::AtomicWriteStep::rename))
                 throwSystemError(errno, location);

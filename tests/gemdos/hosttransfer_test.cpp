@@ -518,8 +518,10 @@ TEST(HostTransfer, ReplacingOnTheHostKeepsTheOldItemUntilTheNewOneIsComplete)
 
     for (const auto *report : {&folderReport, &fileReport}) {
         EXPECT_FALSE(report->complete);
-        EXPECT_THROW(report->rethrowFailure(), GEMDOSError);
+        EXPECT_FALSE(report->failure);
     }
+    EXPECT_EQ(folderReport.problems.back(),
+              "GAMES was not copied over the existing item: not all of it can be read");
     EXPECT_EQ(treeOf(host.path()),
               (std::vector<std::string>{"BAD.DAT", "GAMES/", "GAMES/SAVED.SAV"}));
     EXPECT_EQ(readFileText(host.path() / "GAMES" / "SAVED.SAV"), "my only copy");
@@ -578,4 +580,76 @@ TEST(HostTransfer, ImportMeasuresAFileAgainstTheFreeSpaceBeforeReadingIt)
                     *disk.fs, host.path() / "full.bin", 0, [](auto &) { return true; }, third)
                     .complete);
     EXPECT_EQ(disk.fs->readFile(rootEntry(*disk.fs, "FULL.BIN")), patternBytes(free - 10, 4));
+}
+
+// DOCS holds A.TXT, B.DAT whose chain runs into a free cluster after two of its three, an
+// unreadable folder BROKEN and C.TXT.
+TestDisk diskWithDamageInTheMiddle()
+{
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto docs = disk.fs->createDirectory("DOCS", 0);
+    disk.fs->writeFile("A.TXT", patternBytes(3000, 1), docs.startCluster);
+    const auto damaged = disk.fs->writeFile("B.DAT", patternBytes(3000, 2), docs.startCluster);
+    const auto last = disk.fs->writeFile("C.TXT", Bytes{'c'}, docs.startCluster);
+    putEntry(*disk.image, last.directorySector, last.directoryOffset + 32, "BROKEN", 0x10, 2000,
+             0);
+    putFATEntry(*disk.image, disk.fs->bootSector(), std::uint16_t(damaged.startCluster + 1), 0);
+    disk.remount();
+    return disk;
+}
+
+TEST(HostTransfer, ExtractGoesOnPastDamagedEntriesAndNeverWritesOneHalf)
+{
+    const std::string chainBroken = "Corrupt filesystem: B.DAT: the chain runs into cluster ";
+    const std::string folderBroken = "DOCS\\BROKEN was not copied: Corrupt filesystem: ";
+    struct Case
+    {
+        hosttransfer::Salvage salvage;
+        std::vector<std::string> tree;
+        std::string damageReport;
+    };
+    const Case cases[] = {
+        {hosttransfer::Salvage::nothing,
+         {"DOCS/", "DOCS/A.TXT", "DOCS/C.TXT"},
+         "DOCS\\B.DAT was not copied: " + chainBroken},
+        {hosttransfer::Salvage::readablePart,
+         {"DOCS/", "DOCS/A.TXT", "DOCS/B.DAT.partial", "DOCS/C.TXT"},
+         "DOCS\\B.DAT is damaged: its first 2048 of 3000 bytes were saved as B.DAT.partial: " +
+             chainBroken},
+    };
+    for (const Case &c : cases) {
+        TempFolder host;
+        TestDisk disk = diskWithDamageInTheMiddle();
+        const hosttransfer::Report report = hosttransfer::extractEntry(
+            *disk.fs, rootEntry(*disk.fs, "DOCS"), host.path(), kNeverAsked, c.salvage);
+        EXPECT_FALSE(report.complete);
+        EXPECT_FALSE(report.failure);
+        ASSERT_EQ(report.problems.size(), 2u);
+        EXPECT_EQ(report.problems[0].substr(0, c.damageReport.size()), c.damageReport);
+        EXPECT_EQ(report.problems[1].substr(0, folderBroken.size()), folderBroken);
+        EXPECT_EQ(treeOf(host.path()), c.tree);
+        EXPECT_EQ(readFileText(host.path() / "DOCS" / "A.TXT"), textOf(patternBytes(3000, 1)));
+        EXPECT_EQ(readFileText(host.path() / "DOCS" / "C.TXT"), "c");
+        if (c.salvage == hosttransfer::Salvage::readablePart) {
+            const Bytes start = patternBytes(2048, 2);
+            EXPECT_EQ(readFileText(host.path() / "DOCS" / "B.DAT.partial"), textOf(start));
+        }
+    }
+}
+
+TEST(HostTransfer, ASalvagedFileWhoseFirstClusterIsLostLeavesNothing)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto file = disk.fs->writeFile("LOST.DAT", patternBytes(100, 3), 0);
+    putEntry(*disk.image, file.directorySector, file.directoryOffset, "LOST.DAT", 0x20, 4000, 100);
+    disk.remount();
+    const hosttransfer::Report report =
+        hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "LOST.DAT"), host.path(),
+                                   kNeverAsked, hosttransfer::Salvage::readablePart);
+    EXPECT_FALSE(report.complete);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0].rfind("LOST.DAT was not copied, none of it can be read: ", 0), 0u)
+        << report.problems[0];
+    EXPECT_TRUE(treeOf(host.path()).empty());
 }

@@ -251,3 +251,27 @@ TEST_F(FileSave, ASecondLockWaitsForTheFirstAndThenGivesUp)
     ::close(ready[0]);
     ::close(ready[1]);
 }
+
+TEST_F(FileSave, BlocksOfZerosReadBackWhetherWrittenOrNot)
+{
+    const auto with = [](std::size_t size, std::vector<std::pair<std::size_t, std::uint8_t>> set) {
+        std::vector<std::uint8_t> data(size, 0);
+        for (const auto &[at, value] : set)
+            data[at] = value;
+        return data;
+    };
+    const std::vector<std::uint8_t> cases[] = {
+        with(10000, {}),
+        // Data, two blocks of zeros, data ending inside a block; zeros at the very end.
+        with(5 * 4096 + 100, {{0, 1}, {4095, 2}, {3 * 4096, 3}, {5 * 4096 + 99, 4}}),
+        with(3 * 4096 + 7, {{4096, 5}}),
+        with(1, {{0, 6}}),
+    };
+    const fs::path file = folder / "disk.st";
+    for (const auto &data : cases) {
+        // Longer old content must not show through where the new file holds zeros.
+        writeFileBytes(file, std::vector<std::uint8_t>(8 * 4096, 0xEE));
+        host::writeFileAtomically(file, data);
+        EXPECT_EQ(readFileBytes(file), data) << data.size();
+    }
+}

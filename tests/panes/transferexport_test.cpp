@@ -257,3 +257,32 @@ TEST(DiskEntryTransferTest, TravelsAsJsonWithBothMembers)
 }
 
 } // namespace
+
+// DOCS holds BAD.DAT, whose size claims more clusters than its chain has.
+class DamagedFileTest : public TransferExportTest
+{
+protected:
+    void fillDisk(GEMDOSFilesystem &fs) override
+    {
+        PaneTest::fillDisk(fs);
+        const auto docs = findEntry(fs.listRootDirectory(), "DOCS");
+        ASSERT_TRUE(docs);
+        const GEMDOSEntry bad = fs.writeFile("BAD.DAT", aBytes, docs->startCluster);
+        Bytes sector = fs.image().readSector(bad.directorySector);
+        sector[std::size_t(bad.directoryOffset) + 30] = 0x01; // 65536 more bytes
+        fs.image().writeSector(bad.directorySector, sector);
+    }
+};
+
+TEST_F(DamagedFileTest, CopyToLeftGoesOnPastItAndSaysSoOnce)
+{
+    transfer->copyToLeft({listed("DOCS"), listed("GAME.PRG")});
+    settleAll();
+    EXPECT_EQ(hostNames(hostPath()), QStringList({"DOCS", "GAME.PRG"}));
+    EXPECT_EQ(hostNames(hostPath("DOCS")), QStringList({"A.TXT", "B.TXT", "SUB"}));
+    EXPECT_EQ(readHostFile(hostPath("DOCS/SUB/C.TXT")), cBytes);
+    EXPECT_FALSE(hostNames(hostPath("DOCS")).contains("BAD.DAT"));
+    EXPECT_EQ(disk->errorMessage(),
+              "Copied 1 of 2 items. DOCS\\BAD.DAT was not copied: Corrupt filesystem: BAD.DAT "
+              "should hold 66236 bytes, but its clusters hold only 1024.");
+}

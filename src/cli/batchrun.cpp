@@ -1,0 +1,178 @@
+#include "cli/batchrun.h"
+
+#include "cli/usageerror.h"
+#include "host/hosterror.h"
+
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+namespace batchrun {
+
+namespace {
+
+// Longer names are shown by their end, so that the line never wraps on a narrow terminal.
+constexpr std::size_t kShownNameLength = 60;
+
+std::size_t jobCount(const CommandLine &line)
+{
+    const auto text = line.value("--jobs");
+    if (!text) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores == 0 ? 1 : cores;
+    }
+    std::size_t count = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), count);
+    if (error != std::errc() || end != text->data() + text->size() || count == 0)
+        throw UsageError("--jobs must be a whole number of at least 1, not " + *text);
+    return count;
+}
+
+struct Outcome
+{
+    std::string out;
+    std::string err;
+    int status = kExitSuccess;
+    bool done = false;
+};
+
+// The failure's text, naming the item unless it does already.
+std::string failureText(const std::string &item, const std::string &what)
+{
+    const std::string name = std::filesystem::path(item).filename().string();
+    if (!name.empty() && what.find(name) != std::string::npos)
+        return what;
+    return host::quoted(item) + ": " + what;
+}
+
+Outcome runOne(const std::string &item, std::size_t index, const Work &work)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err};
+    Outcome outcome;
+    try {
+        outcome.status = work(index, console);
+    } catch (const std::bad_alloc &) {
+        err << failureText(item, "Out of memory") << '\n';
+        outcome.status = kExitFailure;
+    } catch (const std::exception &e) {
+        err << failureText(item, e.what()) << '\n';
+        outcome.status = kExitFailure;
+    }
+    outcome.out = std::move(out).str();
+    outcome.err = std::move(err).str();
+    outcome.done = true;
+    return outcome;
+}
+
+// The progress line on a terminal: drawn over itself, cleared before any other output.
+class ProgressLine
+{
+public:
+    ProgressLine(std::ostream &err, bool shown) : m_err(err), m_shown(shown) {}
+
+    void draw(std::size_t done, std::size_t total, const std::string &current)
+    {
+        if (!m_shown)
+            return;
+        const std::string name = current.size() > kShownNameLength
+                                     ? "..." + current.substr(current.size() - kShownNameLength)
+                                     : current;
+        m_err << "\r\x1b[K" << done << '/' << total << ' ' << name << std::flush;
+        m_drawn = true;
+    }
+    void clear()
+    {
+        if (m_drawn)
+            m_err << "\r\x1b[K" << std::flush;
+        m_drawn = false;
+    }
+
+private:
+    std::ostream &m_err;
+    bool m_shown;
+    bool m_drawn = false;
+};
+
+} // namespace
+
+std::vector<OptionSpec> options()
+{
+    return {{"--jobs", "-j", true}, {"--quiet", "-q", false}};
+}
+
+std::string optionsHelp()
+{
+    return "  -j, --jobs N       work on N images at a time (default: every processor core)\n"
+           "  -q, --quiet        no progress line on a terminal\n";
+}
+
+int run(const std::vector<std::string> &items, const CommandLine &line, Console &console,
+        const Work &work)
+{
+    const std::size_t jobs = std::min(jobCount(line), items.size());
+    ProgressLine progress(console.err, console.errIsTerminal && !line.has("--quiet"));
+
+    std::vector<Outcome> outcomes(items.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t finished = 0;
+    std::string current;
+    std::size_t events = 0; // starts and ends, counted under the mutex
+    std::atomic<std::size_t> next = 0;
+    const auto worker = [&] {
+        for (std::size_t i = next++; i < items.size(); i = next++) {
+            {
+                std::lock_guard lock(mutex);
+                current = items[i];
+                ++events;
+            }
+            changed.notify_all();
+            Outcome outcome = runOne(items[i], i, work);
+            {
+                std::lock_guard lock(mutex);
+                outcomes[i] = std::move(outcome);
+                ++finished;
+                ++events;
+            }
+            changed.notify_all();
+        }
+    };
+
+    int status = kExitSuccess;
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < jobs; ++i)
+        threads.emplace_back(worker);
+    std::size_t printed = 0;
+    std::size_t seen = 0;
+    std::unique_lock lock(mutex);
+    while (printed < items.size()) {
+        changed.wait(lock, [&] { return events != seen; });
+        seen = events;
+        // Printed without the lock, so the workers go on meanwhile.
+        while (printed < items.size() && outcomes[printed].done) {
+            const Outcome outcome = std::move(outcomes[printed++]);
+            lock.unlock();
+            progress.clear();
+            console.out << outcome.out << std::flush;
+            console.err << outcome.err;
+            if (outcome.status != kExitSuccess)
+                status = kExitFailure;
+            lock.lock();
+        }
+        progress.draw(finished, items.size(), current);
+    }
+    lock.unlock();
+    progress.clear();
+    return status;
+}
+
+} // namespace batchrun

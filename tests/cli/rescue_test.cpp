@@ -1,0 +1,58 @@
+#include "clitestsupport.h"
+#include "support/tempfolder.h"
+#include "support/testfiles.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets a FAT12 entry in both FAT copies of a ds_dd_9 disk made by the tool.
+void setFatEntry(const fs::path &image, std::uint16_t cluster, std::uint16_t value)
+{
+    std::vector<std::uint8_t> bytes = readFileBytes(image);
+    for (const std::size_t fat : {std::size_t(512), std::size_t(6 * 512)}) {
+        const std::size_t p = fat + cluster * 3u / 2u;
+        if (cluster % 2 == 0) {
+            bytes[p] = std::uint8_t(value & 0xFF);
+            bytes[p + 1] = std::uint8_t((bytes[p + 1] & 0xF0) | (value >> 8));
+        } else {
+            bytes[p] = std::uint8_t((bytes[p] & 0x0F) | (value & 0x0F) << 4);
+            bytes[p + 1] = std::uint8_t(value >> 4);
+        }
+    }
+    writeFileBytes(image, bytes);
+}
+
+TEST(Rescue, GetCopiesEverythingReadableAndNamesEachDamagedFile)
+{
+    TempFolder dir;
+    const std::string image = dir / "a.st";
+    ASSERT_EQ(runTool({"new", image, "--format", "ds_dd_9"}).status, 0);
+    writeFileText(dir / "host" / "docs" / "a.txt", "first");
+    writeFileText(dir / "host" / "docs" / "b.dat", std::string(3000, 'b'));
+    writeFileText(dir / "host" / "docs" / "c.txt", "last");
+    ASSERT_EQ(runTool({"put", image, dir / "host" / "docs"}).status, 0);
+    // DOCS takes cluster 2, A.TXT 3, B.DAT 4 to 6: its second cluster now reads as free.
+    setFatEntry(image, 5, 0);
+
+    const std::string damage = "DOCS\\B.DAT was not copied: Corrupt filesystem: B.DAT: the "
+                               "chain runs into cluster 5, marked free\n";
+    const CliResult plain = runTool({"get", image, "/", dir / "out"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.err, damage);
+    EXPECT_EQ(treeOf(dir / "out"),
+              (std::vector<std::string>{"DOCS/", "DOCS/A.TXT", "DOCS/C.TXT"}));
+    EXPECT_EQ(readFileText(dir / "out" / "DOCS" / "C.TXT"), "last");
+
+    const CliResult salvaged = runTool({"get", image, "/docs", dir / "saved", "--salvage"});
+    EXPECT_EQ(salvaged.status, 1);
+    EXPECT_EQ(salvaged.err, "DOCS\\B.DAT is damaged: its first 2048 of 3000 bytes were saved as "
+                            "B.DAT.partial: Corrupt filesystem: B.DAT: the chain runs into "
+                            "cluster 5, marked free\n");
+    EXPECT_EQ(readFileText(dir / "saved" / "DOCS" / "B.DAT.partial"), std::string(2048, 'b'));
+    EXPECT_EQ(readFileText(dir / "saved" / "DOCS" / "A.TXT"), "first");
+}
+
+} // namespace
