@@ -8,6 +8,7 @@
 #include "image/diskimagefiles.h"
 #include "image/sectorjournal.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -343,7 +344,7 @@ void AppViewModel::openDiskWithPanel()
     post([this] {
         if (!confirmDiscardIfDirty())
             return;
-        if (const auto path = m_prompts.chooseFileToOpen())
+        if (const auto path = m_prompts.chooseFileToOpen(panelFolder()))
             openDisk(*path);
     });
 }
@@ -354,8 +355,20 @@ void AppViewModel::saveAsWithPanel()
         return;
     const QString suggested =
         m_sourcePath.isEmpty() ? QStringLiteral("NewDisk.st") : lastPathComponent(m_sourcePath);
-    if (const auto path = m_prompts.chooseFileToSave(suggested))
+    if (const auto path = m_prompts.chooseFileToSave(suggested, panelFolder()))
         saveAs(*path);
+}
+
+void AppViewModel::setLocalFolder(const QString &folder)
+{
+    m_localFolder = folder;
+}
+
+QString AppViewModel::panelFolder() const
+{
+    if (!m_sourcePath.isEmpty())
+        return QFileInfo(m_sourcePath).absolutePath();
+    return m_localFolder.isEmpty() ? QDir::homePath() : m_localFolder;
 }
 
 void AppViewModel::loadRecentFiles()
@@ -374,4 +387,10 @@ void AppViewModel::addToRecentFiles(const QString &path)
 void AppViewModel::saveRecentFiles()
 {
     m_recentFiles.save();
+}
+
+void AppViewModel::clearRecentFiles()
+{
+    m_recentFiles.clear();
+    emit recentFilesChanged();
 }

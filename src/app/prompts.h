@@ -50,15 +50,16 @@ public:
     // The confirmed text with blanks and tabs trimmed off both ends; nothing for "Cancel" or a
     // blank text.
     virtual std::optional<QString> askText(const TextInputRequest &request) = 0;
-    // "Open Disk Image": one .st, .msa, .dim or .ahd file, or nothing.
-    virtual std::optional<QString> chooseFileToOpen() = 0;
+    // "Open Disk Image", starting in startFolder: one .st, .msa, .dim or .ahd file, or nothing.
+    virtual std::optional<QString> chooseFileToOpen(const QString &startFolder) = 0;
     // "'disk.st' was changed by another program since it was opened": "Reload", "Overwrite" or
     // "Cancel". Asked when the change is noticed and before a save would replace it.
     virtual ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) = 0;
     // The reason a save was refused ("'disk.st' is read-only"): true for "Save As...", false
     // for "Cancel".
     virtual bool offerSaveAs(const QString &reason) = 0;
-    // "Save Disk Image As...": the chosen file, or nothing. Its extension (".st" or ".msa")
-    // carries the container chosen in the panel's format pop-up.
-    virtual std::optional<QString> chooseFileToSave(const QString &suggestedName) = 0;
+    // "Save Disk Image As...", starting in startFolder: the chosen file, or nothing. Its
+    // extension (".st" or ".msa") carries the container chosen in the panel's format pop-up.
+    virtual std::optional<QString> chooseFileToSave(const QString &suggestedName,
+                                                    const QString &startFolder) = 0;
 };

@@ -69,6 +69,11 @@ Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
                   std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
                   ImportLog &log);
 
+// The items the operation stored under a name other than their own in capitals ("bad*name" as
+// BADNAME, a long name cut to 8.3, a numeric tail), and those whose names a tail was needed
+// against, in the order of their host paths.
+std::vector<ShortNaming> changedNames(const ImportLog &log);
+
 // Copies an entry (a folder with its tree) into a host folder under its display name.
 // An existing host item is replaced, as a whole, only after a yes. A name that could leave
 // the folder is refused for that entry, a problem, while the rest of the tree goes on.

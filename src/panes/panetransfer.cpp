@@ -64,24 +64,35 @@ constexpr qsizetype kShownProblems = 10;
 
 void noteRenamed(TransferReport &report, const hosttransfer::ImportLog &log)
 {
-    for (const hosttransfer::ShortNaming &naming : log.renamed)
+    for (const hosttransfer::ShortNaming &naming : hosttransfer::changedNames(log))
         report.renamed.append(
             {toQString(naming.hostItem), QString::fromStdString(naming.shortName)});
 }
 
-// The text of the alert that ends a batch; empty when there is nothing to tell.
-QString summaryOf(const TransferReport &report)
+// "bad*name → BADNAME", one line each, the first ones met.
+QStringList renamedLines(const TransferReport &report)
 {
+    if (report.renamed.isEmpty())
+        return {};
+    QStringList lines{PaneTransfer::tr("Names changed to fit the disk:")};
+    for (const auto &[hostPath, shortName] : report.renamed.mid(0, kShownProblems))
+        lines << QStringLiteral("%1 → %2").arg(lastPathComponent(hostPath), shortName);
+    const qsizetype more = report.renamed.size() - kShownProblems;
+    if (more > 0)
+        lines << PaneTransfer::tr("… and %1 more.").arg(more);
+    return lines;
+}
+
+// The problems of a batch, one a line; empty without any.
+QString problemSummary(const TransferReport &report)
+{
+    if (report.problems.isEmpty())
+        return {};
     QStringList lines;
     const qsizetype hidden = report.problems.size() - kShownProblems;
     if (hidden > 0)
         lines << PaneTransfer::tr("%1 more problems before these:").arg(hidden);
     lines << report.problems.mid(std::max<qsizetype>(hidden, 0));
-    if (!report.renamed.isEmpty()) {
-        lines << PaneTransfer::tr("Names that shortened alike were stored as:");
-        for (const auto &[hostPath, shortName] : report.renamed)
-            lines << QStringLiteral("%1 → %2").arg(lastPathComponent(hostPath), shortName);
-    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -177,15 +188,19 @@ void PaneTransfer::refreshBothPanes()
 
 void PaneTransfer::finish(const TransferReport &report, Alert alert, batchsummary::Verb verb)
 {
-    // One alert per batch; a batch that did not do everything says how far it came.
-    QString summary = summaryOf(report);
-    if (!report.problems.isEmpty() && report.completed.size() < report.total)
+    // One message per batch; a batch that did not do everything says how far it came.
+    QString summary = problemSummary(report);
+    if (!summary.isEmpty() && report.completed.size() < report.total)
         summary = batchsummary::message(verb, report.completed.size(), report.total, summary);
+    if (!summary.isEmpty() && !report.renamed.isEmpty())
+        summary += u'\n' + renamedLines(report).join(u'\n');
     if (!summary.isEmpty()) {
         if (alert == Alert::diskPane && m_disk)
             m_disk->setErrorMessage(summary);
         else if (alert == Alert::application && m_app)
             m_app->reportError(summary);
+    } else if (!report.renamed.isEmpty()) {
+        emit namesChanged(renamedLines(report).join(QLatin1Char('\n')));
     }
     emit finished(report);
 }

@@ -83,6 +83,9 @@ signals:
     void isBusyChanged();
     // A batch is over; its problems have gone to an alert.
     void finished(const TransferReport &report);
+    // A batch without problems stored items under names other than their own ("bad*name →
+    // BADNAME"): the lines to tell the user. With problems they go along in their alert.
+    void namesChanged(const QString &summary);
 
 private:
     // One item of a batch: its name in the report, and the work that copies it.

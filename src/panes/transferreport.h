@@ -14,8 +14,9 @@ struct TransferReport
     QStringList problems;
     // A failure ended the batch; the items after it were left alone.
     bool stopped = false;
-    // Host items (by path) and the 8.3 names they were stored under, where names that
-    // shortened alike would not tell them apart.
+    // Host items (by path) and the 8.3 names they were stored under, where those differ from
+    // their own names in capitals or where names that shortened alike would not tell them
+    // apart.
     QList<std::pair<QString, QString>> renamed;
     // How many items the batch was given.
     qsizetype total = 0;

@@ -8,6 +8,8 @@
 #include "ui/textinputdialog.h"
 #include "ui/unsavedchangesdialog.h"
 
+#include <QDir>
+
 bool DialogPrompts::confirmDiscardChanges()
 {
     return UnsavedChangesDialog::confirmDiscardIfDirty(true);
@@ -50,12 +52,13 @@ bool DialogPrompts::offerSaveAs(const QString &reason)
     return Alert::run(Alert::Style::warning, prompttexts::saveRefused(reason)) == 0;
 }
 
-std::optional<QString> DialogPrompts::chooseFileToOpen()
+std::optional<QString> DialogPrompts::chooseFileToOpen(const QString &startFolder)
 {
-    return OpenPanel::show();
+    return OpenPanel::show(startFolder);
 }
 
-std::optional<QString> DialogPrompts::chooseFileToSave(const QString &suggestedName)
+std::optional<QString> DialogPrompts::chooseFileToSave(const QString &suggestedName,
+                                                       const QString &startFolder)
 {
-    return SavePanel::show(suggestedName);
+    return SavePanel::show(QDir(startFolder).filePath(suggestedName));
 }

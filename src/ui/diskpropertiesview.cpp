@@ -21,15 +21,17 @@ DiskPropertiesView::DiskPropertiesView(const AppViewModel &app, QWidget *parent)
     m_grid->setVerticalSpacing(8);
     if (const auto properties = DiskProperties::of(app)) {
         const QPair<QString, QString> rows[] = {
-            {tr("Format:"), properties->format}, {tr("Geometry:"), properties->geometry},
-            {tr("Total:"), properties->total},   {tr("Free:"), properties->free},
-            {tr("Used:"), properties->used},     {tr("Cluster:"), properties->cluster}};
+            {tr("Label:"), properties->label},       {tr("Format:"), properties->format},
+            {tr("Geometry:"), properties->geometry}, {tr("Total:"), properties->total},
+            {tr("Free:"), properties->free},         {tr("Used:"), properties->used},
+            {tr("Cluster:"), properties->cluster}};
         int row = 0;
         for (const auto &[name, value] : rows) {
             auto *label = new QLabel(name);
             UiStyle::setTextRole(label, UiStyle::Role::secondary);
             m_grid->addWidget(label, row, 0);
             auto *shown = new QLabel(value);
+            shown->setTextFormat(Qt::PlainText);
             shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
             m_grid->addWidget(shown, row++, 1);
         }

@@ -51,6 +51,9 @@ public:
     Content content() const { return m_content; }
     void setPlaceholderText(const QString &text);
     QString placeholderText() const;
+    // After new rows: back to where the list was scrolled before them (the same folder listed
+    // again), or to the first selected row, or to the top.
+    void placeAfterListing(bool keepScrollPosition);
     // The row a drag hovers over as a target, backgroundRow, or noRow.
     int dropTargetRow() const { return m_dropRow; }
 
@@ -102,4 +105,5 @@ private:
     bool m_dragStarted = false;
     int m_dropRow = noRow;
     bool m_selectingRows = false;
+    int m_scrollBeforeReset = 0;
 };

@@ -54,11 +54,20 @@ public:
         return std::get<ChangedOnDiskChoice>(*answer);
     }
     bool offerSaveAs(const QString &reason) override { return nextFlag("saveAs:" + reason); }
-    std::optional<QString> chooseFileToOpen() override { return nextText("open"); }
-    std::optional<QString> chooseFileToSave(const QString &suggestedName) override
+    std::optional<QString> chooseFileToOpen(const QString &startFolder) override
     {
+        panelFolder = startFolder;
+        return nextText("open");
+    }
+    std::optional<QString> chooseFileToSave(const QString &suggestedName,
+                                            const QString &startFolder) override
+    {
+        panelFolder = startFolder;
         return nextText("save:" + suggestedName);
     }
+
+    // The folder the last open or save panel started in.
+    QString panelFolder;
 
 private:
     std::optional<Answer> next(const QString &question)

@@ -50,6 +50,16 @@ protected:
     {
         return path("home/.local/share/Trash/files/" + name);
     }
+
+    void SetUp() override
+    {
+        PaneTest::SetUp();
+        QObject::connect(transfer.get(), &PaneTransfer::namesChanged,
+                         [this](const QString &summary) { namesTold << summary; });
+    }
+
+    // What the batches said about names changed on the way in.
+    QStringList namesTold;
 };
 
 TEST_F(TransferImportTest, AFileIsStoredUnderItsSanitisedName)
@@ -323,13 +333,38 @@ TEST_F(TransferImportTest, ItemsWhoseNamesShortenAlikeNeverReplaceEachOther)
         ASSERT_TRUE(findEntry(entries, "QUARTERL.TXT") && findEntry(entries, "QUARTE~1.TXT"));
         EXPECT_EQ(fs().readFile(*findEntry(entries, "QUARTERL.TXT")), aBytes);
         EXPECT_EQ(fs().readFile(*findEntry(entries, "QUARTE~1.TXT")), bBytes);
-        const QString told = disk->errorMessage();
-        EXPECT_TRUE(told.contains("Quarterly report 2023.txt → QUARTERL.TXT"))
-            << told.toStdString();
-        EXPECT_TRUE(told.contains("Quarterly report 2024.txt → QUARTE~1.TXT"))
-            << told.toStdString();
-        disk->setErrorMessage(QString());
+        EXPECT_EQ(namesTold, QStringList{"Names changed to fit the disk:\n"
+                                         "Quarterly report 2023.txt → QUARTERL.TXT\n"
+                                         "Quarterly report 2024.txt → QUARTE~1.TXT"});
+        namesTold.clear();
     }
+    expectConsistentVolume();
+}
+
+TEST_F(TransferImportTest, NamesChangedOnTheWayInAreToldOnceAfterTheBatch)
+{
+    const QString folder = hostPath("My Games");
+    writeHostFile(folder + "/bad*name", aBytes);
+    writeHostFile(folder + "/A very long name.prg", bBytes);
+    writeHostFile(folder + "/game.prg", cBytes);
+    const QString plain = hostFile("readme2.txt", cBytes);
+    import({folder, plain});
+    EXPECT_TRUE(disk->errorMessage().isEmpty());
+    // Capitals alone are no change worth telling.
+    EXPECT_EQ(namesTold, QStringList{"Names changed to fit the disk:\n"
+                                     "My Games → MYGAMES\n"
+                                     "A very long name.prg → AVERYLON.PRG\n"
+                                     "bad*name → BADNAME"});
+    namesTold.clear();
+
+    // With a problem, the names go along in its alert instead.
+    const QString tooBig = hostFile("TOOBIG.DAT", patternBytes(800 * 1024));
+    const QString renamed = hostFile("a+b.txt", aBytes);
+    import({tooBig, renamed});
+    EXPECT_TRUE(namesTold.isEmpty());
+    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 2 items. Disk is full while writing "
+                                    "'TOOBIG.DAT'.\nNames changed to fit the disk:\n"
+                                    "a+b.txt → AB.TXT");
     expectConsistentVolume();
 }
 
