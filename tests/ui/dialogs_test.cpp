@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -165,21 +166,37 @@ TEST(TextInputDialogTest, ConfirmComesFirstAndIsTheDefault)
     EXPECT_GE(dialog.field()->width(), 300);
 }
 
-TEST(OpenPanelTest, OffersOneImageFileOfTheFourFormats)
+TEST(OpenPanelTest, OffersOneImageFileOfTheFourFormatsInAnyCase)
 {
-    std::unique_ptr<QFileDialog> panel(OpenPanel::build(nullptr));
+    const QString start = QDir::tempPath();
+    std::unique_ptr<QFileDialog> panel(OpenPanel::build(nullptr, start));
     EXPECT_EQ(panel->windowTitle(), "Open Disk Image");
     EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(panel->directory().absolutePath(), QDir(start).absolutePath());
+
+    // The patterns inside the filter's parentheses, matched as the panel matches them.
     const QString filter = panel->nameFilters().join(' ');
-    for (const char *pattern : {"*.st", "*.msa", "*.dim", "*.ahd", "*.ST", "*.MSA"})
-        EXPECT_TRUE(filter.contains(pattern)) << pattern;
+    const qsizetype open = filter.lastIndexOf('('), close = filter.lastIndexOf(')');
+    ASSERT_TRUE(open >= 0 && close > open) << filter.toStdString();
+    const QStringList patterns = filter.mid(open + 1, close - open - 1).split(' ');
+    const auto shown = [&](const QString &name) {
+        return std::any_of(patterns.begin(), patterns.end(), [&](const QString &pattern) {
+            return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                .match(name)
+                .hasMatch();
+        });
+    };
+    for (const char *name : {"game.st", "GAME.ST", "Game.Msa", "disk.DIM", "hd.aHd"})
+        EXPECT_TRUE(shown(name)) << name;
+    for (const char *name : {"notes.txt", "game.st.txt", "msa", "game.stx"})
+        EXPECT_FALSE(shown(name)) << name;
 }
 
 TEST(OpenPanelTest, CancelAnswersNothing)
 {
     whenModalShows([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
-    EXPECT_EQ(OpenPanel::show(), std::nullopt);
+    EXPECT_EQ(OpenPanel::show(QDir::tempPath()), std::nullopt);
 }
 
 QComboBox *formatPopUp(SavePanel &panel)

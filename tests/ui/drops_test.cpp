@@ -133,7 +133,7 @@ TEST_F(DropsTest, FileRowsRefuseEveryDrop)
     EXPECT_EQ(diskNames(), (QStringList{"DOCS", "GAME.PRG", "NOTES.TXT", "README.TXT"}));
 }
 
-TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFiles)
+TEST_F(DropsTest, TheEmptyPaneOpensDiskImagesOnly)
 {
     app->closeDisk();
     settleAll();
@@ -142,7 +142,7 @@ TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFiles)
     {
         const char *file;
         bool opens;
-    } cases[] = {{"DISK.DIM", false},
+    } cases[] = {{"DISK.DIM", true},
                  {"NOTES.TXT", false},
                  {"NOEXT", false},
                  {"GAMES.MSA", true},
@@ -155,6 +155,10 @@ TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFiles)
         EXPECT_EQ(diskDrops().drop(*data, empty), c.opens) << c.file;
         settleAll();
         EXPECT_EQ(app->diskSourcePath(), c.opens ? file : QString()) << c.file;
+        // A read-only source says so as it opens.
+        EXPECT_EQ(prompts.takeAsked(),
+                  QString(c.file).endsWith(".DIM") ? QStringList{"readOnly:DIM"} : QStringList{})
+            << c.file;
         app->closeDisk();
         settleAll();
     }
@@ -194,6 +198,18 @@ TEST_F(DropsTest, ADiskRowOnTheDiskListImportsItsFile)
     EXPECT_TRUE(diskDrops().drop(*data, list));
     settleAll();
     EXPECT_TRUE(diskNames().contains("A.TXT"));
+}
+
+TEST_F(DropsTest, ADiskRowPutDownAmongItsOwnRowsStaysPut)
+{
+    const QStringList before = diskNames();
+    auto data = imageRowDrag("GAME.PRG");
+    EXPECT_FALSE(diskDrops().canDrop(*data, list));
+    EXPECT_FALSE(diskDrops().drop(*data, list));
+    settleAll();
+    EXPECT_EQ(prompts.takeAsked(), QStringList{});
+    EXPECT_EQ(diskNames(), before);
+    EXPECT_FALSE(app->isDirty());
 }
 
 TEST_F(DropsTest, ADiskRowOnAFolderRowMovesIntoIt)
