@@ -12,7 +12,9 @@ QString forExtension(const QString &extension)
     // Kinds the system's MIME database does not know as the Atari does.
     static const QList<std::pair<QStringList, QString>> atariKinds = {
         {{"st", "msa", "dim", "ahd"}, "media-floppy"},
-        {{"prg", "tos", "ttp", "app", "acc", "gtp"}, "application-x-executable"},
+        // A program window: some themes draw the generic executable as a warning sign. Its
+        // generic icon is the generic executable, for themes without it.
+        {{"prg", "tos", "ttp", "app", "acc", "gtp"}, "application-x-ms-dos-executable"},
         {{"neo", "pi1", "pi2", "pi3", "pc1", "pc2", "pc3"}, "image-x-generic"},
         {{"mod", "snd", "ym"}, "audio-x-generic"},
         {{"arc", "lzh"}, "package-x-generic"},

@@ -69,6 +69,12 @@ QIcon IconProvider::icon(const QString &name)
 
 QIcon IconProvider::resolve(const QString &name)
 {
+    // Themes such as breeze colour their folders only from 32 px on; rows draw them smaller.
+    if (name == fileicon::folder && QIcon::hasThemeIcon(name)) {
+        QIcon coloured;
+        coloured.addPixmap(QIcon::fromTheme(name).pixmap(32, 32));
+        return coloured;
+    }
     if (QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
     // "image-png" may be missing where "image-x-generic" is not.

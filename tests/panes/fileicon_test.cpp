@@ -10,10 +10,10 @@ namespace {
 TEST(FileIconTest, BothPanesAgreeByExtension)
 {
     const std::pair<QString, QString> cases[] = {
-        {"PRG", "application-x-executable"},
-        {"acc", "application-x-executable"},
-        {"App", "application-x-executable"},
-        {"TTP", "application-x-executable"},
+        {"PRG", "application-x-ms-dos-executable"},
+        {"acc", "application-x-ms-dos-executable"},
+        {"App", "application-x-ms-dos-executable"},
+        {"TTP", "application-x-ms-dos-executable"},
         {"ST", "media-floppy"},
         {"Msa", "media-floppy"},
         {"DIM", "media-floppy"},
@@ -49,6 +49,7 @@ TEST(FileIconTest, MimeIconsHaveTheirGenericIcon)
         {"text-plain", "text-x-generic"},
         {"application-zip", "package-x-generic"},
         {"text-markdown", "text-x-generic"},
+        {"application-x-ms-dos-executable", "application-x-executable"},
         {"folder", ""},
         {"media-floppy", ""},
         {"", ""},
