@@ -146,7 +146,8 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
 {
     TransferReport report;
     report.total = items.size();
-    for (const Item &item : items) {
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const Item &item = items[index];
         hosttransfer::Report copied;
         try {
             copied = item.copy();
@@ -162,6 +163,8 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
             report.completed.append(item.name);
         if (copied.failure && onFailure == OnFailure::stop) {
             report.stopped = true;
+            for (const Item &later : items.mid(index + 1))
+                report.notTried.append(lastPathComponent(later.name));
             break;
         }
     }
@@ -186,12 +189,43 @@ void PaneTransfer::refreshBothPanes()
         m_local->refresh();
 }
 
-void PaneTransfer::finish(const TransferReport &report, Alert alert, batchsummary::Verb verb)
+QString PaneTransfer::imageFolderName(quint16 cluster) const
 {
-    // One message per batch; a batch that did not do everything says how far it came.
+    if (cluster == 0)
+        return tr("the root folder");
+    if (!m_disk)
+        return {};
+    const auto named = [](const QString &name) { return QStringLiteral("'%1'").arg(name); };
+    for (const DiskBreadcrumb &crumb : m_disk->breadcrumbs()) {
+        if (crumb.cluster == cluster)
+            return named(crumb.name);
+    }
+    for (const GEMDOSEntry &entry : m_disk->entries()) {
+        if (entry.isDirectory() && entry.startCluster == cluster)
+            return named(displayName(entry));
+    }
+    return {};
+}
+
+QString PaneTransfer::hostFolderName(const QString &folder)
+{
+    return QStringLiteral("'%1'").arg(folder == QLatin1String("/") ? folder
+                                                                   : lastPathComponent(folder));
+}
+
+void PaneTransfer::finish(const TransferReport &report, Alert alert, batchsummary::Verb verb,
+                          const QString &destination)
+{
+    // One message per batch; a batch that did not do everything says how far it came, where
+    // to, and what it left alone.
     QString summary = problemSummary(report);
-    if (!summary.isEmpty() && report.completed.size() < report.total)
-        summary = batchsummary::message(verb, report.completed.size(), report.total, summary);
+    if (!summary.isEmpty() && report.completed.size() < report.total) {
+        summary = batchsummary::message(verb, report.completed.size(), report.total, summary,
+                                        destination);
+        const QString rest = batchsummary::leftAlone(verb, report.notTried);
+        if (!rest.isEmpty())
+            summary += u' ' + rest;
+    }
     if (!summary.isEmpty() && !report.renamed.isEmpty())
         summary += u'\n' + renamedLines(report).join(u'\n');
     if (!summary.isEmpty()) {
@@ -333,6 +367,7 @@ void PaneTransfer::importFiles(const QStringList &paths, quint16 intoCluster)
 {
     post([this, paths = inNameOrder(paths), intoCluster] {
         setBusy(true);
+        const QString destination = imageFolderName(intoCluster);
         hosttransfer::ImportLog log;
         TransferReport report =
             runRecorded(copyStepName(paths.size()),
@@ -342,7 +377,7 @@ void PaneTransfer::importFiles(const QStringList &paths, quint16 intoCluster)
         noteRenamed(report, log);
         refreshBothPanes();
         setBusy(false);
-        finish(report, Alert::diskPane, batchsummary::Verb::copied);
+        finish(report, Alert::diskPane, batchsummary::Verb::copied, destination);
     });
 }
 
@@ -375,6 +410,7 @@ void PaneTransfer::copyItemsToRight(const QStringList &paths, bool removeCopied)
         setBusy(true);
         // Each item goes where the image pane is when its turn comes.
         const auto shown = [disk = m_disk] { return disk ? disk->currentCluster() : quint16(0); };
+        const QString destination = imageFolderName(shown());
         const QString stepName =
             removeCopied ? moveStepName(paths.size()) : copyStepName(paths.size());
         hosttransfer::ImportLog log;
@@ -384,7 +420,7 @@ void PaneTransfer::copyItemsToRight(const QStringList &paths, bool removeCopied)
         refreshBothPanes();
         setBusy(false);
         finish(report, Alert::diskPane,
-               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied);
+               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied, destination);
     });
 }
 
@@ -418,7 +454,8 @@ void PaneTransfer::copyEntriesToLeft(const QList<GEMDOSEntry> &entries, bool rem
         refreshBothPanes();
         setBusy(false);
         finish(report, Alert::diskPane,
-               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied);
+               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied,
+               hostFolderName(folder));
     });
 }
 
@@ -493,10 +530,10 @@ void PaneTransfer::dropOnLocalPane(const QStringList &paths)
             setBusy(true);
             const TransferReport report = extractEntries(m_disk->selectedEntries(), folder);
             setBusy(false);
-            finish(report, Alert::application, batchsummary::Verb::copied);
+            finish(report, Alert::application, batchsummary::Verb::copied, hostFolderName(folder));
         } else {
             finish(runBatch(hostCopies(paths, folder), OnFailure::goOn), Alert::application,
-                   batchsummary::Verb::copied);
+                   batchsummary::Verb::copied, hostFolderName(folder));
         }
         if (m_local)
             m_local->refresh();

@@ -14,6 +14,8 @@ struct TransferReport
     QStringList problems;
     // A failure ended the batch; the items after it were left alone.
     bool stopped = false;
+    // Those items, named as they were given.
+    QStringList notTried;
     // Host items (by path) and the 8.3 names they were stored under, where those differ from
     // their own names in capitals or where names that shortened alike would not tell them
     // apart.

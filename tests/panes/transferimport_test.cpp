@@ -166,7 +166,8 @@ TEST_F(TransferImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
     // In name order: FIRST, THIRD, TOOBIG, then ZLAST is left alone.
     import({last, first, tooBig, third});
     EXPECT_EQ(disk->errorMessage(),
-              "Copied 2 of 4 items. Disk is full while writing 'TOOBIG.DAT'.");
+              "Copied 2 of 4 items into the root folder. Disk is full while writing "
+              "'TOOBIG.DAT'. Not copied: ZLAST.DAT.");
     EXPECT_FALSE(disk->isLoading());
     EXPECT_FALSE(transfer->isBusy());
     EXPECT_TRUE(app->isDirty());
@@ -226,7 +227,8 @@ TEST_F(TransferImportTest, CopyToRightGoesOnAfterAFailure)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].completed, QStringList({first, third}));
     ASSERT_EQ(reports[0].problems.size(), 1);
-    EXPECT_EQ(disk->errorMessage(), "Copied 2 of 3 items. " + reports[0].problems[0] + ".");
+    EXPECT_EQ(disk->errorMessage(),
+              "Copied 2 of 3 items into 'DOCS'. " + reports[0].problems[0] + ".");
     EXPECT_FALSE(reports[0].stopped);
     EXPECT_FALSE(transfer->isBusy());
     EXPECT_TRUE(namesOf(disk->entries()).contains("ONE.TXT"));
@@ -280,7 +282,8 @@ TEST_F(TransferImportTest, MoveToRightKeepsAFolderWithHiddenItemsAndSaysSo)
     EXPECT_EQ(report.problems,
               QStringList{"'proj' stays on this computer: the hidden items .git, .env in it were "
                           "not copied."});
-    EXPECT_EQ(disk->errorMessage(), "Moved 1 of 2 items. " + report.problems.join('\n'));
+    EXPECT_EQ(disk->errorMessage(),
+              "Moved 1 of 2 items into the root folder. " + report.problems.join('\n'));
     ASSERT_TRUE(findEntry(children("PROJ"), "MAIN.C"));
     EXPECT_TRUE(prompts.takeAsked().isEmpty());
     expectConsistentVolume();
@@ -362,7 +365,8 @@ TEST_F(TransferImportTest, NamesChangedOnTheWayInAreToldOnceAfterTheBatch)
     const QString renamed = hostFile("a+b.txt", aBytes);
     import({tooBig, renamed});
     EXPECT_TRUE(namesTold.isEmpty());
-    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 2 items. Disk is full while writing "
+    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 2 items into the root folder. Disk is full "
+                                    "while writing "
                                     "'TOOBIG.DAT'.\nNames changed to fit the disk:\n"
                                     "a+b.txt → AB.TXT");
     expectConsistentVolume();
@@ -390,6 +394,26 @@ TEST_F(TransferImportTest, WithoutADiskADropChangesNothing)
     EXPECT_TRUE(disk->errorMessage().isEmpty());
     EXPECT_FALSE(app->isDirty());
     EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST(BatchSummaryTest, WhatWasLeftAloneIsNamedBriefly)
+{
+    using batchsummary::Verb;
+    const struct
+    {
+        Verb verb;
+        QStringList names;
+        const char *told;
+    } cases[] = {
+        {Verb::copied, {}, ""},
+        {Verb::copied, {"ZLAST.DAT"}, "Not copied: ZLAST.DAT."},
+        {Verb::moved, {"a", "b"}, "Not moved: a, b."},
+        {Verb::deleted,
+         {"1", "2", "3", "4", "5", "6", "7"},
+         "Not deleted: 1, 2, 3, 4, 5 and 2 more."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(batchsummary::leftAlone(c.verb, c.names), c.told) << c.told;
 }
 
 } // namespace
