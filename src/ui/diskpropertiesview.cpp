@@ -12,7 +12,8 @@ DiskPropertiesView::DiskPropertiesView(const AppViewModel &app, QWidget *parent)
     : QDialog(parent), m_grid(new QGridLayout)
 {
     setWindowTitle(tr("Disk Properties"));
-    setFixedSize(UiStyle::scaled(320), UiStyle::scaled(280));
+    // One row more than the figures alone: the volume label.
+    setFixedSize(UiStyle::scaled(320), UiStyle::scaled(305));
 
     auto *title = new QLabel(tr("Disk Properties"));
     title->setFont(UiStyle::font(UiStyle::Text::title2));
