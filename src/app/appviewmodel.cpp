@@ -8,6 +8,7 @@
 #include "image/diskimagefiles.h"
 #include "image/sectorjournal.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -397,7 +398,7 @@ void AppViewModel::openDiskWithPanel()
         if (!confirmDiscardIfDirty())
             return;
         // The question was asked once, before the panel.
-        if (const auto path = m_prompts.chooseFileToOpen())
+        if (const auto path = m_prompts.chooseFileToOpen(panelFolder()))
             openDisk(*path, false);
     });
 }
@@ -408,7 +409,7 @@ void AppViewModel::saveAsWithPanel()
         return;
     const QString suggested =
         m_sourcePath.isEmpty() ? QStringLiteral("NewDisk.st") : lastPathComponent(m_sourcePath);
-    const auto path = m_prompts.chooseFileToSave(suggested);
+    const auto path = m_prompts.chooseFileToSave(suggested, panelFolder());
     if (!path)
         return;
     try {
@@ -416,6 +417,18 @@ void AppViewModel::saveAsWithPanel()
     } catch (const std::exception &error) {
         reportError(QString::fromUtf8(error.what()));
     }
+}
+
+void AppViewModel::setLocalFolder(const QString &folder)
+{
+    m_localFolder = folder;
+}
+
+QString AppViewModel::panelFolder() const
+{
+    if (!m_sourcePath.isEmpty())
+        return QFileInfo(m_sourcePath).absolutePath();
+    return m_localFolder.isEmpty() ? QDir::homePath() : m_localFolder;
 }
 
 void AppViewModel::loadRecentFiles()
@@ -434,4 +447,10 @@ void AppViewModel::addToRecentFiles(const QString &path)
 void AppViewModel::saveRecentFiles()
 {
     m_recentFiles.save();
+}
+
+void AppViewModel::clearRecentFiles()
+{
+    m_recentFiles.clear();
+    emit recentFilesChanged();
 }

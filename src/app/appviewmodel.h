@@ -110,10 +110,17 @@ public:
     // "NewDisk.st"), then the save, at once. Nothing without a disk.
     void saveAsWithPanel();
 
+    // The folder the local pane shows, where the panels start without an image file.
+    void setLocalFolder(const QString &folder);
+    // Where the Open and Save panels start: the open image's folder, else the local pane's.
+    QString panelFolder() const;
+
     const QStringList &recentFiles() const { return m_recentFiles.paths(); }
     void loadRecentFiles();
     void addToRecentFiles(const QString &path);
     void saveRecentFiles();
+    // "Clear Menu": forgets every recent file.
+    void clearRecentFiles();
 
 signals:
     // openDiskImage and filesystem (and with them formatName) were replaced or cleared.
@@ -157,6 +164,7 @@ private:
     QString m_sourcePath;
     // The disk image of an archive source, opened again by a reload.
     std::optional<std::string> m_sourceMember;
+    QString m_localFolder;
     EditHistory m_history;
     bool m_recording = false;
     bool m_dirty = false;

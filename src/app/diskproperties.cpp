@@ -28,7 +28,9 @@ std::optional<DiskProperties> DiskProperties::of(const AppViewModel &app)
     if (!image || !filesystem)
         return std::nullopt;
     const VolumeUsage usage = filesystem->usage();
-    return DiskProperties{app.formatName(),
+    const QString label = QString::fromStdString(filesystem->volumeLabel());
+    return DiskProperties{label.isEmpty() ? DiskPropertiesTexts::tr("(none)") : label,
+                          app.formatName(),
                           QString::fromStdString(image->geometry().description()),
                           kilobytes(usage.totalBytes),
                           kilobytes(usage.freeBytes),

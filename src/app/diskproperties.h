@@ -8,6 +8,7 @@ class AppViewModel;
 // The figures of the disk properties sheet, as the texts shown.
 struct DiskProperties
 {
+    QString label;    // "GAMES", or "(none)"
     QString format;   // "ST (raw)"
     QString geometry; // "DS 9s/tr – 720 KB"
     QString total;    // "720 KB"

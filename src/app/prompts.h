@@ -85,9 +85,9 @@ public:
     // The confirmed text with blanks and tabs trimmed off both ends; nothing for "Cancel" or a
     // blank text.
     virtual std::optional<QString> askText(const TextInputRequest &request) = 0;
-    // "Open Disk Image": one disk image file (.st, .msa, .dim, .ahd, gzip'd or not, or an
-    // archive: .zip, .lzh), or nothing.
-    virtual std::optional<QString> chooseFileToOpen() = 0;
+    // "Open Disk Image", starting in startFolder: one disk image file (.st, .msa, .dim, .ahd,
+    // gzip'd or not, or an archive: .zip, .lzh), or nothing.
+    virtual std::optional<QString> chooseFileToOpen(const QString &startFolder) = 0;
     // "'disk.st' was changed by another program since it was opened": "Reload", "Overwrite" or
     // "Cancel". Asked when the change is noticed and before a save would replace it.
     virtual ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) = 0;
@@ -98,7 +98,8 @@ public:
     // an archive, which partition of a hard disk. title heads the question, text explains it.
     virtual std::optional<int> chooseItem(const QString &title, const QString &text,
                                           const QStringList &items) = 0;
-    // "Save Disk Image As...": the chosen file, or nothing. Its extension (".st" or ".msa")
-    // carries the container chosen in the panel's format pop-up.
-    virtual std::optional<QString> chooseFileToSave(const QString &suggestedName) = 0;
+    // "Save Disk Image As...", starting in startFolder: the chosen file, or nothing. Its
+    // extension (".st" or ".msa") carries the container chosen in the panel's format pop-up.
+    virtual std::optional<QString> chooseFileToSave(const QString &suggestedName,
+                                                    const QString &startFolder) = 0;
 };

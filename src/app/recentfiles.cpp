@@ -1,5 +1,6 @@
 #include "app/recentfiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QVariant>
 
@@ -50,4 +51,24 @@ void RecentFiles::save()
 {
     m_settings.setValue(key, m_paths);
     m_settings.sync();
+}
+
+void RecentFiles::clear()
+{
+    m_paths.clear();
+    save();
+}
+
+QString RecentFiles::menuTitle(const QString &path, const QString &homeFolder)
+{
+    const QFileInfo file(path);
+    QString folder = QDir::cleanPath(file.absolutePath());
+    const QString home = QDir::cleanPath(homeFolder);
+    if (home != QLatin1String("/")) {
+        if (folder == home)
+            folder = QStringLiteral("~");
+        else if (folder.startsWith(home + u'/'))
+            folder = u'~' + folder.mid(home.size());
+    }
+    return file.fileName() + QStringLiteral(" \u2014 ") + folder;
 }

@@ -19,6 +19,11 @@ public:
     // Moves or inserts the path at the front and keeps the first ten; save() stores them.
     void add(const QString &path);
     void save();
+    // Empties the list and the store.
+    void clear();
+
+    // How the menu names a file: "game.st — ~/atari", the home folder written as "~".
+    static QString menuTitle(const QString &path, const QString &homeFolder);
 
 private:
     QSettings &m_settings;

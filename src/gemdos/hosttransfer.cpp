@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -520,6 +521,21 @@ Report copyHostItem(const std::filesystem::path &source,
         }
         return true;
     });
+}
+
+std::vector<ShortNaming> changedNames(const ImportLog &log)
+{
+    std::vector<ShortNaming> changed = log.renamed;
+    for (const auto &[place, hostItem] : log.created) {
+        const std::string &stored = place.second;
+        if (stored != Filename83::toUpper(itemName(hostItem).string()))
+            changed.push_back({hostItem, stored});
+    }
+    std::sort(changed.begin(), changed.end(), [](const ShortNaming &a, const ShortNaming &b) {
+        return std::tie(a.hostItem, a.shortName) < std::tie(b.hostItem, b.shortName);
+    });
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    return changed;
 }
 
 } // namespace hosttransfer

@@ -80,6 +80,11 @@ enum class Salvage
 // Appended to the name of a damaged file's readable part.
 inline constexpr std::string_view kPartialSuffix = ".partial";
 
+// The items the operation stored under a name other than their own in capitals ("bad*name" as
+// BADNAME, a long name cut to 8.3, a numeric tail), and those whose names a tail was needed
+// against, in the order of their host paths.
+std::vector<ShortNaming> changedNames(const ImportLog &log);
+
 // Copies an entry (a folder with its tree) into a host folder under its display name.
 // An existing host item is replaced, as a whole, only after a yes. A name that could leave
 // the folder, a damaged file or a folder that cannot be read is a problem, naming it and the

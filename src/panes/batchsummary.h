@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// The first sentence of the message after a batch that did not do everything it was asked:
-// "Copied 3 of 4 items. Disk is full while writing 'MANY\FILE0223'."
+// The message after a batch that did not do everything it was asked:
+// "Copied 3 of 4 items into 'DOCS'. Disk is full while writing 'MANY\FILE0223'. Not copied:
+// ZLAST.DAT."
 namespace batchsummary {
 
 enum class Verb
@@ -13,7 +15,12 @@ enum class Verb
     deleted
 };
 
-// done of total items, then the problem that ended or cut short the rest, as a sentence.
-QString message(Verb verb, qsizetype done, qsizetype total, const QString &problem);
+// done of total items, where they went when destination is given ("into 'DOCS'", "into the
+// root folder"), then the problem that ended or cut short the rest, as a sentence.
+QString message(Verb verb, qsizetype done, qsizetype total, const QString &problem,
+                const QString &destination = QString());
+// The items a batch left alone after the failure that stopped it, as a sentence naming the
+// first ones; empty for none.
+QString leftAlone(Verb verb, const QStringList &names);
 
 } // namespace batchsummary

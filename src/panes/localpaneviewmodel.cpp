@@ -9,6 +9,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 namespace {
@@ -21,6 +22,17 @@ QString describe(const std::exception &error)
 QString cleanAbsolutePath(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The pane shows this instead of its rows.
+QString unreadableFolderText(const QString &folder, const std::exception &error)
+{
+    const auto *hostError = dynamic_cast<const host::HostError *>(&error);
+    if (!hostError || !hostError->code())
+        return describe(error);
+    const QString name = folder == QLatin1String("/") ? folder : lastPathComponent(folder);
+    return LocalPaneViewModel::tr("Cannot read '%1': %2")
+        .arg(name, QString::fromStdString(hostError->code().message()));
 }
 
 LocalItem itemFor(const QFileInfo &info)
@@ -40,6 +52,11 @@ LocalItem itemFor(const QFileInfo &info)
 LocalPaneViewModel::LocalPaneViewModel(AppViewModel *appViewModel, QObject *parent)
     : DeferredWorkModel(parent), m_app(appViewModel)
 {
+    m_changeDelay.setSingleShot(true);
+    m_changeDelay.setInterval(250);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_changeDelay,
+            qOverload<>(&QTimer::start));
+    connect(&m_changeDelay, &QTimer::timeout, this, [this] { relist(true); });
     navigateTo(QDir::homePath());
 }
 
@@ -67,7 +84,19 @@ void LocalPaneViewModel::setCurrentPath(const QString &path)
     if (m_currentPath == path)
         return;
     m_currentPath = path;
+    m_cameFrom.clear();
+    watchCurrentFolder();
     emit currentPathChanged();
+}
+
+void LocalPaneViewModel::watchCurrentFolder()
+{
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    m_changeDelay.stop();
+    // A folder that is not there cannot be watched; its listing says so.
+    if (QFileInfo(m_currentPath).isDir())
+        m_watcher.addPath(m_currentPath);
 }
 
 void LocalPaneViewModel::setLoading(bool loading)
@@ -138,19 +167,36 @@ void LocalPaneViewModel::goForward()
 
 void LocalPaneViewModel::goUp()
 {
-    const QString parent = cleanAbsolutePath(QFileInfo(m_currentPath).path());
-    if (parent != m_currentPath)
-        navigateTo(parent);
+    const QString left = m_currentPath;
+    const QString parent = cleanAbsolutePath(QFileInfo(left).path());
+    if (parent == left)
+        return;
+    navigateTo(parent);
+    m_cameFrom = left;
 }
 
 void LocalPaneViewModel::refresh()
 {
-    setLoading(true);
+    relist(false);
+}
+
+void LocalPaneViewModel::relist(bool quietly)
+{
+    if (!quietly)
+        setLoading(true);
     post([this] {
         try {
-            setItems(sort(listFolder(m_currentPath)));
+            const QList<LocalItem> listed = sort(listFolder(m_currentPath));
+            // Selected before the rows arrive, so that the view can scroll to it at once.
+            for (const LocalItem &item : listed) {
+                if (!m_cameFrom.isEmpty() && item.path == m_cameFrom)
+                    setSelectedItems({item});
+            }
+            m_cameFrom.clear();
+            setErrorMessage(QString());
+            setItems(listed);
         } catch (const std::exception &error) {
-            setErrorMessage(describe(error));
+            setErrorMessage(unreadableFolderText(m_currentPath, error));
             setItems({});
         }
         setLoading(false);
@@ -198,13 +244,22 @@ QList<LocalItem> LocalPaneViewModel::sort(QList<LocalItem> items) const
 
 QList<Favourite> LocalPaneViewModel::favourites() const
 {
-    const QDir home = QDir::home();
-    return {
-        {tr("Home"), home.absolutePath()},
-        {tr("Desktop"), home.filePath(QStringLiteral("Desktop"))},
-        {tr("Documents"), home.filePath(QStringLiteral("Documents"))},
-        {tr("Downloads"), home.filePath(QStringLiteral("Downloads"))},
+    const QString home = cleanAbsolutePath(QDir::homePath());
+    QList<Favourite> favourites{{tr("Home"), home, QStringLiteral("user-home")}};
+    const std::pair<QStandardPaths::StandardLocation, const char *> places[] = {
+        {QStandardPaths::DesktopLocation, "user-desktop"},
+        {QStandardPaths::DocumentsLocation, "folder-documents"},
+        {QStandardPaths::DownloadLocation, "folder-download"},
     };
+    for (const auto &[place, icon] : places) {
+        const QString folder = QStandardPaths::writableLocation(place);
+        // Unset places fall back to the home folder, which is listed already.
+        if (folder.isEmpty() || !QFileInfo(folder).isDir() || cleanAbsolutePath(folder) == home)
+            continue;
+        favourites.append(
+            {lastPathComponent(folder), cleanAbsolutePath(folder), QString::fromLatin1(icon)});
+    }
+    return favourites;
 }
 
 QList<LocalItem> LocalPaneViewModel::sidebarVolumes() const

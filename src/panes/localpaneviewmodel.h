@@ -5,23 +5,27 @@
 #include "panes/localitem.h"
 #include "panes/selectionrules.h"
 
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class AppViewModel;
 
-// A sidebar entry; the folder need not exist.
+// A sidebar entry: a folder that exists, with the freedesktop icon of its role.
 struct Favourite
 {
     QString name;
     QString path;
+    QString iconName;
 };
 
 // The left-hand pane: one folder of the host with its sorted listing, the selection, a back
 // and forward history, the sidebar lists, and the host-side file operations. Failures of
-// those operations go to the application's error alert.
+// those operations go to the application's error alert. The folder shown is watched: changes
+// made by other programs are listed shortly after, keeping the selection.
 class LocalPaneViewModel : public DeferredWorkModel
 {
     Q_OBJECT
@@ -69,7 +73,8 @@ public:
     bool canGoUp() const;
 
     bool isLoading() const { return m_loading; }
-    // The last listing failure; no view shows it.
+    // Why the folder shown could not be listed ("Cannot read 'x': Permission denied"); empty
+    // after a listing that worked.
     const QString &errorMessage() const { return m_errorMessage; }
     SortColumn sortColumn() const { return m_sortColumn; }
     bool sortAscending() const { return m_sortAscending; }
@@ -78,13 +83,15 @@ public:
     void navigateTo(const QString &path, bool addToHistory = true);
     void goBack();
     void goForward();
+    // Shows the parent folder with the folder left selected.
     void goUp();
     // Later: lists currentPath as it is when the work runs.
     void refresh();
     void setSort(SortColumn column);
     QList<LocalItem> sort(QList<LocalItem> items) const;
 
-    // Home, Desktop, Documents, Downloads of the home folder.
+    // Home, then the user's Desktop, Documents and Downloads folders as the system names and
+    // places them, each only when it exists and is not the home folder itself.
     QList<Favourite> favourites() const;
     // One item per mounted volume, as the host lists them.
     QList<LocalItem> sidebarVolumes() const;
@@ -115,6 +122,9 @@ private:
     void setErrorMessage(const QString &message);
     void setItems(QList<LocalItem> items);
     QList<LocalItem> listFolder(const QString &folder) const;
+    // Lists currentPath later; quietly leaves isLoading alone, so that the rows stay in view.
+    void relist(bool quietly);
+    void watchCurrentFolder();
     void reportError(const QString &message);
     // Shows what could not be removed, and lists the folder again.
     void finishRemoval(const HostTrash::Outcome &outcome);
@@ -129,4 +139,9 @@ private:
     QString m_errorMessage;
     SortColumn m_sortColumn = SortColumn::name;
     bool m_sortAscending = true;
+    // The folder goUp() came from, to be selected once the parent is listed.
+    QString m_cameFrom;
+    QFileSystemWatcher m_watcher;
+    // Gathers a burst of changes (a copy writing many files) into one listing.
+    QTimer m_changeDelay;
 };

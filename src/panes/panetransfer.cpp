@@ -66,24 +66,35 @@ constexpr qsizetype kShownProblems = 10;
 
 void noteRenamed(TransferReport &report, const hosttransfer::ImportLog &log)
 {
-    for (const hosttransfer::ShortNaming &naming : log.renamed)
+    for (const hosttransfer::ShortNaming &naming : hosttransfer::changedNames(log))
         report.renamed.append(
             {toQString(naming.hostItem), QString::fromStdString(naming.shortName)});
 }
 
-// The text of the alert that ends a batch; empty when there is nothing to tell.
-QString summaryOf(const TransferReport &report)
+// "bad*name → BADNAME", one line each, the first ones met.
+QStringList renamedLines(const TransferReport &report)
 {
+    if (report.renamed.isEmpty())
+        return {};
+    QStringList lines{PaneTransfer::tr("Names changed to fit the disk:")};
+    for (const auto &[hostPath, shortName] : report.renamed.mid(0, kShownProblems))
+        lines << QStringLiteral("%1 → %2").arg(lastPathComponent(hostPath), shortName);
+    const qsizetype more = report.renamed.size() - kShownProblems;
+    if (more > 0)
+        lines << PaneTransfer::tr("… and %1 more.").arg(more);
+    return lines;
+}
+
+// The problems of a batch, one a line; empty without any.
+QString problemSummary(const TransferReport &report)
+{
+    if (report.problems.isEmpty())
+        return {};
     QStringList lines;
     const qsizetype hidden = report.problems.size() - kShownProblems;
     if (hidden > 0)
         lines << PaneTransfer::tr("%1 more problems before these:").arg(hidden);
     lines << report.problems.mid(std::max<qsizetype>(hidden, 0));
-    if (!report.renamed.isEmpty()) {
-        lines << PaneTransfer::tr("Names that shortened alike were stored as:");
-        for (const auto &[hostPath, shortName] : report.renamed)
-            lines << QStringLiteral("%1 → %2").arg(lastPathComponent(hostPath), shortName);
-    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -161,9 +172,9 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
     OverwriteAnswers answers(m_app->prompts());
     // A batch started while another waits for an answer has answers of its own.
     OverwriteAnswers *const outer = std::exchange(m_answers, &answers);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const Item &item = items[i];
-        answers.setMoreItems(i + 1 < items.size());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const Item &item = items[index];
+        answers.setMoreItems(index + 1 < items.size());
         hosttransfer::Report copied;
         try {
             copied = item.copy();
@@ -183,6 +194,8 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
             report.completed.append(item.name);
         if (copied.failure && onFailure == OnFailure::stop) {
             report.stopped = true;
+            for (const Item &later : items.mid(index + 1))
+                report.notTried.append(lastPathComponent(later.name));
             break;
         }
     }
@@ -208,25 +221,59 @@ void PaneTransfer::refreshBothPanes()
         m_local->refresh();
 }
 
-void PaneTransfer::finish(const TransferReport &report, Alert alert, batchsummary::Verb verb)
+QString PaneTransfer::imageFolderName(quint16 cluster) const
 {
-    // One alert per batch; a batch that did not do everything says how far it came.
-    QString summary = summaryOf(report);
+    if (cluster == 0)
+        return tr("the root folder");
+    if (!m_disk)
+        return {};
+    const auto named = [](const QString &name) { return QStringLiteral("'%1'").arg(name); };
+    for (const DiskBreadcrumb &crumb : m_disk->breadcrumbs()) {
+        if (crumb.cluster == cluster)
+            return named(crumb.name);
+    }
+    for (const GEMDOSEntry &entry : m_disk->entries()) {
+        if (entry.isDirectory() && entry.startCluster == cluster)
+            return named(displayName(entry));
+    }
+    return {};
+}
+
+QString PaneTransfer::hostFolderName(const QString &folder)
+{
+    return QStringLiteral("'%1'").arg(folder == QLatin1String("/") ? folder
+                                                                   : lastPathComponent(folder));
+}
+
+void PaneTransfer::finish(const TransferReport &report, Alert alert, batchsummary::Verb verb,
+                          const QString &destination)
+{
+    // One message per batch; a batch that did not do everything says how far it came, where
+    // to, and what it left alone.
+    QString summary = problemSummary(report);
     if (!report.cancelledAt.isEmpty()) {
         const QString cancelled =
             tr("Cancelled at '%1': it and the items after it were left alone.")
                 .arg(lastPathComponent(report.cancelledAt));
-        summary =
-            batchsummary::message(verb, report.completed.size(), report.total,
-                                  summary.isEmpty() ? cancelled : cancelled + u'\n' + summary);
-    } else if (!report.problems.isEmpty() && report.completed.size() < report.total) {
-        summary = batchsummary::message(verb, report.completed.size(), report.total, summary);
+        summary = batchsummary::message(
+            verb, report.completed.size(), report.total,
+            summary.isEmpty() ? cancelled : cancelled + u'\n' + summary, destination);
+    } else if (!summary.isEmpty() && report.completed.size() < report.total) {
+        summary = batchsummary::message(verb, report.completed.size(), report.total, summary,
+                                        destination);
+        const QString rest = batchsummary::leftAlone(verb, report.notTried);
+        if (!rest.isEmpty())
+            summary += u' ' + rest;
     }
+    if (!summary.isEmpty() && !report.renamed.isEmpty())
+        summary += u'\n' + renamedLines(report).join(u'\n');
     if (!summary.isEmpty()) {
         if (alert == Alert::diskPane && m_disk)
             m_disk->setErrorMessage(summary);
         else if (alert == Alert::application && m_app)
             m_app->reportError(summary);
+    } else if (!report.renamed.isEmpty()) {
+        emit namesChanged(renamedLines(report).join(QLatin1Char('\n')));
     }
     emit finished(report);
 }
@@ -379,6 +426,7 @@ void PaneTransfer::importFiles(const QStringList &paths, quint16 intoCluster)
 {
     post([this, paths = inNameOrder(paths), intoCluster] {
         setBusy(true);
+        const QString destination = imageFolderName(intoCluster);
         hosttransfer::ImportLog log;
         TransferReport report =
             runRecorded(copyStepName(paths.size()),
@@ -388,7 +436,7 @@ void PaneTransfer::importFiles(const QStringList &paths, quint16 intoCluster)
         noteRenamed(report, log);
         refreshBothPanes();
         setBusy(false);
-        finish(report, Alert::diskPane, batchsummary::Verb::copied);
+        finish(report, Alert::diskPane, batchsummary::Verb::copied, destination);
     });
 }
 
@@ -421,6 +469,7 @@ void PaneTransfer::copyItemsToRight(const QStringList &paths, bool removeCopied)
         setBusy(true);
         // Each item goes where the image pane is when its turn comes.
         const auto shown = [disk = m_disk] { return disk ? disk->currentCluster() : quint16(0); };
+        const QString destination = imageFolderName(shown());
         const QString stepName =
             removeCopied ? moveStepName(paths.size()) : copyStepName(paths.size());
         hosttransfer::ImportLog log;
@@ -430,7 +479,7 @@ void PaneTransfer::copyItemsToRight(const QStringList &paths, bool removeCopied)
         refreshBothPanes();
         setBusy(false);
         finish(report, Alert::diskPane,
-               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied);
+               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied, destination);
     });
 }
 
@@ -464,7 +513,8 @@ void PaneTransfer::copyEntriesToLeft(const QList<GEMDOSEntry> &entries, bool rem
         refreshBothPanes();
         setBusy(false);
         finish(report, Alert::diskPane,
-               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied);
+               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied,
+               hostFolderName(folder));
     });
 }
 
@@ -539,10 +589,10 @@ void PaneTransfer::dropOnLocalPane(const QStringList &paths)
             setBusy(true);
             const TransferReport report = extractEntries(m_disk->selectedEntries(), folder);
             setBusy(false);
-            finish(report, Alert::application, batchsummary::Verb::copied);
+            finish(report, Alert::application, batchsummary::Verb::copied, hostFolderName(folder));
         } else {
             finish(runBatch(hostCopies(paths, folder), OnFailure::goOn), Alert::application,
-                   batchsummary::Verb::copied);
+                   batchsummary::Verb::copied, hostFolderName(folder));
         }
         if (m_local)
             m_local->refresh();

@@ -85,6 +85,9 @@ signals:
     void isBusyChanged();
     // A batch is over; its problems have gone to an alert.
     void finished(const TransferReport &report);
+    // A batch without problems stored items under names other than their own ("bad*name →
+    // BADNAME"): the lines to tell the user. With problems they go along in their alert.
+    void namesChanged(const QString &summary);
 
 private:
     // What the overwrite question shows about the item of that name.
@@ -115,7 +118,13 @@ private:
                                OnFailure onFailure);
     // Shows the report's problems, after how many items the batch did, and the names that
     // need telling, if any, and announces the end of the batch.
-    void finish(const TransferReport &report, Alert alert, batchsummary::Verb verb);
+    void finish(const TransferReport &report, Alert alert, batchsummary::Verb verb,
+                const QString &destination);
+    // How the messages name a directory of the image: "'DOCS'", "the root folder"; empty
+    // when the pane does not show it.
+    QString imageFolderName(quint16 cluster) const;
+    // "'atari'" for /home/ann/atari.
+    static QString hostFolderName(const QString &folder);
     void refreshBothPanes();
     void setBusy(bool busy);
 

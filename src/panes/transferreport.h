@@ -17,8 +17,11 @@ struct TransferReport
     // The user cancelled the batch at this item (named as in completed): it and the items
     // after it were left alone. Empty when the batch was not cancelled.
     QString cancelledAt;
-    // Host items (by path) and the 8.3 names they were stored under, where names that
-    // shortened alike would not tell them apart.
+    // Those items, named as they were given.
+    QStringList notTried;
+    // Host items (by path) and the 8.3 names they were stored under, where those differ from
+    // their own names in capitals or where names that shortened alike would not tell them
+    // apart.
     QList<std::pair<QString, QString>> renamed;
     // How many items the batch was given.
     qsizetype total = 0;

@@ -9,6 +9,8 @@
 #include "ui/textinputdialog.h"
 #include "ui/unsavedchangesdialog.h"
 
+#include <QDir>
+
 UnsavedChangesChoice DialogPrompts::askUnsavedChanges()
 {
     return UnsavedChangesDialog::ask();
@@ -51,9 +53,9 @@ bool DialogPrompts::offerSaveAs(const QString &reason)
     return Alert::run(Alert::Style::warning, prompttexts::saveRefused(reason)) == 0;
 }
 
-std::optional<QString> DialogPrompts::chooseFileToOpen()
+std::optional<QString> DialogPrompts::chooseFileToOpen(const QString &startFolder)
 {
-    return OpenPanel::show();
+    return OpenPanel::show(startFolder);
 }
 
 std::optional<int> DialogPrompts::chooseItem(const QString &title, const QString &text,
@@ -62,7 +64,8 @@ std::optional<int> DialogPrompts::chooseItem(const QString &title, const QString
     return ItemChooserDialog::show(title, text, items);
 }
 
-std::optional<QString> DialogPrompts::chooseFileToSave(const QString &suggestedName)
+std::optional<QString> DialogPrompts::chooseFileToSave(const QString &suggestedName,
+                                                       const QString &startFolder)
 {
-    return SavePanel::show(suggestedName);
+    return SavePanel::show(QDir(startFolder).filePath(suggestedName));
 }

@@ -13,8 +13,9 @@ public:
     std::optional<QString> askText(const TextInputRequest &request) override;
     ChangedOnDiskChoice askChangedOnDisk(const QString &fileName) override;
     bool offerSaveAs(const QString &reason) override;
-    std::optional<QString> chooseFileToOpen() override;
+    std::optional<QString> chooseFileToOpen(const QString &startFolder) override;
     std::optional<int> chooseItem(const QString &title, const QString &text,
                                   const QStringList &items) override;
-    std::optional<QString> chooseFileToSave(const QString &suggestedName) override;
+    std::optional<QString> chooseFileToSave(const QString &suggestedName,
+                                            const QString &startFolder) override;
 };

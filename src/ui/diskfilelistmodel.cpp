@@ -51,3 +51,18 @@ DiskPaneViewModel::SortColumn DiskFileListModel::sortColumn(int column)
         return DiskPaneViewModel::SortColumn::name;
     }
 }
+
+DiskFileListModel::Column DiskFileListModel::column(DiskPaneViewModel::SortColumn sortColumn)
+{
+    switch (sortColumn) {
+    case DiskPaneViewModel::SortColumn::attr:
+        return attr;
+    case DiskPaneViewModel::SortColumn::size:
+        return size;
+    case DiskPaneViewModel::SortColumn::date:
+        return date;
+    case DiskPaneViewModel::SortColumn::name:
+        break;
+    }
+    return name;
+}

@@ -23,6 +23,8 @@ public:
 
     // The sort column a header click asks for.
     static DiskPaneViewModel::SortColumn sortColumn(int column);
+    // The column that carries the sort mark for the sort column.
+    static Column column(DiskPaneViewModel::SortColumn sortColumn);
 
 protected:
     QString text(const GEMDOSEntry &entry, int column) const override;

@@ -9,16 +9,14 @@
 #include "ui/dragpayload.h"
 
 #include <QMimeData>
+#include <algorithm>
 
 namespace {
 
-// Only a container that can be saved back, or an archive holding one, opens by a drop.
+// Read-only sources open too; opening them says that they are read-only.
 bool isOpenableImage(const QStringList &paths)
 {
-    if (paths.isEmpty())
-        return false;
-    const auto format = detectDiskImageFormat(toStdPath(paths.first()));
-    return format && (!isReadOnlySource(*format) || isArchive(*format));
+    return !paths.isEmpty() && detectDiskImageFormat(toStdPath(paths.first())).has_value();
 }
 
 } // namespace
@@ -35,12 +33,23 @@ DiskPaneDrops::DiskPaneDrops(AppViewModel &app, DiskPaneViewModel &vm, PaneTrans
 {
 }
 
+bool DiskPaneDrops::isRowOfThisPane(const QMimeData &data) const
+{
+    const auto entry = DragPayload::diskEntry(data);
+    if (!entry)
+        return false;
+    const QList<GEMDOSEntry> &shown = m_vm.entries();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const GEMDOSEntry &listed) { return listed.id == entry->entryID; });
+}
+
 bool DiskPaneDrops::canDrop(const QMimeData &data, const DiskDropTarget &target) const
 {
     const QStringList paths = DragPayload::filePaths(data);
     switch (target.kind) {
     case DiskDropTarget::Kind::list:
-        return !paths.isEmpty();
+        // A row put down among its own kind stays where it is.
+        return !paths.isEmpty() && !isRowOfThisPane(data);
     case DiskDropTarget::Kind::folderRow:
         return !paths.isEmpty() || data.hasFormat(DiskEntryTransfer::mimeType);
     case DiskDropTarget::Kind::fileRow:
@@ -56,7 +65,7 @@ bool DiskPaneDrops::drop(const QMimeData &data, const DiskDropTarget &target)
     const QStringList paths = DragPayload::filePaths(data);
     switch (target.kind) {
     case DiskDropTarget::Kind::list:
-        if (paths.isEmpty())
+        if (paths.isEmpty() || isRowOfThisPane(data))
             return false;
         m_transfer.dropOnDiskPane(paths, m_vm.currentCluster());
         return true;

@@ -27,8 +27,8 @@ struct DiskDropTarget
 
 // What the image pane does with a drop, by what it carries and where it lands:
 // host files are imported into the directory shown or into a folder row, an image row
-// dropped on a folder row moves into it, an .st or .msa file dropped on the empty pane
-// opens it.
+// dropped on a folder row moves into it and on the list around the rows stays put, an image
+// file dropped on the empty pane opens it.
 class DiskPaneDrops
 {
 public:
@@ -39,6 +39,9 @@ public:
     bool drop(const QMimeData &data, const DiskDropTarget &target);
 
 private:
+    // The drag is of a row this pane lists.
+    bool isRowOfThisPane(const QMimeData &data) const;
+
     AppViewModel &m_app;
     DiskPaneViewModel &m_vm;
     PaneTransfer &m_transfer;

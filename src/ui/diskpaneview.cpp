@@ -8,6 +8,7 @@
 #include "ui/alert.h"
 #include "ui/breadcrumbbar.h"
 #include "ui/diskfilelistmodel.h"
+#include "ui/dragcard.h"
 #include "ui/dragpayload.h"
 #include "ui/dropzone.h"
 #include "ui/iconprovider.h"
@@ -47,7 +48,6 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfe
     outline.setAlphaF(0.5);
     m_list->setBackgroundOutline(outline, 0);
     m_list->setFixedColumnWidths({38, 76, 110});
-    m_list->header()->setSortIndicatorShown(false);
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_vm.setSort(DiskFileListModel::sortColumn(column)); });
 
@@ -89,11 +89,15 @@ DiskPaneView::DiskPaneView(AppViewModel &app, DiskPaneViewModel &vm, PaneTransfe
     });
     connect(&m_app, &AppViewModel::diskChanged, this, &DiskPaneView::updateActions);
     connect(&m_vm, &DiskPaneViewModel::breadcrumbsChanged, this, &DiskPaneView::updateActions);
+    connect(&m_vm, &DiskPaneViewModel::sortChanged, this, &DiskPaneView::updateSortMark);
     // Queued: the alert waits for the user, the model's signal must not.
     connect(&m_vm, &DiskPaneViewModel::errorMessageChanged, this, &DiskPaneView::showErrorIfAny,
             Qt::QueuedConnection);
+    connect(&m_transfer, &PaneTransfer::namesChanged, this, &DiskPaneView::showNamesChanged,
+            Qt::QueuedConnection);
     createActions();
     updateContent();
+    updateSortMark();
 }
 
 void DiskPaneView::createActions()
@@ -189,6 +193,15 @@ void DiskPaneView::syncSelectionToView()
         [this](const GEMDOSEntry &entry) { return m_vm.isSelected(entry.id); }));
 }
 
+void DiskPaneView::updateSortMark()
+{
+    // Qt draws descending order as an up arrow; the mark points up while ascending.
+    m_list->header()->setSortIndicatorShown(true);
+    m_list->header()->setSortIndicator(DiskFileListModel::column(m_vm.sortColumn()),
+                                       m_vm.sortAscending() ? Qt::DescendingOrder
+                                                            : Qt::AscendingOrder);
+}
+
 void DiskPaneView::clickRow(int row, selectionrules::ClickModifier modifier)
 {
     if (row >= m_model->rowCount())
@@ -212,8 +225,11 @@ void DiskPaneView::startDrag(int row)
     const GEMDOSEntry entry = m_model->at(row);
     auto *drag = new QDrag(this);
     drag->setMimeData(DragPayload::forDiskEntry(entry.id, m_transfer.prepareDragCopy(entry)));
-    const int size = UiStyle::scaled(32);
-    drag->setPixmap(IconProvider::icon(diskentrydisplay::iconName(entry)).pixmap(size, size));
+    const QString label =
+        dragcard::label(diskentrydisplay::displayName(entry), m_vm.isSelected(entry.id),
+                        m_vm.selectedEntries().size());
+    drag->setPixmap(
+        dragcard::pixmap(IconProvider::icon(diskentrydisplay::iconName(entry)), label));
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 
@@ -280,6 +296,14 @@ void DiskPaneView::confirmDelete()
         items.append({diskentrydisplay::displayName(entry), m_vm.filesInside(entry)});
     if (Alert::run(Alert::Style::warning, prompttexts::deleteItems(items)) == 0)
         m_vm.deleteSelected();
+}
+
+void DiskPaneView::showNamesChanged(const QString &summary)
+{
+    // The first line says what the others list.
+    const qsizetype end = summary.indexOf(u'\n');
+    Alert::run(Alert::Style::informational, summary.left(end),
+               end < 0 ? QString() : summary.mid(end + 1), {{tr("OK")}});
 }
 
 void DiskPaneView::showErrorIfAny()

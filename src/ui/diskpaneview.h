@@ -63,10 +63,12 @@ private:
     void updateActions();
     void updateContent();
     void syncSelectionToView();
+    void updateSortMark();
     void clickRow(int row, selectionrules::ClickModifier modifier);
     void activateRow(int row);
     void startDrag(int row);
     void showErrorIfAny();
+    void showNamesChanged(const QString &summary);
 
     AppViewModel &m_app;
     DiskPaneViewModel &m_vm;

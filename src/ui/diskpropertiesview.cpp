@@ -12,7 +12,8 @@ DiskPropertiesView::DiskPropertiesView(const AppViewModel &app, QWidget *parent)
     : QDialog(parent), m_grid(new QGridLayout)
 {
     setWindowTitle(tr("Disk Properties"));
-    setFixedSize(UiStyle::scaled(320), UiStyle::scaled(280));
+    // One row more than the figures alone: the volume label.
+    setFixedSize(UiStyle::scaled(320), UiStyle::scaled(305));
 
     auto *title = new QLabel(tr("Disk Properties"));
     title->setFont(UiStyle::font(UiStyle::Text::title2));
@@ -21,15 +22,17 @@ DiskPropertiesView::DiskPropertiesView(const AppViewModel &app, QWidget *parent)
     m_grid->setVerticalSpacing(8);
     if (const auto properties = DiskProperties::of(app)) {
         const QPair<QString, QString> rows[] = {
-            {tr("Format:"), properties->format}, {tr("Geometry:"), properties->geometry},
-            {tr("Total:"), properties->total},   {tr("Free:"), properties->free},
-            {tr("Used:"), properties->used},     {tr("Cluster:"), properties->cluster}};
+            {tr("Label:"), properties->label},       {tr("Format:"), properties->format},
+            {tr("Geometry:"), properties->geometry}, {tr("Total:"), properties->total},
+            {tr("Free:"), properties->free},         {tr("Used:"), properties->used},
+            {tr("Cluster:"), properties->cluster}};
         int row = 0;
         for (const auto &[name, value] : rows) {
             auto *label = new QLabel(name);
             UiStyle::setTextRole(label, UiStyle::Role::secondary);
             m_grid->addWidget(label, row, 0);
             auto *shown = new QLabel(value);
+            shown->setTextFormat(Qt::PlainText);
             shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
             m_grid->addWidget(shown, row++, 1);
         }

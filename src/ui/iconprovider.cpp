@@ -1,5 +1,7 @@
 #include "ui/iconprovider.h"
 
+#include "panes/fileicon.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QHash>
@@ -31,6 +33,8 @@ const QHash<QString, QStyle::StandardPixmap> &standardIcons()
         {"edit-delete", QStyle::SP_TrashIcon},
         {"edit-rename", QStyle::SP_FileDialogDetailedView},
         {"audio-x-generic", QStyle::SP_MediaVolume},
+        {"application-x-executable", QStyle::SP_ComputerIcon},
+        {"user-desktop", QStyle::SP_DesktopIcon},
     };
     return table;
 }
@@ -65,8 +69,20 @@ QIcon IconProvider::icon(const QString &name)
 
 QIcon IconProvider::resolve(const QString &name)
 {
+    // Themes such as breeze colour their folders only from 32 px on; rows draw them smaller.
+    if (name == fileicon::folder && QIcon::hasThemeIcon(name)) {
+        QIcon coloured;
+        coloured.addPixmap(QIcon::fromTheme(name).pixmap(32, 32));
+        return coloured;
+    }
     if (QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
+    // "image-png" may be missing where "image-x-generic" is not.
+    const QString generic = fileicon::genericFor(name);
+    if (!generic.isEmpty() && QIcon::hasThemeIcon(generic))
+        return QIcon::fromTheme(generic);
+    if (!generic.isEmpty() && standardIcons().contains(generic))
+        return QApplication::style()->standardIcon(standardIcons().value(generic));
     return QApplication::style()->standardIcon(standardIcons().value(name, QStyle::SP_FileIcon));
 }
 

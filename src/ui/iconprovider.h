@@ -19,7 +19,8 @@ public:
     // The icon directories of the XDG data folders, user folder first.
     static QStringList xdgIconDirectories();
 
-    // What icon() finds and keeps: the theme's icon, else the standard icon that stands in
-    // for the name, else a plain file icon.
+    // What icon() finds and keeps: the theme's icon, else the theme's generic icon of the MIME
+    // type the name stands for, else the standard icon that stands in for either, else a
+    // plain file icon.
     static QIcon resolve(const QString &name);
 };

@@ -5,6 +5,7 @@
 #include "app/prompttexts.h"
 #include "panes/localpaneviewmodel.h"
 #include "panes/panetransfer.h"
+#include "ui/dragcard.h"
 #include "ui/dragpayload.h"
 #include "ui/elidedlabel.h"
 #include "ui/iconprovider.h"
@@ -37,25 +38,6 @@ QStringList pathsOf(const QList<LocalItem> &items)
         paths << item.path;
     return paths;
 }
-
-// The label a drag carries: icon and text on a rounded, slightly translucent card.
-QPixmap dragImage(const QIcon &icon, const QString &text)
-{
-    QFrame card;
-    card.setObjectName("dragCard");
-    card.setStyleSheet(QString("QFrame#dragCard { background: %1; border-radius: 6px; }")
-                           .arg(UiStyle::color(UiStyle::Role::controlBackground).name()));
-    auto *row = new QHBoxLayout(&card);
-    row->setContentsMargins(6, 6, 6, 6);
-    auto *image = new QLabel;
-    const int size = UiStyle::scaled(16);
-    image->setPixmap(icon.pixmap(size, size));
-    row->addWidget(image);
-    row->addWidget(new QLabel(text));
-    card.adjustSize();
-    return card.grab();
-}
-
 } // namespace
 
 LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTransfer &transfer,
@@ -88,7 +70,6 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
     m_list->setModel(m_model);
     m_list->setAccessibleName(tr("Local files"));
     m_list->header()->setAccessibleName(tr("Local file columns"));
-    m_list->setPlaceholderText(tr("Empty folder"));
     m_list->setBackgroundOutline(QColor(10, 132, 255, 204), 4);
     m_list->setFixedColumnWidths({70, 110});
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
@@ -117,10 +98,8 @@ LocalPaneView::LocalPaneView(AppViewModel &app, LocalPaneViewModel &vm, PaneTran
     });
     connect(&m_vm, &LocalPaneViewModel::historyChanged, this, &LocalPaneView::updateNavigation);
     connect(&m_vm, &LocalPaneViewModel::isLoadingChanged, this, &LocalPaneView::updateContent);
-    connect(&m_vm, &LocalPaneViewModel::itemsChanged, this, [this] {
-        updateContent();
-        syncSelectionToView();
-    });
+    connect(&m_vm, &LocalPaneViewModel::itemsChanged, this, &LocalPaneView::showNewListing);
+    connect(&m_vm, &LocalPaneViewModel::errorMessageChanged, this, &LocalPaneView::updateContent);
     connect(&m_vm, &LocalPaneViewModel::selectedItemsChanged, this, [this] {
         syncSelectionToView();
         updateActions();
@@ -293,7 +272,8 @@ void LocalPaneView::rebuildSidebar()
     const QString current = m_vm.currentPath();
     m_favourites->clearRows();
     for (const Favourite &favourite : m_vm.favourites()) {
-        auto *row = new SidebarRow(sidebarIcon(favourite.name), favourite.name);
+        auto *row = new SidebarRow(favourite.iconName, favourite.name);
+        row->setToolTip(favourite.path);
         row->setSelected(current == favourite.path);
         const QString path = favourite.path;
         connect(row, &QToolButton::clicked, this, [this, path] { m_vm.navigateTo(path, true); });
@@ -320,7 +300,18 @@ void LocalPaneView::updateNavigation()
 
 void LocalPaneView::updateContent()
 {
+    m_list->setPlaceholderText(m_vm.errorMessage().isEmpty() ? tr("Empty folder")
+                                                             : m_vm.errorMessage());
     m_list->showListing(m_vm.isLoading(), m_vm.items().isEmpty());
+}
+
+void LocalPaneView::showNewListing()
+{
+    updateContent();
+    syncSelectionToView();
+    // A folder listed again after a change stays where it was scrolled to.
+    m_list->placeAfterListing(m_listedPath == m_vm.currentPath());
+    m_listedPath = m_vm.currentPath();
 }
 
 void LocalPaneView::updateSortMark()
@@ -357,8 +348,8 @@ void LocalPaneView::startDrag(int row)
     const LocalItem item = m_model->at(row);
     auto *drag = new QDrag(this);
     drag->setMimeData(DragPayload::forLocalItem(item));
-    drag->setPixmap(
-        dragImage(IconProvider::icon(item.iconName()), dragLabel(item, m_vm.selectedItems())));
+    drag->setPixmap(dragcard::pixmap(IconProvider::icon(item.iconName()),
+                                     dragLabel(item, m_vm.selectedItems())));
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
@@ -396,29 +387,11 @@ void LocalPaneView::renameItem(const LocalItem &item)
 
 QString LocalPaneView::dragLabel(const LocalItem &item, const QList<LocalItem> &selection)
 {
-    const bool partOfSelection = selectionrules::indexOfId(selection, item) >= 0;
-    if (partOfSelection && selection.size() > 1)
-        return tr("%n files", nullptr, int(selection.size()));
-    return item.name;
+    return dragcard::label(item.name, selectionrules::indexOfId(selection, item) >= 0,
+                           selection.size());
 }
 
 QString LocalPaneView::volumeLabel(const LocalItem &volume)
 {
     return volume.name.isEmpty() ? volume.path : volume.name;
-}
-
-QString LocalPaneView::sidebarIcon(const QString &favouriteName)
-{
-    const std::pair<const char *, const char *> icons[] = {
-        {"Home", "user-home"},
-        {"Desktop", "computer"},
-        {"Documents", "folder-documents"},
-        {"Downloads", "folder-download"},
-    };
-    for (const auto &[name, icon] : icons) {
-        // The names as the model gives them.
-        if (favouriteName.compare(LocalPaneViewModel::tr(name), Qt::CaseInsensitive) == 0)
-            return icon;
-    }
-    return "folder";
 }

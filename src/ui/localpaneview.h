@@ -56,13 +56,11 @@ public:
     void fillRowMenu(QMenu &menu, int row);
     void fillBackgroundMenu(QMenu &menu);
 
-    // The text under a dragged row: "5 files" when it is one of several selected items,
+    // The text under a dragged row: "5 items" when it is one of several selected items,
     // otherwise its name.
     static QString dragLabel(const LocalItem &item, const QList<LocalItem> &selection);
     // The sidebar label of a volume: its name, or its mount path when it has none.
     static QString volumeLabel(const LocalItem &volume);
-    // The icon of a favourite folder by its name.
-    static QString sidebarIcon(const QString &favouriteName);
 
 public slots:
     void newFolder();
@@ -79,6 +77,7 @@ private:
     void rebuildSidebar();
     void updateNavigation();
     void updateContent();
+    void showNewListing();
     void updateSortMark();
     void syncSelectionToView();
     void activateRow(int row);
@@ -108,4 +107,6 @@ private:
     QAction *m_deletePermanently = nullptr;
     QAction *m_newFolder = nullptr;
     QAction *m_goToFolder = nullptr;
+    // The folder the rows shown belong to.
+    QString m_listedPath;
 };

@@ -1,11 +1,11 @@
 #include "ui/maintoolbar.h"
 
 #include "app/appviewmodel.h"
-#include "app/hostpath.h"
 #include "ui/iconprovider.h"
 #include "ui/toolbarbutton.h"
 #include "ui/uistyle.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,10 +121,13 @@ void MainToolbar::rebuildRecentMenu()
     QMenu *menu = m_recent->menu();
     menu->clear();
     for (const QString &path : m_app.recentFiles()) {
-        QAction *item = menu->addAction(UiStyle::literal(lastPathComponent(path)), this,
-                                        [this, path] { m_app.openDisk(path); });
+        QAction *item =
+            menu->addAction(UiStyle::literal(RecentFiles::menuTitle(path, QDir::homePath())), this,
+                            [this, path] { m_app.openDisk(path); });
         item->setToolTip(path);
     }
+    menu->addSeparator();
+    menu->addAction(tr("Clear Menu"), &m_app, &AppViewModel::clearRecentFiles);
     m_recentAction->setVisible(!m_app.recentFiles().isEmpty());
 }
 

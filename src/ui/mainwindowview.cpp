@@ -2,6 +2,7 @@
 
 #include "app/appviewmodel.h"
 #include "app/hostpath.h"
+#include "gemdos/gemdosfilesystem.h"
 #include "panes/diskpaneviewmodel.h"
 #include "panes/localpaneviewmodel.h"
 #include "panes/panetransfer.h"
@@ -14,6 +15,7 @@
 #include "ui/maintoolbar.h"
 #include "ui/newdisksheetview.h"
 #include "ui/paneactions.h"
+#include "ui/paneheaderstrip.h"
 #include "ui/panelistview.h"
 #include "ui/panesplitter.h"
 #include "ui/statusbarview.h"
@@ -26,32 +28,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget *headerHalf(const QString &icon, QLabel *text)
-{
-    auto *half = new QWidget;
-    auto *row = new QHBoxLayout(half);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(6);
-    auto *image = new QLabel;
-    const int size = UiStyle::scaled(13);
-    image->setPixmap(IconProvider::icon(icon).pixmap(size, size));
-    text->setFont(UiStyle::font(11, QFont::Medium));
-    UiStyle::setTextRole(text, UiStyle::Role::secondary);
-    row->addWidget(image);
-    row->addWidget(text, 1);
-    return half;
-}
-
-} // namespace
-
 MainWindowView::MainWindowView(AppViewModel &app, QWidget *parent)
     : QMainWindow(parent), m_app(app), m_localVM(new LocalPaneViewModel(&app, this)),
       m_diskVM(new DiskPaneViewModel(&app, this)),
       m_transfer(new PaneTransfer(app, *m_localVM, *m_diskVM, this)),
       m_toolbar(new MainToolbar(app)), m_commands(new AppCommands(app, *menuBar(), this)),
-      m_localHeader(new QLabel(localHeaderTitle())), m_diskHeader(new QLabel),
       m_splitter(new PaneSplitter), m_localPane(new LocalPaneView(app, *m_localVM, *m_transfer)),
       m_diskPane(new DiskPaneView(app, *m_diskVM, *m_transfer)),
       m_statusBar(new StatusBarView(*m_localVM, *m_diskVM))
@@ -64,13 +45,17 @@ MainWindowView::MainWindowView(AppViewModel &app, QWidget *parent)
     m_splitter->addWidget(m_localPane);
     m_splitter->addWidget(m_diskPane);
     m_splitter->setSplitFraction(0.5);
+    auto *headers = new PaneHeaderStrip(*m_splitter, "computer", "media-floppy");
+    m_localHeader = headers->localTitle();
+    m_localHeader->setText(localHeaderTitle());
+    m_diskHeader = headers->diskTitle();
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(UiStyle::separator(Qt::Horizontal));
-    column->addWidget(buildPaneHeaders());
+    column->addWidget(headers);
     column->addWidget(UiStyle::separator(Qt::Horizontal));
     column->addWidget(m_splitter, 1);
     column->addWidget(UiStyle::separator(Qt::Horizontal));
@@ -108,6 +93,10 @@ MainWindowView::MainWindowView(AppViewModel &app, QWidget *parent)
     connect(&m_app, &AppViewModel::showErrorChanged, this, &MainWindowView::showErrorIfAsked,
             Qt::QueuedConnection);
 
+    // The panels start in the local pane's folder while no image file gives them one.
+    connect(m_localVM, &LocalPaneViewModel::currentPathChanged, this,
+            [this] { m_app.setLocalFolder(m_localVM->currentPath()); });
+    m_app.setLocalFolder(m_localVM->currentPath());
     connect(&m_app, &AppViewModel::diskSourcePathChanged, this, &MainWindowView::updateTitles);
     connect(&m_app, &AppViewModel::isDirtyChanged, this, &MainWindowView::updateTitles);
     connect(&m_app, &AppViewModel::diskChanged, this, &MainWindowView::updateTitles);
@@ -115,19 +104,6 @@ MainWindowView::MainWindowView(AppViewModel &app, QWidget *parent)
 }
 
 MainWindowView::~MainWindowView() = default;
-
-QWidget *MainWindowView::buildPaneHeaders()
-{
-    auto *strip = new QWidget;
-    UiStyle::setBackground(strip, UiStyle::Role::controlBackground);
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(0);
-    row->addWidget(headerHalf("computer", m_localHeader), 1);
-    row->addWidget(UiStyle::separator(Qt::Vertical, 16));
-    row->addWidget(headerHalf("media-floppy", m_diskHeader), 1);
-    return strip;
-}
 
 QString MainWindowView::headerTitle(const QString &diskSourcePath, bool isDirty)
 {
@@ -152,7 +128,13 @@ QString MainWindowView::localHeaderTitle()
 
 void MainWindowView::updateTitles()
 {
-    m_diskHeader->setText(headerTitle(m_app.diskSourcePath(), m_app.isDirty()));
+    QString diskTitle = headerTitle(m_app.diskSourcePath(), m_app.isDirty());
+    if (const auto &filesystem = m_app.filesystem()) {
+        const QString label = QString::fromStdString(filesystem->volumeLabel());
+        if (!label.isEmpty())
+            diskTitle += QStringLiteral(" \u2014 ") + label;
+    }
+    m_diskHeader->setText(diskTitle);
     if (!m_app.hasDisk()) {
         setWindowTitle("Floppywright");
     } else {

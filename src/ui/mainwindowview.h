@@ -56,7 +56,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QWidget *buildPaneHeaders();
     void updateTitles();
     void showErrorIfAsked();
 
@@ -66,9 +65,9 @@ private:
     PaneTransfer *m_transfer;
     MainToolbar *m_toolbar;
     AppCommands *m_commands;
-    QLabel *m_localHeader;
-    QLabel *m_diskHeader;
     PaneSplitter *m_splitter;
+    QLabel *m_localHeader = nullptr;
+    QLabel *m_diskHeader = nullptr;
     LocalPaneView *m_localPane;
     DiskPaneView *m_diskPane;
     StatusBarView *m_statusBar;

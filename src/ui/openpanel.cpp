@@ -6,23 +6,35 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 
-QFileDialog *OpenPanel::build(QWidget *parent)
+QString OpenPanel::anyCasePattern(const QString &extension)
 {
-    auto *panel = new QFileDialog(parent, prompttexts::openPanelTitle());
+    QString pattern = QStringLiteral("*.");
+    for (const QChar c : extension) {
+        if (c.isLetter())
+            pattern += u'[' + c.toLower() + c.toUpper() + u']';
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
+QFileDialog *OpenPanel::build(QWidget *parent, const QString &startFolder)
+{
+    auto *panel = new QFileDialog(parent, prompttexts::openPanelTitle(), startFolder);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::ExistingFile);
-    // Both cases: name filters are case-sensitive on most Unix file systems.
+    // Name filters match case-sensitively on most Unix file systems: "Game.Msa" is an image too.
     QStringList patterns;
     for (const QString &extension : prompttexts::openPanelExtensions)
-        patterns << "*." + extension << "*." + extension.toUpper();
+        patterns << anyCasePattern(extension);
     panel->setNameFilter(
         QCoreApplication::translate("OpenPanel", "Disk images (%1)").arg(patterns.join(' ')));
     return panel;
 }
 
-std::optional<QString> OpenPanel::show()
+std::optional<QString> OpenPanel::show(const QString &startFolder)
 {
-    QFileDialog *panel = build(Alert::hostWindow());
+    QFileDialog *panel = build(Alert::hostWindow(), startFolder);
     std::optional<QString> chosen;
     if (panel->exec() == QDialog::Accepted && !panel->selectedFiles().isEmpty())
         chosen = panel->selectedFiles().constFirst();

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +41,8 @@ PaneListView::PaneListView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
+    // Long names keep their extension in sight.
+    setTextElideMode(Qt::ElideMiddle);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
@@ -161,9 +164,23 @@ void PaneListView::setDropRow(int row)
 
 void PaneListView::reset()
 {
+    m_scrollBeforeReset = verticalScrollBar()->value();
     QTreeView::reset();
     m_pressRow = noRow;
     setDropRow(noRow);
+}
+
+void PaneListView::placeAfterListing(bool keepScrollPosition)
+{
+    // The scroll range follows the new rows only once they are laid out.
+    doItemsLayout();
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (keepScrollPosition)
+        verticalScrollBar()->setValue(m_scrollBeforeReset);
+    else if (!selected.isEmpty())
+        scrollTo(selected.constFirst(), QAbstractItemView::PositionAtCenter);
+    else
+        scrollToTop();
 }
 
 void PaneListView::mousePressEvent(QMouseEvent *event)
@@ -219,6 +236,9 @@ void PaneListView::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     const int row = rowAt(viewport()->mapFromGlobal(event->globalPos()));
+    // The menu acts on what it was opened over: a row outside the selection becomes it.
+    if (row >= 0 && !selectionModel()->isRowSelected(row))
+        emit rowClicked(row, selectionrules::ClickModifier::none);
     QMenu menu;
     if (row == backgroundRow && m_fillBackgroundMenu)
         m_fillBackgroundMenu(menu);

@@ -60,6 +60,9 @@ public:
     Content content() const { return m_content; }
     void setPlaceholderText(const QString &text);
     QString placeholderText() const;
+    // After new rows: back to where the list was scrolled before them (the same folder listed
+    // again), or to the first selected row, or to the top.
+    void placeAfterListing(bool keepScrollPosition);
     // The row a drag hovers over as a target, backgroundRow, or noRow.
     int dropTargetRow() const { return m_dropRow; }
 
@@ -117,4 +120,5 @@ private:
     int m_dropRow = noRow;
     bool m_selectingRows = false;
     QWidget *m_tabPartner = nullptr;
+    int m_scrollBeforeReset = 0;
 };

@@ -515,6 +515,37 @@ TEST_F(AppViewModelTest, SaveAsFlowSuggestsTheSourceName)
     EXPECT_EQ(app->diskSourcePath(), path("copy.st"));
 }
 
+TEST_F(AppViewModelTest, PanelsStartBesideTheImageElseInTheLocalFolder)
+{
+    const QString local = path("local");
+    app->setLocalFolder(local);
+    prompts.answer(std::optional<QString>());
+    app->openDiskWithPanel();
+    settle({app.get()});
+    EXPECT_EQ(prompts.panelFolder, local);
+
+    // A new disk has no file to start beside.
+    app->newDisk(DiskFormat::ss_dd_9, "");
+    settle({app.get()});
+    prompts.answer(std::optional<QString>());
+    app->saveAsWithPanel();
+    EXPECT_EQ(prompts.panelFolder, local);
+
+    QDir().mkpath(path("disks"));
+    const QString games = makeImageFile("disks/GAMES.MSA", saveAsMSA);
+    prompts.answer(true);
+    openDisk(games);
+    prompts.takeAsked();
+    for (const auto &flow : {&AppViewModel::saveAsWithPanel, &AppViewModel::openDiskWithPanel}) {
+        prompts.panelFolder.clear();
+        prompts.answer(std::optional<QString>());
+        (app.get()->*flow)();
+        settle({app.get()});
+        EXPECT_EQ(prompts.panelFolder, path("disks"));
+    }
+    prompts.takeAsked();
+}
+
 class RecentFilesTest : public AppViewModelTest
 {
 protected:
@@ -569,6 +600,36 @@ TEST_F(RecentFilesTest, KeepsTheTenNewestWithoutRepeats)
     expected.move(5, 0);
     EXPECT_EQ(app->recentFiles(), expected);
     EXPECT_EQ(stored().toStringList(), expected);
+}
+
+TEST_F(RecentFilesTest, ClearMenuForgetsEveryFile)
+{
+    openDisk(makeImageFile("a.st"));
+    openDisk(makeImageFile("b.st"));
+    QSignalSpy changed(app.get(), &AppViewModel::recentFilesChanged);
+    app->clearRecentFiles();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_TRUE(app->recentFiles().isEmpty());
+    restart();
+    EXPECT_TRUE(app->recentFiles().isEmpty());
+}
+
+TEST(RecentFilesMenuTest, TitlesNameTheFolderWithHomeAsTilde)
+{
+    const struct
+    {
+        const char *path;
+        const char *home;
+        const char *title;
+    } cases[] = {
+        {"/home/ann/atari/game.st", "/home/ann", "game.st \u2014 ~/atari"},
+        {"/home/ann/game.st", "/home/ann/", "game.st \u2014 ~"},
+        {"/home/anna/game.st", "/home/ann", "game.st \u2014 /home/anna"},
+        {"/disks/GAMES.MSA", "/home/ann", "GAMES.MSA \u2014 /disks"},
+        {"/game.st", "/", "game.st \u2014 /"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RecentFiles::menuTitle(c.path, c.home), QString::fromUtf8(c.title)) << c.path;
 }
 
 TEST_F(RecentFilesTest, ASingleFileSurvivesARestart)

@@ -71,7 +71,6 @@ public:
                       "changed:" + fileName);
     }
     bool offerSaveAs(const QString &reason) override { return nextFlag("saveAs:" + reason); }
-    std::optional<QString> chooseFileToOpen() override { return nextText("open"); }
     std::optional<int> chooseItem(const QString &title, const QString &,
                                   const QStringList &items) override
     {
@@ -83,13 +82,22 @@ public:
         }
         return std::get<Choice>(*answer).index;
     }
-    std::optional<QString> chooseFileToSave(const QString &suggestedName) override
+    std::optional<QString> chooseFileToOpen(const QString &startFolder) override
     {
+        panelFolder = startFolder;
+        return nextText("open");
+    }
+    std::optional<QString> chooseFileToSave(const QString &suggestedName,
+                                            const QString &startFolder) override
+    {
+        panelFolder = startFolder;
         return nextText("save:" + suggestedName);
     }
 
     // Every overwrite question asked, in order.
     std::vector<OverwriteRequest> overwriteRequests;
+    // The folder the last open or save panel started in.
+    QString panelFolder;
 
 private:
     template <typename Picked>

@@ -8,20 +8,22 @@
 #include <QString>
 #include <optional>
 
-// Points HOME, TMPDIR and XDG_DATA_HOME (where the Trash is) at fresh folders for as long as it
-// lives, so that no test reads or writes the real ones.
+// Points HOME, TMPDIR, XDG_DATA_HOME (where the Trash is) and XDG_CONFIG_HOME (where the user's
+// Desktop, Documents and Downloads are named) at fresh folders for as long as it lives, so that
+// no test reads or writes the real ones.
 class TemporaryHome
 {
 public:
     TemporaryHome()
         : m_savedHome(saved("HOME")), m_savedTemp(saved("TMPDIR")),
-          m_savedData(saved("XDG_DATA_HOME"))
+          m_savedData(saved("XDG_DATA_HOME")), m_savedConfig(saved("XDG_CONFIG_HOME"))
     {
         QDir().mkpath(path("home"));
         QDir().mkpath(path("tmp"));
         qputenv("HOME", QFile::encodeName(path("home")));
         qputenv("TMPDIR", QFile::encodeName(path("tmp")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(path("home/.local/share")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("home/.config")));
     }
     TemporaryHome(const TemporaryHome &) = delete;
     TemporaryHome &operator=(const TemporaryHome &) = delete;
@@ -30,6 +32,7 @@ public:
         restore("HOME", m_savedHome);
         restore("TMPDIR", m_savedTemp);
         restore("XDG_DATA_HOME", m_savedData);
+        restore("XDG_CONFIG_HOME", m_savedConfig);
     }
 
     // A path inside the folder that holds home/ and tmp/.
@@ -56,4 +59,5 @@ private:
     std::optional<QByteArray> m_savedHome;
     std::optional<QByteArray> m_savedTemp;
     std::optional<QByteArray> m_savedData;
+    std::optional<QByteArray> m_savedConfig;
 };

@@ -71,6 +71,30 @@ TEST(HostTransfer, ImportsTreesUnderSanitisedNamesWithoutHiddenItems)
     EXPECT_TRUE(checkVolume(*disk.image).empty());
 }
 
+// What the user is told after a copy: every name that is more than its own in capitals, and
+// both sides of a clash, so that the user can tell them apart.
+TEST(HostTransfer, ChangedNamesAreThoseNotMerelyCapitalised)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    for (const char *file :
+         {"game.prg", "bad*name", "my games/sub/deep file.dat", "ab.txt", "AB.TXT", "README"})
+        writeFileText(host.path() / file, file);
+
+    hosttransfer::ImportLog log;
+    for (const char *item : {"game.prg", "bad*name", "my games", "ab.txt", "AB.TXT", "README"})
+        EXPECT_TRUE(
+            hosttransfer::importItem(*disk.fs, host.path() / item, 0, kNeverAsked, log).complete);
+
+    std::vector<std::string> told;
+    for (const hosttransfer::ShortNaming &naming : hosttransfer::changedNames(log))
+        told.push_back(fs::relative(naming.hostItem, host.path()).string() + " > " +
+                       naming.shortName);
+    EXPECT_EQ(told, (std::vector<std::string>{"AB.TXT > AB~1.TXT", "ab.txt > AB.TXT",
+                                              "bad*name > BADNAME", "my games > MYGAMES",
+                                              "my games/sub/deep file.dat > DEEPFILE.DAT"}));
+}
+
 TEST(HostTransfer, ImportClashIsReplacedWithItsTreeOnlyAfterAYes)
 {
     struct Case

@@ -146,7 +146,8 @@ TEST_F(EditHistoryPaneTest, ABatchCutShortStaysDoneIsShownAndIsUndoneAsOneStep)
     for (const auto &batch : batches) {
         batch();
         settleAll();
-        EXPECT_EQ(errorShown(), "Copied 3 of 4 items. Disk is full while writing 'FILE4.DAT'.");
+        EXPECT_EQ(errorShown(), "Copied 3 of 4 items into the root folder. Disk is full while "
+                                "writing 'FILE4.DAT'.");
         EXPECT_TRUE(app->isDirty());
         const QStringList listed = namesOf(disk->entries());
         for (const char *name : {"FILE1.DAT", "FILE2.DAT", "FILE3.DAT"})

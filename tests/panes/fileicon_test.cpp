@@ -5,21 +5,28 @@
 
 namespace {
 
-// Both panes show a file of the same extension with the same icon.
+// Both panes show a file of the same extension with the same icon: the Atari's own kinds by
+// their role, everything else by its MIME type.
 TEST(FileIconTest, BothPanesAgreeByExtension)
 {
     const std::pair<QString, QString> cases[] = {
-        {"PRG", "application-x-executable"},
-        {"acc", "application-x-executable"},
+        {"PRG", "application-x-ms-dos-executable"},
+        {"acc", "application-x-ms-dos-executable"},
+        {"App", "application-x-ms-dos-executable"},
+        {"TTP", "application-x-ms-dos-executable"},
         {"ST", "media-floppy"},
-        {"msa", "media-floppy"},
-        {"Md", "text-x-generic"},
-        {"NFO", "text-x-generic"},
-        {"png", "image-x-generic"},
-        {"PC1", "image-x-generic"},
+        {"Msa", "media-floppy"},
+        {"DIM", "media-floppy"},
+        {"ahd", "media-floppy"},
+        {"TXT", "text-plain"},
+        {"md", "text-markdown"},
+        {"DOC", "text-x-generic"},
+        {"png", "image-png"},
+        {"PI1", "image-x-generic"},
         {"YM", "audio-x-generic"},
-        {"zip", "package-x-generic"},
-        {"BAS", "utilities-terminal"},
+        {"zip", "application-zip"},
+        {"LZH", "package-x-generic"},
+        {"BAS", "text-x-script"},
         {"", "application-octet-stream"},
         {"DAT", "application-octet-stream"},
     };
@@ -34,10 +41,27 @@ TEST(FileIconTest, BothPanesAgreeByExtension)
     }
 }
 
+// A theme without "image-png" still has a picture icon.
+TEST(FileIconTest, MimeIconsHaveTheirGenericIcon)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"image-png", "image-x-generic"},
+        {"text-plain", "text-x-generic"},
+        {"application-zip", "package-x-generic"},
+        {"text-markdown", "text-x-generic"},
+        {"application-x-ms-dos-executable", "application-x-executable"},
+        {"folder", ""},
+        {"media-floppy", ""},
+        {"", ""},
+    };
+    for (const auto &[icon, generic] : cases)
+        EXPECT_EQ(fileicon::genericFor(icon), generic) << icon.toStdString();
+}
+
 TEST(FileIconTest, AHostFileGoesByTheLastExtensionOfItsName)
 {
     const std::pair<QString, QString> cases[] = {
-        {"/x/a.tar.gz", "application-octet-stream"},
+        {"/x/a.tar.gz", "application-gzip"},
         {"/x/disk.msa", "media-floppy"},
         {"/x.st/README", "application-octet-stream"},
     };

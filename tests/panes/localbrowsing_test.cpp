@@ -1,5 +1,7 @@
 #include "panetestsupport.h"
 
+#include <unistd.h>
+
 namespace {
 
 using SortColumn = LocalPaneViewModel::SortColumn;
@@ -143,27 +145,99 @@ TEST_F(LocalBrowsingTest, RefreshSeesChangesOnlyInALaterTurn)
     EXPECT_EQ(local->items().first().fileSize, qint64(aBytes.size()));
 }
 
-TEST_F(LocalBrowsingTest, AnUnlistableFolderEmptiesThePane)
+TEST_F(LocalBrowsingTest, AnUnlistableFolderEmptiesThePaneAndSaysWhy)
 {
     writeHostFile(home + "/notes.txt", aBytes);
     settle({local.get()});
     go(path("missing"));
     EXPECT_TRUE(local->items().isEmpty());
-    EXPECT_FALSE(local->errorMessage().isEmpty());
+    EXPECT_EQ(local->errorMessage(), "Cannot read 'missing': No such file or directory");
     EXPECT_FALSE(local->isLoading());
     EXPECT_FALSE(app->showError());
+
+    // The system lets the superuser read any folder.
+    if (::geteuid() != 0) {
+        const QString locked = folder("locked");
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        go(locked);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        EXPECT_EQ(local->errorMessage(), "Cannot read 'locked': Permission denied");
+    }
+
+    go(home);
+    EXPECT_EQ(itemNames(local->items()), QStringList{"notes.txt"});
+    EXPECT_TRUE(local->errorMessage().isEmpty());
+}
+
+TEST_F(LocalBrowsingTest, GoingUpSelectsTheFolderLeft)
+{
+    folder("outer/first");
+    const QString inner = folder("outer/inner");
+    go(inner);
+    local->goUp();
+    settle({local.get()});
+    ASSERT_EQ(local->selectedItems().size(), 1);
+    EXPECT_EQ(local->selectedItems().first().path, inner);
+    EXPECT_TRUE(local->isSelected(local->items().at(1).id));
+
+    // Going back is no way up: nothing is picked out.
+    local->setSelectedItems({});
+    go(inner);
+    local->goBack();
+    settle({local.get()});
+    EXPECT_TRUE(local->selectedItems().isEmpty());
+}
+
+TEST_F(LocalBrowsingTest, FollowsChangesOnDiskKeepingTheSelection)
+{
+    writeHostFile(home + "/kept.txt", aBytes);
+    writeHostFile(home + "/gone.txt", aBytes);
+    settle({local.get()});
+    local->setSelectedItems(local->items());
+
+    QSignalSpy listed(local.get(), &LocalPaneViewModel::itemsChanged);
+    QSignalSpy loading(local.get(), &LocalPaneViewModel::isLoadingChanged);
+    writeHostFile(home + "/saved.txt", bBytes);
+    QFile::remove(home + "/gone.txt");
+    ASSERT_TRUE(listed.wait(5000));
+    EXPECT_EQ(itemNames(local->items()), QStringList({"kept.txt", "saved.txt"}));
+    EXPECT_EQ(itemNames(local->selectedItems()), QStringList{"kept.txt"});
+    // Quietly: the rows stay in view rather than giving way to a busy indicator.
+    EXPECT_TRUE(loading.isEmpty());
+
+    // Only the folder shown is followed.
+    const QString other = folder("other");
+    go(other);
+    listed.clear();
+    writeHostFile(home + "/unseen.txt", bBytes);
+    EXPECT_FALSE(listed.wait(400));
+    writeHostFile(other + "/seen.txt", bBytes);
+    ASSERT_TRUE(listed.wait(5000));
+    EXPECT_EQ(itemNames(local->items()), QStringList{"seen.txt"});
 }
 
 TEST_F(LocalBrowsingTest, SidebarLists)
 {
-    const QList<Favourite> favourites = local->favourites();
-    ASSERT_EQ(favourites.size(), 4);
-    const QStringList names{"Home", "Desktop", "Documents", "Downloads"};
-    const QStringList paths{home, home + "/Desktop", home + "/Documents", home + "/Downloads"};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(favourites[i].name, names[i]);
-        EXPECT_EQ(favourites[i].path, paths[i]);
-    }
+    const auto shown = [this] {
+        QStringList names;
+        for (const Favourite &favourite : local->favourites())
+            names << favourite.name + " " + favourite.path + " " + favourite.iconName;
+        return names;
+    };
+    EXPECT_EQ(shown(), QStringList{"Home " + home + " user-home"});
+
+    // The places as the user's system names them; the desktop is the home folder itself here.
+    const std::string places = "XDG_DESKTOP_DIR=\"$HOME/\"\n"
+                               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    writeHostFile(home + "/.config/user-dirs.dirs", Bytes(places.begin(), places.end()));
+    folder("home/Dokumente");
+    folder("home/Downloads");
+    folder("home/Desktop");
+    EXPECT_EQ(shown(), QStringList({"Home " + home + " user-home",
+                                    "Dokumente " + home + "/Dokumente folder-documents",
+                                    "Downloads " + home + "/Downloads folder-download"}));
+
     const QList<LocalItem> volumes = local->sidebarVolumes();
     ASSERT_FALSE(volumes.isEmpty());
     const auto root = std::find_if(volumes.begin(), volumes.end(),

@@ -201,7 +201,7 @@ TEST_F(UnsafeNamesTest, AreRefusedOneByOneWhileTheRestIsCopied)
     EXPECT_TRUE(hostNames(hostPath("A")).isEmpty());
     EXPECT_EQ(hostNames(hostPath("MIXED")), QStringList{"GOOD.TXT"});
     // Only GAME.PRG arrived whole; MIXED lost an entry.
-    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 4 items. Invalid filename: A/B.TXT\n"
+    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 4 items into 'host'. Invalid filename: A/B.TXT\n"
                                     "Invalid filename: C\\D.TXT\nInvalid filename: E/F.TXT.");
     expectNothingOutsideTheHostFolder();
 }
@@ -232,7 +232,7 @@ TEST_F(UnsafeNamesTest, FromADropOnTheLocalPaneGoToTheApplicationAlert)
     transfer->dropOnLocalPane({*dragged});
     settleAll();
     EXPECT_TRUE(app->showError());
-    EXPECT_EQ(app->errorMessage(), "Copied 1 of 2 items. Invalid filename: C\\D.TXT.");
+    EXPECT_EQ(app->errorMessage(), "Copied 1 of 2 items into 'host'. Invalid filename: C\\D.TXT.");
     EXPECT_EQ(hostNames(hostPath()), QStringList{"GAME.PRG"});
 }
 

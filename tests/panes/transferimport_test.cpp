@@ -50,6 +50,16 @@ protected:
     {
         return path("home/.local/share/Trash/files/" + name);
     }
+
+    void SetUp() override
+    {
+        PaneTest::SetUp();
+        QObject::connect(transfer.get(), &PaneTransfer::namesChanged,
+                         [this](const QString &summary) { namesTold << summary; });
+    }
+
+    // What the batches said about names changed on the way in.
+    QStringList namesTold;
 };
 
 TEST_F(TransferImportTest, AFileIsStoredUnderItsSanitisedName)
@@ -156,7 +166,8 @@ TEST_F(TransferImportTest, AFullDiskStopsTheDropAtTheItemThatDoesNotFit)
     // In name order: FIRST, THIRD, TOOBIG, then ZLAST is left alone.
     import({last, first, tooBig, third});
     EXPECT_EQ(disk->errorMessage(),
-              "Copied 2 of 4 items. Disk is full while writing 'TOOBIG.DAT'.");
+              "Copied 2 of 4 items into the root folder. Disk is full while writing "
+              "'TOOBIG.DAT'. Not copied: ZLAST.DAT.");
     EXPECT_FALSE(disk->isLoading());
     EXPECT_FALSE(transfer->isBusy());
     EXPECT_TRUE(app->isDirty());
@@ -216,7 +227,8 @@ TEST_F(TransferImportTest, CopyToRightGoesOnAfterAFailure)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].completed, QStringList({first, third}));
     ASSERT_EQ(reports[0].problems.size(), 1);
-    EXPECT_EQ(disk->errorMessage(), "Copied 2 of 3 items. " + reports[0].problems[0] + ".");
+    EXPECT_EQ(disk->errorMessage(),
+              "Copied 2 of 3 items into 'DOCS'. " + reports[0].problems[0] + ".");
     EXPECT_FALSE(reports[0].stopped);
     EXPECT_FALSE(transfer->isBusy());
     EXPECT_TRUE(namesOf(disk->entries()).contains("ONE.TXT"));
@@ -270,7 +282,8 @@ TEST_F(TransferImportTest, MoveToRightKeepsAFolderWithHiddenItemsAndSaysSo)
     EXPECT_EQ(report.problems,
               QStringList{"'proj' stays on this computer: the hidden items .git, .env in it were "
                           "not copied."});
-    EXPECT_EQ(disk->errorMessage(), "Moved 1 of 2 items. " + report.problems.join('\n'));
+    EXPECT_EQ(disk->errorMessage(),
+              "Moved 1 of 2 items into the root folder. " + report.problems.join('\n'));
     ASSERT_TRUE(findEntry(children("PROJ"), "MAIN.C"));
     EXPECT_TRUE(prompts.takeAsked().isEmpty());
     expectConsistentVolume();
@@ -323,13 +336,39 @@ TEST_F(TransferImportTest, ItemsWhoseNamesShortenAlikeNeverReplaceEachOther)
         ASSERT_TRUE(findEntry(entries, "QUARTERL.TXT") && findEntry(entries, "QUARTE~1.TXT"));
         EXPECT_EQ(fs().readFile(*findEntry(entries, "QUARTERL.TXT")), aBytes);
         EXPECT_EQ(fs().readFile(*findEntry(entries, "QUARTE~1.TXT")), bBytes);
-        const QString told = disk->errorMessage();
-        EXPECT_TRUE(told.contains("Quarterly report 2023.txt → QUARTERL.TXT"))
-            << told.toStdString();
-        EXPECT_TRUE(told.contains("Quarterly report 2024.txt → QUARTE~1.TXT"))
-            << told.toStdString();
-        disk->setErrorMessage(QString());
+        EXPECT_EQ(namesTold, QStringList{"Names changed to fit the disk:\n"
+                                         "Quarterly report 2023.txt → QUARTERL.TXT\n"
+                                         "Quarterly report 2024.txt → QUARTE~1.TXT"});
+        namesTold.clear();
     }
+    expectConsistentVolume();
+}
+
+TEST_F(TransferImportTest, NamesChangedOnTheWayInAreToldOnceAfterTheBatch)
+{
+    const QString folder = hostPath("My Games");
+    writeHostFile(folder + "/bad*name", aBytes);
+    writeHostFile(folder + "/A very long name.prg", bBytes);
+    writeHostFile(folder + "/game.prg", cBytes);
+    const QString plain = hostFile("readme2.txt", cBytes);
+    import({folder, plain});
+    EXPECT_TRUE(disk->errorMessage().isEmpty());
+    // Capitals alone are no change worth telling.
+    EXPECT_EQ(namesTold, QStringList{"Names changed to fit the disk:\n"
+                                     "My Games → MYGAMES\n"
+                                     "A very long name.prg → AVERYLON.PRG\n"
+                                     "bad*name → BADNAME"});
+    namesTold.clear();
+
+    // With a problem, the names go along in its alert instead.
+    const QString tooBig = hostFile("TOOBIG.DAT", patternBytes(800 * 1024));
+    const QString renamed = hostFile("a+b.txt", aBytes);
+    import({tooBig, renamed});
+    EXPECT_TRUE(namesTold.isEmpty());
+    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 2 items into the root folder. Disk is full "
+                                    "while writing "
+                                    "'TOOBIG.DAT'.\nNames changed to fit the disk:\n"
+                                    "a+b.txt → AB.TXT");
     expectConsistentVolume();
 }
 
@@ -355,6 +394,26 @@ TEST_F(TransferImportTest, WithoutADiskADropChangesNothing)
     EXPECT_TRUE(disk->errorMessage().isEmpty());
     EXPECT_FALSE(app->isDirty());
     EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST(BatchSummaryTest, WhatWasLeftAloneIsNamedBriefly)
+{
+    using batchsummary::Verb;
+    const struct
+    {
+        Verb verb;
+        QStringList names;
+        const char *told;
+    } cases[] = {
+        {Verb::copied, {}, ""},
+        {Verb::copied, {"ZLAST.DAT"}, "Not copied: ZLAST.DAT."},
+        {Verb::moved, {"a", "b"}, "Not moved: a, b."},
+        {Verb::deleted,
+         {"1", "2", "3", "4", "5", "6", "7"},
+         "Not deleted: 1, 2, 3, 4, 5 and 2 more."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(batchsummary::leftAlone(c.verb, c.names), c.told) << c.told;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -236,22 +237,38 @@ TEST(ItemChooserDialogTest, AnswersThePickedPositionOrNothing)
     }
 }
 
-TEST(OpenPanelTest, OffersOneImageFileOfTheFourFormats)
+TEST(OpenPanelTest, OffersOneImageFileOfTheFourFormatsInAnyCase)
 {
-    std::unique_ptr<QFileDialog> panel(OpenPanel::build(nullptr));
+    const QString start = QDir::tempPath();
+    std::unique_ptr<QFileDialog> panel(OpenPanel::build(nullptr, start));
     EXPECT_EQ(panel->windowTitle(), "Open Disk Image");
     EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(panel->directory().absolutePath(), QDir(start).absolutePath());
+
+    // The patterns inside the filter's parentheses, matched as the panel matches them.
     const QString filter = panel->nameFilters().join(' ');
-    for (const char *pattern :
-         {"*.st", "*.msa", "*.dim", "*.ahd", "*.ST", "*.MSA", "*.zip", "*.lzh", "*.st.gz"})
-        EXPECT_TRUE(filter.contains(pattern)) << pattern;
+    const qsizetype open = filter.lastIndexOf('('), close = filter.lastIndexOf(')');
+    ASSERT_TRUE(open >= 0 && close > open) << filter.toStdString();
+    const QStringList patterns = filter.mid(open + 1, close - open - 1).split(' ');
+    const auto shown = [&](const QString &name) {
+        return std::any_of(patterns.begin(), patterns.end(), [&](const QString &pattern) {
+            return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                .match(name)
+                .hasMatch();
+        });
+    };
+    for (const char *name : {"game.st", "GAME.ST", "Game.Msa", "disk.DIM", "hd.aHd", "disks.zip",
+                             "OLD.LZH", "game.st.gz", "Game.MSA.GZ"})
+        EXPECT_TRUE(shown(name)) << name;
+    for (const char *name : {"notes.txt", "game.st.txt", "msa", "game.stx"})
+        EXPECT_FALSE(shown(name)) << name;
 }
 
 TEST(OpenPanelTest, CancelAnswersNothing)
 {
     whenModalShows([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
-    EXPECT_EQ(OpenPanel::show(), std::nullopt);
+    EXPECT_EQ(OpenPanel::show(QDir::tempPath()), std::nullopt);
 }
 
 QComboBox *formatPopUp(SavePanel &panel)

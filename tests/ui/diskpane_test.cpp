@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <set>
 
 namespace {
 
@@ -100,7 +101,8 @@ TEST_F(DiskPaneTest, ListsTheRootWithFourColumns)
     for (int column = 0; column < list()->model()->columnCount(); ++column)
         headers << list()->model()->headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"Name", "Attr", "Size", "Date"}));
-    EXPECT_FALSE(list()->header()->isSortIndicatorShown());
+    EXPECT_TRUE(list()->header()->isSortIndicatorShown());
+    EXPECT_EQ(list()->header()->sortIndicatorSection(), int(DiskFileListModel::name));
 
     const QModelIndex game = list()->model()->index(diskRow("GAME.PRG"), 0);
     EXPECT_EQ(game.siblingAtColumn(DiskFileListModel::attr).data().toString(), "---A");
@@ -352,6 +354,8 @@ TEST_F(DiskPaneTest, HeaderClicksChooseTheSortColumn)
                   {DiskFileListModel::attr, DiskPaneViewModel::SortColumn::attr, true},
                   {DiskFileListModel::date, DiskPaneViewModel::SortColumn::date, true},
                   {DiskFileListModel::name, DiskPaneViewModel::SortColumn::name, true}};
+    // The mark sits on the column sorted by and turns with the direction.
+    std::set<Qt::SortOrder> marks;
     for (const auto &c : clicks) {
         const QPoint centre(header->sectionViewportPosition(c.column) +
                                 header->sectionSize(c.column) / 2,
@@ -359,8 +363,28 @@ TEST_F(DiskPaneTest, HeaderClicksChooseTheSortColumn)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
         EXPECT_EQ(window->diskVM().sortColumn(), c.sort) << "column " << c.column;
         EXPECT_EQ(window->diskVM().sortAscending(), c.ascending) << "column " << c.column;
+        EXPECT_EQ(header->sortIndicatorSection(), c.column);
+        marks.insert(header->sortIndicatorOrder());
     }
-    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(marks.size(), 2u);
+}
+
+TEST_F(DiskPaneTest, NamesChangedOnTheWayInAreToldInOneNotice)
+{
+    openSampleDisk();
+    writeHostFile(path("home/bad*name"), "bad");
+    writeHostFile(path("home/Long file name.txt"), "long");
+    writeHostFile(path("home/plain.txt"), "plain");
+    ShownAlert shown;
+    answerAlert("OK", &shown);
+    window->transfer().importFiles(
+        {path("home/bad*name"), path("home/Long file name.txt"), path("home/plain.txt")}, 0);
+    settleAll();
+    QTRY_VERIFY(!shown.buttons.isEmpty());
+    EXPECT_EQ(shown.text, "Names changed to fit the disk:");
+    EXPECT_EQ(shown.informativeText, QString::fromUtf8("Long file name.txt \u2192 LONGFILE.TXT\n"
+                                                       "bad*name \u2192 BADNAME"));
+    EXPECT_TRUE(window->diskVM().errorMessage().isEmpty());
 }
 
 TEST_F(DiskPaneTest, ShowsPlaceholderForAnEmptyDirectory)

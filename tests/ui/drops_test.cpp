@@ -133,7 +133,7 @@ TEST_F(DropsTest, FileRowsRefuseEveryDrop)
     EXPECT_EQ(diskNames(), (QStringList{"DOCS", "GAME.PRG", "NOTES.TXT", "README.TXT"}));
 }
 
-TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFilesAndArchives)
+TEST_F(DropsTest, TheEmptyPaneOpensDiskImagesAndArchivesOnly)
 {
     app->closeDisk();
     settleAll();
@@ -142,9 +142,8 @@ TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFilesAndArchives)
     {
         const char *file;
         bool opens;
-    } cases[] = {{"DISK.DIM", false}, {"NOTES.TXT", false}, {"NOEXT", false},
-                 {"GAMES.MSA", true}, {"disk.st", true},    {"disk.st.gz", true},
-                 {"disks.zip", true}};
+    } cases[] = {{"DISK.DIM", true}, {"NOTES.TXT", false}, {"NOEXT", false},   {"GAMES.MSA", true},
+                 {"disk.st", true},  {"disk.st.gz", true}, {"disks.zip", true}};
     for (const auto &c : cases) {
         const QString file = path(QString("home/") + c.file);
         writeImageFile(file);
@@ -153,6 +152,10 @@ TEST_F(DropsTest, TheEmptyPaneOpensOnlyStAndMsaFilesAndArchives)
         EXPECT_EQ(diskDrops().drop(*data, empty), c.opens) << c.file;
         settleAll();
         EXPECT_EQ(app->diskSourcePath(), c.opens ? file : QString()) << c.file;
+        // A read-only source says so as it opens.
+        EXPECT_EQ(prompts.takeAsked(),
+                  QString(c.file).endsWith(".DIM") ? QStringList{"readOnly:DIM"} : QStringList{})
+            << c.file;
         app->closeDisk();
         settleAll();
     }
@@ -192,6 +195,18 @@ TEST_F(DropsTest, ADiskRowOnTheDiskListImportsItsFile)
     EXPECT_TRUE(diskDrops().drop(*data, list));
     settleAll();
     EXPECT_TRUE(diskNames().contains("A.TXT"));
+}
+
+TEST_F(DropsTest, ADiskRowPutDownAmongItsOwnRowsStaysPut)
+{
+    const QStringList before = diskNames();
+    auto data = imageRowDrag("GAME.PRG");
+    EXPECT_FALSE(diskDrops().canDrop(*data, list));
+    EXPECT_FALSE(diskDrops().drop(*data, list));
+    settleAll();
+    EXPECT_EQ(prompts.takeAsked(), QStringList{});
+    EXPECT_EQ(diskNames(), before);
+    EXPECT_FALSE(app->isDirty());
 }
 
 TEST_F(DropsTest, ADiskRowOnAFolderRowMovesIntoIt)

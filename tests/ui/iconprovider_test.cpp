@@ -1,3 +1,4 @@
+#include "panes/fileicon.h"
 #include "ui/iconprovider.h"
 
 #include <QIcon>
@@ -26,12 +27,14 @@ const char *const kUsedNames[] = {"media-floppy",
                                   "edit-copy",
                                   "edit-delete",
                                   "edit-rename",
-                                  "application-x-executable",
+                                  "application-x-ms-dos-executable",
                                   "text-x-generic",
                                   "image-x-generic",
                                   "audio-x-generic",
                                   "package-x-generic",
                                   "utilities-terminal",
+                                  "text-x-script",
+                                  "user-desktop",
                                   "application-octet-stream"};
 
 TEST(IconProviderTest, EveryUsedNameIsInTheFallbackTheme)
@@ -39,6 +42,18 @@ TEST(IconProviderTest, EveryUsedNameIsInTheFallbackTheme)
     for (const char *name : kUsedNames) {
         EXPECT_TRUE(QIcon::hasThemeIcon(name)) << name;
         EXPECT_FALSE(IconProvider::icon(name).pixmap(16, 16).isNull()) << name;
+    }
+}
+
+// Files are drawn with their type's own icon where the theme has one, else with the icon of
+// their kind ("image-x-generic"), never with the plain standard file icon.
+TEST(IconProviderTest, FileKindsFindAThemeIcon)
+{
+    for (const char *extension : {"txt", "md", "png", "jpg", "gif", "zip", "gz", "lzh", "prg",
+                                  "app", "st", "msa", "dim", "ahd", "pi1", "mod", "bas", "c"}) {
+        const QString name = fileicon::forExtension(extension);
+        EXPECT_TRUE(QIcon::hasThemeIcon(name) || QIcon::hasThemeIcon(fileicon::genericFor(name)))
+            << extension << " gives " << name.toStdString();
     }
 }
 

@@ -7,8 +7,10 @@
 #include "ui/sidebarsection.h"
 #include "uitestsupport.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -97,17 +99,24 @@ TEST_F(LocalPaneTest, NavigationButtonsFollowTheHistory)
 
 TEST_F(LocalPaneTest, SidebarMarksTheFolderShown)
 {
-    QStringList favourites;
-    for (SidebarRow *row : pane->favouritesSection()->rows())
-        favourites << row->text() + (row->isSelected() ? "*" : "");
-    EXPECT_EQ(favourites, (QStringList{"Home*", "Desktop", "Documents", "Downloads"}));
+    const auto favourites = [this] {
+        QStringList shown;
+        for (SidebarRow *row : pane->favouritesSection()->rows())
+            shown << row->text() + (row->isSelected() ? "*" : "");
+        return shown;
+    };
+    // Places that do not exist are left out.
+    EXPECT_EQ(favourites(), QStringList{"Home*"});
 
     QDir().mkpath(path("home/Documents"));
-    pane->favouritesSection()->rows().at(2)->click();
+    QDir().mkpath(path("home/Downloads"));
+    window->localVM().navigateTo(path("home/Folder"));
+    settleAll();
+    EXPECT_EQ(favourites(), (QStringList{"Home", "Documents", "Downloads"}));
+    pane->favouritesSection()->rows().at(1)->click();
     settleAll();
     EXPECT_EQ(window->localVM().currentPath(), path("home/Documents"));
-    EXPECT_TRUE(pane->favouritesSection()->rows().at(2)->isSelected());
-    EXPECT_FALSE(pane->favouritesSection()->rows().at(0)->isSelected());
+    EXPECT_EQ(favourites(), (QStringList{"Home", "Documents*", "Downloads"}));
 
     // The volume holding the folder shown is marked ("/" always is).
     const QList<SidebarRow *> volumes = pane->volumesSection()->rows();
@@ -127,18 +136,6 @@ TEST_F(LocalPaneTest, SidebarNamesAndIcons)
     named.name = "usb";
     EXPECT_EQ(LocalPaneView::volumeLabel(unnamed), "/");
     EXPECT_EQ(LocalPaneView::volumeLabel(named), "usb");
-
-    const struct
-    {
-        const char *name;
-        const char *icon;
-    } icons[] = {{"Home", "user-home"},
-                 {"desktop", "computer"},
-                 {"Documents", "folder-documents"},
-                 {"DOWNLOADS", "folder-download"},
-                 {"Music", "folder"}};
-    for (const auto &c : icons)
-        EXPECT_EQ(LocalPaneView::sidebarIcon(c.name), c.icon) << c.name;
 }
 
 TEST_F(LocalPaneTest, OnlyTheNameHeaderCarriesTheSortMark)
@@ -274,7 +271,7 @@ TEST_F(LocalPaneTest, DragLabelCountsASelectionTheRowBelongsTo)
         QList<LocalItem> selection;
         const char *label;
     } cases[] = {
-        {a, {a, b, c}, "3 files"}, {c, {a, b}, "C.TXT"}, {a, {a}, "A.TXT"}, {b, {}, "B.TXT"}};
+        {a, {a, b, c}, "3 items"}, {c, {a, b}, "C.TXT"}, {a, {a}, "A.TXT"}, {b, {}, "B.TXT"}};
     for (const auto &test : cases)
         EXPECT_EQ(LocalPaneView::dragLabel(test.dragged, test.selection), test.label);
 }
@@ -300,6 +297,115 @@ TEST_F(LocalPaneTest, ClicksSelectWithControlAndShift)
     EXPECT_EQ(selected(), (QStringList{"A.TXT", "C.TXT"}));
     click("Folder", {});
     EXPECT_EQ(selected(), QStringList{"Folder"});
+}
+
+TEST_F(LocalPaneTest, AFolderThatCannotBeReadSaysWhyInsteadOfEmpty)
+{
+    window->localVM().navigateTo(path("home/missing"));
+    settleAll();
+    EXPECT_EQ(pane->list()->content(), PaneListView::Content::placeholder);
+    EXPECT_EQ(pane->list()->placeholderText(), "Cannot read 'missing': No such file or directory");
+
+    window->localVM().navigateTo(path("home/Folder"));
+    settleAll();
+    EXPECT_EQ(pane->list()->placeholderText(), "Empty folder");
+}
+
+class LongLocalListTest : public LocalPaneTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalPaneTest::SetUp();
+        for (int i = 0; i < 60; ++i)
+            QDir().mkpath(path(QString("home/Dir%1").arg(i, 2, 10, QChar('0'))));
+        window->localVM().refresh();
+        settleAll();
+        window->resize(900, 550);
+        QCoreApplication::processEvents();
+    }
+
+    QScrollBar *scrollBar() const { return pane->list()->verticalScrollBar(); }
+
+    QStringList selectedInView() const
+    {
+        QStringList names;
+        for (const QModelIndex &row : pane->list()->selectionModel()->selectedRows())
+            names << row.data().toString();
+        return names;
+    }
+
+    bool rowInSight(const QString &name) const
+    {
+        const QRect row =
+            pane->list()->visualRect(pane->list()->model()->index(localRow(name), 0));
+        return pane->list()->viewport()->rect().contains(row);
+    }
+};
+
+TEST_F(LongLocalListTest, AChangeOnDiskKeepsTheSelectionAndTheScrollPosition)
+{
+    ASSERT_GT(scrollBar()->maximum(), 0);
+    window->localVM().setSelectedItems({item("Dir40")});
+    scrollBar()->setValue(scrollBar()->maximum() / 2);
+    const int scrolled = scrollBar()->value();
+
+    QSignalSpy listed(&window->localVM(), &LocalPaneViewModel::itemsChanged);
+    writeHostFile(path("home/saved.txt"), "saved");
+    ASSERT_TRUE(listed.wait(5000));
+    EXPECT_TRUE(localNames().contains("saved.txt"));
+    EXPECT_EQ(selectedInView(), QStringList{"Dir40"});
+    EXPECT_EQ(scrollBar()->value(), scrolled);
+    EXPECT_EQ(pane->list()->content(), PaneListView::Content::rows);
+}
+
+TEST_F(LongLocalListTest, GoingUpShowsTheFolderLeftAndAnotherFolderStartsAtTheTop)
+{
+    window->localVM().navigateTo(path("home/Dir55"));
+    settleAll();
+    EXPECT_EQ(scrollBar()->value(), 0);
+    pane->upButton()->click();
+    settleAll();
+    EXPECT_EQ(selectedInView(), QStringList{"Dir55"});
+    EXPECT_TRUE(rowInSight("Dir55"));
+    EXPECT_GT(scrollBar()->value(), 0);
+
+    window->localVM().navigateTo(path("home/Dir01"));
+    settleAll();
+    window->localVM().goBack();
+    settleAll();
+    EXPECT_EQ(scrollBar()->value(), 0);
+}
+
+TEST_F(LocalPaneTest, RightClickSelectsTheRowTheMenuActsOn)
+{
+    const auto rightClick = [this](const QString &name) {
+        const QRect row =
+            pane->list()->visualRect(pane->list()->model()->index(localRow(name), 0));
+        // The menu waits for a choice: close it once it is open.
+        QTimer::singleShot(0, [] {
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, row.center(),
+                                pane->list()->viewport()->mapToGlobal(row.center()));
+        QApplication::sendEvent(pane->list()->viewport(), &event);
+    };
+    const auto selected = [this] {
+        QStringList names;
+        for (const LocalItem &chosen : window->localVM().selectedItems())
+            names << chosen.name;
+        names.sort();
+        return names;
+    };
+    window->localVM().setSelectedItems({item("A.TXT")});
+    rightClick("C.TXT");
+    EXPECT_EQ(selected(), QStringList{"C.TXT"});
+
+    // Inside the selection the menu acts on all of it.
+    window->localVM().setSelectedItems({item("A.TXT"), item("B.TXT")});
+    rightClick("B.TXT");
+    EXPECT_EQ(selected(), (QStringList{"A.TXT", "B.TXT"}));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "ui/diskpaneview.h"
 #include "ui/diskpropertiesview.h"
 #include "ui/elidedlabel.h"
+#include "ui/localpaneview.h"
 #include "ui/maintoolbar.h"
+#include "ui/paneheaderstrip.h"
 #include "ui/panesplitter.h"
 #include "ui/statusbarview.h"
 #include "uitestsupport.h"
@@ -177,12 +179,13 @@ TEST_F(MainWindowTest, TitlesNameTheFileAndMarkUnsavedChanges)
     for (const auto &c : cases)
         EXPECT_EQ(MainWindowView::headerTitle(c.source, c.dirty), QString::fromUtf8(c.title));
 
+    // The volume's label follows the file's name.
     openSampleDisk();
-    EXPECT_EQ(window->diskHeader()->text(), "GAMES.ST");
+    EXPECT_EQ(window->diskHeader()->text(), QString::fromUtf8("GAMES.ST \u2014 TEST"));
     EXPECT_FALSE(window->isWindowModified());
     window->diskVM().createDirectory("EDITED");
     settleAll();
-    EXPECT_EQ(window->diskHeader()->text(), QString::fromUtf8("GAMES.ST \u25CF"));
+    EXPECT_EQ(window->diskHeader()->text(), QString::fromUtf8("GAMES.ST \u25CF \u2014 TEST"));
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_TRUE(window->windowTitle().startsWith("GAMES.ST[*]"));
 }
@@ -191,8 +194,11 @@ TEST_F(MainWindowTest, RecentFilesReopenWithoutAPanel)
 {
     openSampleDisk();
     QMenu *recent = window->toolbar()->recentButton()->menu();
-    ASSERT_EQ(recent->actions().size(), 1);
-    EXPECT_EQ(recent->actions().first()->text(), "GAMES.ST");
+    QStringList texts;
+    for (QAction *action : recent->actions())
+        texts << (action->isSeparator() ? QString("-") : action->text());
+    // The file lies in the home folder.
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("GAMES.ST \u2014 ~"), "-", "Clear Menu"}));
     window->diskVM().createDirectory("EDITED");
     settleAll();
 
@@ -201,6 +207,10 @@ TEST_F(MainWindowTest, RecentFilesReopenWithoutAPanel)
     settleAll();
     EXPECT_EQ(prompts.takeAsked(), QStringList{"discard"});
     EXPECT_FALSE(app->isDirty());
+
+    recent->actions().last()->trigger();
+    EXPECT_TRUE(app->recentFiles().isEmpty());
+    EXPECT_FALSE(window->toolbar()->isShown(window->toolbar()->recentButton()));
 }
 
 TEST_F(MainWindowTest, NewAsksAboutUnsavedChangesBeforeTheSheet)
@@ -323,13 +333,14 @@ TEST_F(MainWindowTest, DiskPropertiesShowTheOpenImage)
         clickButton(modal, "Close");
     });
     window->commands()->propertiesAction()->trigger();
-    ASSERT_EQ(rows.size(), 6);
-    EXPECT_EQ(rows[0], qMakePair(QString("Format:"), QString("ST (raw)")));
-    EXPECT_EQ(rows[1], qMakePair(QString("Geometry:"), QString::fromUtf8("DS 9s/tr – 720 KB")));
-    EXPECT_EQ(rows[2], qMakePair(QString("Total:"), QString("720 KB")));
-    EXPECT_EQ(rows[5], qMakePair(QString("Cluster:"), QString("1024 bytes")));
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[0], qMakePair(QString("Label:"), QString("TEST")));
+    EXPECT_EQ(rows[1], qMakePair(QString("Format:"), QString("ST (raw)")));
+    EXPECT_EQ(rows[2], qMakePair(QString("Geometry:"), QString::fromUtf8("DS 9s/tr – 720 KB")));
+    EXPECT_EQ(rows[3], qMakePair(QString("Total:"), QString("720 KB")));
+    EXPECT_EQ(rows[6], qMakePair(QString("Cluster:"), QString("1024 bytes")));
     // Free and used add up to the total.
-    EXPECT_EQ(rows[3].second.chopped(3).toInt() + rows[4].second.chopped(3).toInt(), 720);
+    EXPECT_EQ(rows[4].second.chopped(3).toInt() + rows[5].second.chopped(3).toInt(), 720);
 }
 
 TEST_F(MainWindowTest, ErrorsAreShownOnceAndThenCleared)
@@ -361,10 +372,17 @@ TEST_F(MainWindowTest, SplitStaysWithinAQuarterAndThreeQuarters)
     } cases[] = {{0.1, 0.25}, {0.9, 0.75}, {0.6, 0.6}};
     window->resize(1200, 700);
     window->show();
+    auto *headers = window->findChild<PaneHeaderStrip *>();
+    ASSERT_NE(headers, nullptr);
     for (const auto &c : cases) {
         splitter->setSplitFraction(c.asked);
         EXPECT_DOUBLE_EQ(splitter->splitFraction(), c.kept);
         EXPECT_NEAR(splitter->sizes().first(), c.kept * splitter->width(), 3.0);
+        // Each pane's title stays above it.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(headers->localWidth(), window->localPane()->width());
+        EXPECT_EQ(headers->diskTitle()->parentWidget()->mapTo(window.get(), QPoint()).x(),
+                  window->diskPane()->mapTo(window.get(), QPoint()).x());
     }
 
     // A short drag of the handle changes nothing; a long one stops at the limit.

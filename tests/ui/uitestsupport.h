@@ -138,8 +138,8 @@ inline QByteArray readHostFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A formatted 720 KB floppy written to an image file, MSA for an .msa name and raw otherwise;
-// fill adds its contents.
+// A formatted 720 KB floppy labelled TEST written to an image file, MSA for an .msa name, a
+// Double Image for a .dim name and raw otherwise; fill adds its contents.
 inline void writeImageFile(const QString &path,
                            const std::function<void(GEMDOSFilesystem &)> &fill = {})
 {
@@ -155,6 +155,16 @@ inline void writeImageFile(const QString &path,
         image->save(toStdPath(path));
     } else if (path.endsWith(".zip", Qt::CaseInsensitive)) {
         host::writeFile(toStdPath(path), zipArchive({{"DISK.ST", image->rawData()}}));
+    } else if (path.endsWith(".dim", Qt::CaseInsensitive)) {
+        const DiskGeometry &g = image->geometry();
+        Bytes file(32, 0);
+        file[0] = file[1] = 0x42;
+        file[6] = std::uint8_t(g.sides - 1);
+        file[8] = std::uint8_t(g.sectorsPerTrack);
+        file[12] = std::uint8_t(g.tracks - 1);
+        const Bytes raw = image->rawData();
+        file.insert(file.end(), raw.begin(), raw.end());
+        host::writeFile(toStdPath(path), file);
     } else {
         host::writeFile(toStdPath(path), image->rawData());
     }
