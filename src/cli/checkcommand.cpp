@@ -10,7 +10,7 @@ namespace {
 
 int run(const CommandLine &line, Console &console)
 {
-    const auto image = ImageFile::load(line.positionals()[0]);
+    const auto image = ImageFile::load(line.positionals()[0], partitionNumber(line));
     const std::vector<VolumeProblem> problems = checkVolume(*image);
     if (line.has("--json")) {
         JsonWriter json(console.out);
@@ -45,7 +45,7 @@ Command checkCommand()
             "and \"..\" entries, boot sector values that leave the volume unaddressable.\n"
             "Prints one line per problem; exit status 0 when clean, 1 otherwise.\n"
             "  --json  {clean, problems: [{kind, path, description}]}\n",
-            {{"--json", "", false}},
+            {{"--json", "", false}, kPartitionOption},
             1,
             1,
             run};

@@ -20,7 +20,9 @@ void printToolHelp(std::ostream &out)
         << "       " << kTool << " --version\n\n"
         << "Works on Atari ST disk images (" << imagecontainer::extensionList(false, ", ") << "; "
         << imagecontainer::extensionList(true, " and ") << " read-only).\n"
-        << "Paths inside an image use \"/\" and ignore case; \"/\" is the root.\n\n"
+        << "Paths inside an image use \"/\" and ignore case; \"/\" is the root.\n"
+        << "A hard-disk image opens at its first GEMDOS partition; every command that reads\n"
+        << "an image takes --partition N for another (info lists them).\n\n"
         << "Commands:\n";
     for (const Command &command : allCommands())
         out << "  " << command.name << ' ' << command.synopsis << '\n';

@@ -11,7 +11,7 @@ int run(const CommandLine &line, Console &)
     const std::filesystem::path target = line.positionals()[1];
     imagecontainer::writableFormat(target);
     refuseToReplace(target, line.has("--force"));
-    writeDiskImage(*ImageFile::load(source), target);
+    writeDiskImage(*ImageFile::load(source, partitionNumber(line)), target);
     return kExitSuccess;
 }
 
@@ -26,7 +26,7 @@ Command convertCommand()
                 imagecontainer::extensionList(false, " or ") +
                 "). The volume is not looked at.\n"
                 "  -f, --force  replace an existing DEST\n",
-            {{"--force", "-f", false}},
+            {{"--force", "-f", false}, kPartitionOption},
             2,
             2,
             run};

@@ -15,7 +15,7 @@ const std::string kForceHelp = "  -f, --force    with -o: replace an existing FI
 void edit(const CommandLine &line, const std::function<void(GEMDOSFilesystem &)> &change)
 {
     ImageFile::edit(line.positionals().front(), line.value("--output"), line.has("--force"),
-                    change);
+                    change, partitionNumber(line));
 }
 
 // The entry a path names; the root cannot be removed, moved or renamed.
@@ -110,7 +110,7 @@ Command mkdirCommand()
             "Creates folders in the image; the name is sanitised to 8.3.\n"
             "  -p, --parents  create missing parent folders; an existing folder is no error\n" +
                 imagecontainer::outputOptionHelp() + kForceHelp,
-            {{"--parents", "-p", false}, kOutputOption, kForceOption},
+            {{"--parents", "-p", false}, kOutputOption, kForceOption, kPartitionOption},
             2,
             Command::kAny,
             runMkdir};
@@ -122,7 +122,7 @@ Command rmCommand()
             "IMAGE PATH... [-o FILE [--force]]",
             "Removes files and folders from the image, folders with everything inside them.\n" +
                 imagecontainer::outputOptionHelp() + kForceHelp,
-            {kOutputOption, kForceOption},
+            {kOutputOption, kForceOption, kPartitionOption},
             2,
             Command::kAny,
             runRm};
@@ -136,7 +136,7 @@ Command mvCommand()
             "move: data, dates and attributes stay, so a move needs no free space unless\n"
             "DIR must grow.\n" +
                 imagecontainer::outputOptionHelp() + kForceHelp,
-            {kOutputOption, kForceOption},
+            {kOutputOption, kForceOption, kPartitionOption},
             3,
             Command::kAny,
             runMv};
@@ -149,7 +149,7 @@ Command renCommand()
             "Renames an entry in place; the new name is sanitised to 8.3 and must not be\n"
             "used by another entry of the same folder.\n" +
                 imagecontainer::outputOptionHelp() + kForceHelp,
-            {kOutputOption, kForceOption},
+            {kOutputOption, kForceOption, kPartitionOption},
             3,
             3,
             runRen};

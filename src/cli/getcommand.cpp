@@ -12,7 +12,7 @@ namespace {
 int run(const CommandLine &line, Console &console)
 {
     const std::vector<std::string> &args = line.positionals();
-    ImageFile file(args.front());
+    ImageFile file(args.front(), partitionNumber(line));
     const GEMDOSFilesystem &volume = file.volume();
     const std::filesystem::path destination = args.back();
 
@@ -52,7 +52,7 @@ Command getCommand()
             "folder HOSTDEST, which is created when missing. SRC \"/\" copies the whole root.\n"
             "An entry whose name could leave HOSTDEST is refused and the rest goes on.\n"
             "  -f, --force  replace existing host items (a folder as a whole)\n",
-            {{"--force", "-f", false}},
+            {{"--force", "-f", false}, kPartitionOption},
             3,
             Command::kAny,
             run};

@@ -7,14 +7,16 @@
 #include "image/diskimageerror.h"
 #include "image/diskimagefiles.h"
 
-ImageFile::ImageFile(std::filesystem::path path) : m_path(std::move(path)), m_image(load(m_path))
+ImageFile::ImageFile(std::filesystem::path path, std::optional<int> partition)
+    : m_path(std::move(path)), m_image(load(m_path, partition))
 {
 }
 
-std::unique_ptr<DiskImage> ImageFile::load(const std::filesystem::path &path)
+std::unique_ptr<DiskImage> ImageFile::load(const std::filesystem::path &path,
+                                           std::optional<int> partition)
 {
     try {
-        return loadDiskImage(path);
+        return loadDiskImage(path, partition);
     } catch (const DiskImageError &e) {
         // Failures to read already say which file.
         if (e.kind() == DiskImageErrorKind::ioError)
@@ -60,14 +62,15 @@ void ImageFile::save(const std::optional<std::filesystem::path> &output)
 
 void ImageFile::edit(const std::filesystem::path &source,
                      const std::optional<std::filesystem::path> &output, bool force,
-                     const std::function<void(GEMDOSFilesystem &)> &change)
+                     const std::function<void(GEMDOSFilesystem &)> &change,
+                     std::optional<int> partition)
 {
     requireWritable(source, output, force);
     const std::filesystem::path written = output.value_or(source);
     std::optional<host::FileLock> lock;
     if (host::exists(written))
         lock.emplace(written);
-    ImageFile file(source);
+    ImageFile file(source, partition);
     change(file.volume());
     file.save(output);
 }

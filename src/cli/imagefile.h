@@ -13,10 +13,12 @@ class ImageFile
 {
 public:
     // Throws the core's errors.
-    explicit ImageFile(std::filesystem::path path);
+    // The partition number chooses one of a hard-disk image's partitions.
+    explicit ImageFile(std::filesystem::path path, std::optional<int> partition = std::nullopt);
 
     // Loads an image file; every error names the file.
-    static std::unique_ptr<DiskImage> load(const std::filesystem::path &path);
+    static std::unique_ptr<DiskImage> load(const std::filesystem::path &path,
+                                           std::optional<int> partition = std::nullopt);
 
     const std::filesystem::path &path() const { return m_path; }
     DiskImage &image() const { return *m_image; }
@@ -38,7 +40,8 @@ public:
     // program changed meanwhile.
     static void edit(const std::filesystem::path &source,
                      const std::optional<std::filesystem::path> &output, bool force,
-                     const std::function<void(GEMDOSFilesystem &)> &change);
+                     const std::function<void(GEMDOSFilesystem &)> &change,
+                     std::optional<int> partition = std::nullopt);
 
 private:
     std::filesystem::path m_path;

@@ -1,6 +1,5 @@
 #include "cli/imagelocation.h"
 
-#include "gemdos/fat12.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
 
@@ -19,7 +18,7 @@ std::uint16_t ImageLocation::directoryCluster() const
         return 0;
     if (!entry->isDirectory())
         throw GEMDOSError::notADirectory(path);
-    if (entry->startCluster < 2 || entry->startCluster > FAT12::kLastLinkable)
+    if (entry->startCluster < 2 || entry->startCluster > lastCluster)
         throw GEMDOSError::corruptFilesystem(path + " has no clusters of its own");
     return entry->startCluster;
 }
@@ -27,6 +26,7 @@ std::uint16_t ImageLocation::directoryCluster() const
 ImageLocation ImageLocation::resolve(const GEMDOSFilesystem &volume, std::string_view path)
 {
     ImageLocation location;
+    location.lastCluster = volume.fat().lastCluster();
     std::string walked;
     std::string_view rest = path;
     while (true) {

@@ -14,6 +14,7 @@ struct ImageLocation
     std::optional<GEMDOSEntry> entry; // empty for the root
     std::uint16_t parentCluster = 0;  // the directory that holds the entry
     std::string path;                 // with the display names found, for messages
+    std::uint16_t lastCluster = 0;    // the volume's highest data cluster
 
     bool isRoot() const { return !entry; }
     bool isDirectory() const { return !entry || entry->isDirectory(); }

@@ -2,6 +2,8 @@
 #include "cli/imagefile.h"
 #include "cli/jsonwriter.h"
 #include "gemdos/hosttransfer.h"
+#include "gemdos/partitionlisting.h"
+#include "image/diskimagefiles.h"
 
 #include <cstdio>
 #include <ostream>
@@ -16,9 +18,69 @@ std::string serialText(std::uint32_t serial)
     return text;
 }
 
+// The partitions of a hard-disk image, and the number of the one shown (0 for none).
+struct PartitionList
+{
+    std::vector<PartitionSummary> partitions;
+    int shown = 0;
+};
+
+PartitionList partitionsOf(const std::filesystem::path &path, std::optional<int> asked)
+{
+    PartitionList list;
+    if (!isPartitionedImage(path))
+        return list;
+    list.partitions = listDiskPartitions(path);
+    for (const PartitionSummary &s : list.partitions) {
+        if (asked ? s.partition.number == *asked : s.partition.mayHoldGEMDOS) {
+            list.shown = s.partition.number;
+            break;
+        }
+    }
+    return list;
+}
+
+void writePartitions(JsonWriter &json, const PartitionList &list)
+{
+    json.key("partition").number(list.shown).key("partitions").beginArray();
+    for (const PartitionSummary &s : list.partitions)
+        json.beginObject()
+            .key("number")
+            .number(s.partition.number)
+            .key("id")
+            .string(s.partition.id)
+            .key("firstSector")
+            .number(std::int64_t(s.partition.firstSector))
+            .key("bytes")
+            .number(std::int64_t(s.partition.byteCount()))
+            .key("gemdos")
+            .boolean(s.partition.mayHoldGEMDOS)
+            .key("label")
+            .string(s.volumeLabel)
+            .endObject();
+    json.endArray();
+}
+
+// "Partition 2: BGM, 33554432 bytes from sector 65536, label GAMES (shown)"
+void printPartitions(std::ostream &out, const PartitionList &list)
+{
+    for (const PartitionSummary &s : list.partitions) {
+        out << "Partition " << s.partition.number << ": " << s.partition.id << ", "
+            << s.partition.byteCount() << " bytes from sector " << s.partition.firstSector;
+        if (!s.partition.mayHoldGEMDOS)
+            out << ", not GEMDOS";
+        else if (!s.volumeLabel.empty())
+            out << ", label " << hosttransfer::visibleName(s.volumeLabel);
+        out << (s.partition.number == list.shown ? " (shown)\n" : "\n");
+    }
+}
+
 int run(const CommandLine &line, Console &console)
 {
-    ImageFile file(line.positionals()[0]);
+    const std::filesystem::path path = line.positionals()[0];
+    const std::optional<int> asked = partitionNumber(line);
+    ImageFile file(path, asked);
+    const PartitionList partitions = partitionsOf(path, asked);
     GEMDOSFilesystem &volume = file.volume();
     const DiskGeometry &geometry = file.image().geometry();
     const BootSector &boot = volume.bootSector();
@@ -52,8 +114,10 @@ int run(const CommandLine &line, Console &console)
             .key("serial")
             .string(serial)
             .key("executable")
-            .boolean(boot.isExecutable())
-            .endObject();
+            .boolean(boot.isExecutable());
+        if (!partitions.partitions.empty())
+            writePartitions(json, partitions);
+        json.endObject();
         console.out << '\n';
         return kExitSuccess;
     }
@@ -70,6 +134,7 @@ int run(const CommandLine &line, Console &console)
                 << "OEM: " << hosttransfer::visibleName(boot.atariOEMName()) << '\n'
                 << "Serial number: " << serial << '\n'
                 << "Executable: " << (boot.isExecutable() ? "yes" : "no") << '\n';
+    printPartitions(console.out, partitions);
     return kExitSuccess;
 }
 
@@ -78,12 +143,15 @@ int run(const CommandLine &line, Console &console)
 Command infoCommand()
 {
     return {"info",
-            "IMAGE [--json]",
+            "IMAGE [--json] [--partition N]",
             "Shows the container, geometry, sizes, volume label and boot sector facts.\n"
             "  --json  one JSON object: format, tracks, sides, sectorsPerTrack,\n"
             "          bytesPerSector, totalBytes, freeBytes, clusterBytes, label, oem\n"
-            "          (bytes 2 to 7), serial (bytes 8 to 10, hex), executable\n",
-            {{"--json", "", false}},
+            "          (bytes 2 to 7), serial (bytes 8 to 10, hex), executable; for a\n"
+            "          hard-disk image also partition (the one shown) and partitions\n"
+            "          (number, id, firstSector, bytes, gemdos, label)\n"
+            "  --partition N  the partition of a hard-disk image to show\n",
+            {{"--json", "", false}, kPartitionOption},
             1,
             1,
             run};

@@ -74,7 +74,7 @@ void printJson(const std::vector<Row> &rows, std::ostream &out)
 
 int run(const CommandLine &line, Console &console)
 {
-    ImageFile file(line.positionals()[0]);
+    ImageFile file(line.positionals()[0], partitionNumber(line));
     const GEMDOSFilesystem &volume = file.volume();
     const std::string dir = line.positionals().size() > 1 ? line.positionals()[1] : "/";
     const ImageLocation location = ImageLocation::resolve(volume, dir);
@@ -117,7 +117,10 @@ Command lsCommand()
             "                   stderr and not entered, and the exit status is 1\n"
             "  --json           an array of {name, path, isDir, size, attributes, date},\n"
             "                   the date in ISO 8601: the stored local time and its offset\n",
-            {{"--long", "-l", false}, {"--recursive", "-R", false}, {"--json", "", false}},
+            {{"--long", "-l", false},
+             {"--recursive", "-R", false},
+             {"--json", "", false},
+             kPartitionOption},
             1,
             2,
             run};

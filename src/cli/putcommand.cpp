@@ -40,21 +40,25 @@ int run(const CommandLine &line, Console &console)
     const auto askOverwrite = overwriteOnlyWhen(force);
     bool complete = true;
     hosttransfer::ImportLog log;
-    ImageFile::edit(args.front(), output, force, [&](GEMDOSFilesystem &volume) {
-        const std::uint16_t cluster =
-            ImageLocation::resolve(volume, line.value("--to").value_or("/")).directoryCluster();
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            const hosttransfer::Report report =
-                hosttransfer::importItem(volume, args[i], cluster, askOverwrite, log);
-            for (const std::string &problem : report.problems)
-                console.err << problem << '\n';
-            // A failure of the volume leaves the image unsaved; what was left out is named and
-            // the rest goes on.
-            if (report.failure)
-                throw host::HostError(args[i], failureNaming(report, args[i]));
-            complete &= report.complete;
-        }
-    });
+    ImageFile::edit(
+        args.front(), output, force,
+        [&](GEMDOSFilesystem &volume) {
+            const std::uint16_t cluster =
+                ImageLocation::resolve(volume, line.value("--to").value_or("/"))
+                    .directoryCluster();
+            for (std::size_t i = 1; i < args.size(); ++i) {
+                const hosttransfer::Report report =
+                    hosttransfer::importItem(volume, args[i], cluster, askOverwrite, log);
+                for (const std::string &problem : report.problems)
+                    console.err << problem << '\n';
+                // A failure of the volume leaves the image unsaved; what was left out is named and
+                // the rest goes on.
+                if (report.failure)
+                    throw host::HostError(args[i], failureNaming(report, args[i]));
+                complete &= report.complete;
+            }
+        },
+        partitionNumber(line));
     // Told only once the image holds them.
     for (const hosttransfer::ShortNaming &naming : log.renamed)
         console.err << "Stored " << naming.hostItem.string() << " as " << naming.shortName << '\n';
@@ -94,7 +98,8 @@ Command putCommand()
             {{"--to", "", true},
              {"--force", "-f", false},
              {"--json", "", false},
-             {"--output", "-o", true}},
+             {"--output", "-o", true},
+             kPartitionOption},
             2,
             Command::kAny,
             run};

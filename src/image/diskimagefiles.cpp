@@ -15,10 +15,13 @@ namespace {
 // Every container but a hard disk is read whole; none that is legal comes near this.
 constexpr std::uint64_t kMaxWholeFileBytes = 2 * kMaxImageBytes;
 
-std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource &source)
+std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource &source,
+                                  std::optional<int> partitionNumber)
 {
     if (format == DiskImageFormat::ahd)
-        return decodeAHD(source);
+        return decodeAHD(source, partitionNumber);
+    if (partitionNumber)
+        throw DiskImageError::invalidFormat("Only hard-disk images have partitions");
     if (source.size > kMaxWholeFileBytes)
         throw DiskImageError::invalidFormat("Disk image file is larger than 128 MiB");
     Bytes file = source.read(0, std::size_t(source.size));
@@ -38,12 +41,13 @@ std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource 
 }
 
 std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
-                                const std::function<ContainerSource()> &open)
+                                const std::function<ContainerSource()> &open,
+                                std::optional<int> partitionNumber)
 {
     const DiskImageFormat format = requireDiskImageFormat(filePath);
     std::unique_ptr<DiskImage> image;
     try {
-        image = decode(format, open());
+        image = decode(format, open(), partitionNumber);
     } catch (const host::HostError &e) {
         throw DiskImageError::cannotOpen(filePath, e);
     }
@@ -53,24 +57,33 @@ std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
 
 } // namespace
 
-std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath)
+std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath,
+                                         std::optional<int> partitionNumber)
 {
     // Taken first: a change while the file is read shows as a change at the next save.
     const auto stamp = host::fileStamp(filePath);
-    auto image = load(filePath, [&] { return ContainerSource::ofFile(filePath); });
+    auto image = load(
+        filePath, [&] { return ContainerSource::ofFile(filePath); }, partitionNumber);
     image->setSourceStamp(stamp);
     return image;
 }
 
 std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &filePath,
-                                                 ByteView file)
+                                                 ByteView file, std::optional<int> partitionNumber)
 {
-    return load(filePath, [&] { return ContainerSource::ofBytes(file); });
+    return load(
+        filePath, [&] { return ContainerSource::ofBytes(file); }, partitionNumber);
 }
 
-std::shared_ptr<DiskImage> blankDiskImage(DiskImageFormat format, const DiskGeometry &geometry)
+bool isPartitionedImage(const std::filesystem::path &filePath)
 {
-    requireAllocatable(geometry);
+    return detectDiskImageFormat(filePath) == DiskImageFormat::ahd;
+}
+
+namespace {
+
+std::shared_ptr<DiskImage> blankImage(DiskImageFormat format, const DiskGeometry &geometry)
+{
     switch (format) {
     case DiskImageFormat::st:
         return std::make_shared<STDiskImage>(geometry);
@@ -81,6 +94,14 @@ std::shared_ptr<DiskImage> blankDiskImage(DiskImageFormat format, const DiskGeom
         break;
     }
     programError("blank image of a read-only container");
+}
+
+} // namespace
+
+std::shared_ptr<DiskImage> blankDiskImage(DiskImageFormat format, const DiskGeometry &geometry)
+{
+    requireAllocatable(geometry);
+    return blankImage(format, geometry);
 }
 
 bool writeDiskImage(DiskImage &image, const std::filesystem::path &filePath)
@@ -109,12 +130,15 @@ bool writeDiskImage(DiskImage &image, const std::filesystem::path &filePath)
 std::shared_ptr<DiskImage> saveDiskImageAs(const std::shared_ptr<DiskImage> &image,
                                            const std::filesystem::path &filePath)
 {
-    if (writeDiskImage(*image, filePath))
+    const DiskImageFormat format = requireWritableFormat(filePath);
+    if (image->containerFormat() == format) {
+        image->save(filePath);
         return image;
-    auto saved = blankDiskImage(requireWritableFormat(filePath), image->geometry());
+    }
+    // Made before anything is written, so that a geometry the container refuses writes
+    // nothing; a hard-disk partition may be larger than any new disk.
+    auto saved = blankImage(format, image->geometry());
     saved->writeAll(image->sectorData());
-    saved->setSourcePath(filePath);
-    saved->setSourceStamp(host::fileStamp(filePath));
-    saved->setModified(false);
+    saved->save(filePath);
     return saved;
 }

@@ -4,18 +4,24 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 // Opening, creating and saving disk image files in any container: the one place that knows
 // every container. All failures are DiskImageErrors; host failures become ioErrors.
 
 // Opens a file in the container its extension names; any other extension is refused before
-// the file is read. A hard-disk image is read only where its partition lies, any other
-// container whole.
-std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath);
+// the file is read. A hard-disk image is read only where its partition lies (the one
+// numbered, or the first that may hold a GEMDOS volume; see listDiskPartitions), any other
+// container whole, and a partition number for it is refused.
+std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath,
+                                         std::optional<int> partitionNumber = std::nullopt);
 // The same for a file already in memory; filePath names it, chooses the container and becomes the
 // image's source.
-std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &filePath,
-                                                 ByteView file);
+std::unique_ptr<DiskImage>
+loadDiskImageFromData(const std::filesystem::path &filePath, ByteView file,
+                      std::optional<int> partitionNumber = std::nullopt);
+// Whether the file's container holds partitions to choose from.
+bool isPartitionedImage(const std::filesystem::path &filePath);
 
 // A new image of a writable container, every byte 0xE5. Throws invalidFormat for a geometry the
 // container cannot hold.
