@@ -132,10 +132,6 @@ private:
             return fatal("the data area starts at sector " +
                          std::to_string(m_boot.firstDataSector()) + ", past the image's " +
                          std::to_string(imageSectors) + " sectors");
-        if (m_image.isHardDiskPartition() &&
-            m_boot.dataClusterCount() >= FatTable::kFirstFAT16ClusterCount)
-            return fatal(std::to_string(m_boot.dataClusterCount()) +
-                         " clusters make a FAT16 partition, which is not checked");
         if (std::int64_t(m_boot.rootEntryCount) * 32 % m_boot.bytesPerSector != 0)
             report(Kind::unaddressable, {},
                    "boot sector: a root directory of " + std::to_string(m_boot.rootEntryCount) +

@@ -56,8 +56,9 @@ TEST(FAT16Volume, EveryOperationWorksAcrossTheTwelveBitMarks)
         const Bytes big = patternBytes(std::size_t(clusterBytes * c.filledClusters + 7), 1);
         fs.writeFile("BIG.DAT", big, 0);
         const GEMDOSEntry games = fs.createDirectory("GAMES", 0);
-        if (c.filledClusters > 0xFF8)
+        if (c.filledClusters > 0xFF8) {
             EXPECT_GT(games.startCluster, 0xFF8);
+        }
         const Bytes small = patternBytes(std::size_t(clusterBytes * 3), 2);
         fs.writeFile("SMALL.PRG", small, games.startCluster);
         for (int i = 0; i < 70; ++i) // grows the folder past its first cluster
@@ -128,8 +129,9 @@ TEST(FAT16Volume, DamageIsFoundWithWideLinks)
         disk.remount();
         const auto root = disk.fs->listRootDirectory();
         ASSERT_NE(named(root, "A.TXT"), nullptr);
-        if (c.deleteRefused)
+        if (c.deleteRefused) {
             EXPECT_THROW(disk.fs->deleteEntry(*named(root, "A.TXT")), GEMDOSError);
+        }
     }
 
     TestDisk crossed = fat16Disk({12000, 512, 1, 256});
