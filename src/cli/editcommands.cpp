@@ -44,7 +44,7 @@ void makeFolder(GEMDOSFilesystem &volume, std::string_view path, bool withParent
             throw GEMDOSError::fileAlreadyExists(found->displayName());
         if (!found && !last && !withParents)
             throw GEMDOSError::fileNotFound(walked + "/" + parts[i]);
-        const std::uint16_t parent = current.directoryCluster();
+        const std::uint16_t parent = current.directoryCluster(volume);
         current.entry = found ? *found : volume.createDirectory(parts[i], parent);
         current.parentCluster = parent;
         walked += "/" + current.entry->displayName();
@@ -82,7 +82,8 @@ int runMv(const CommandLine &line, Console &)
             // Found afresh each time: an earlier move gives the target folder's entries new
             // places.
             const GEMDOSEntry entry = existingEntry(volume, args[i]);
-            const auto target = ImageLocation::resolve(volume, args.back()).directoryCluster();
+            const auto target =
+                ImageLocation::resolve(volume, args.back()).directoryCluster(volume);
             gemdostree::moveEntry(volume, entry, target);
         }
     });

@@ -12,13 +12,13 @@ std::vector<GEMDOSEntry> ImageLocation::list(const GEMDOSFilesystem &volume) con
     return volume.listDirectory(entry->startCluster);
 }
 
-std::uint16_t ImageLocation::directoryCluster() const
+std::uint16_t ImageLocation::directoryCluster(const GEMDOSFilesystem &volume) const
 {
     if (!entry)
         return 0;
     if (!entry->isDirectory())
         throw GEMDOSError::notADirectory(path);
-    if (entry->startCluster < 2 || entry->startCluster > lastCluster)
+    if (entry->startCluster < 2 || entry->startCluster > volume.fat().lastCluster())
         throw GEMDOSError::corruptFilesystem(path + " has no clusters of its own");
     return entry->startCluster;
 }
@@ -26,7 +26,6 @@ std::uint16_t ImageLocation::directoryCluster() const
 ImageLocation ImageLocation::resolve(const GEMDOSFilesystem &volume, std::string_view path)
 {
     ImageLocation location;
-    location.lastCluster = volume.fat().lastCluster();
     std::string walked;
     std::string_view rest = path;
     while (true) {

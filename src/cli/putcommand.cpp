@@ -45,7 +45,7 @@ int run(const CommandLine &line, Console &console)
         [&](GEMDOSFilesystem &volume) {
             const std::uint16_t cluster =
                 ImageLocation::resolve(volume, line.value("--to").value_or("/"))
-                    .directoryCluster();
+                    .directoryCluster(volume);
             for (std::size_t i = 1; i < args.size(); ++i) {
                 const hosttransfer::Report report =
                     hosttransfer::importItem(volume, args[i], cluster, askOverwrite, log);
