@@ -44,6 +44,11 @@ BootSector checkedBootSector(const DiskImage &image)
         throw GEMDOSError::corruptFilesystem("the boot sector gives 0 sectors per cluster");
     if (b.fatCount == 0)
         throw GEMDOSError::corruptFilesystem("the boot sector gives 0 FAT copies");
+    // A DOS partition of a FAT32 type may hold what its type says: no 16-bit FAT size and no
+    // root directory area.
+    if (image.isHardDiskPartition() && (b.sectorsPerFAT == 0 || b.rootEntryCount == 0))
+        throw GEMDOSError::corruptFilesystem(
+            "the partition holds no FAT12 or FAT16 volume (a FAT32 one, perhaps)");
     if (b.totalSectors() < b.firstDataSector())
         throw GEMDOSError::corruptFilesystem("the volume has " + number(b.totalSectors()) +
                                              " sectors, fewer than the data area's first sector " +

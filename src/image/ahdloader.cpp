@@ -43,6 +43,9 @@ const DiskPartition &choose(const std::vector<DiskPartition> &partitions,
         for (const DiskPartition &p : partitions)
             if (p.mayHoldGEMDOS)
                 return p;
+        if (!partitions.empty() && partitions.front().id.starts_with("DOS "))
+            throw DiskImageError::invalidFormat(
+                "No FAT partition found in the DOS partition table of the AHD file.");
         throw DiskImageError::invalidFormat(
             "No GEM or BGM partition found in AHD primary slot. ID: '" + primarySlotId(source) +
             "'");

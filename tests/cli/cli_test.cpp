@@ -365,14 +365,17 @@ TEST_F(Cli, AHardDiskFileIsReadOnlyWhereItsPartitionLies)
 
 TEST_F(Cli, HardDiskPartitionsAreListedAndChosenByNumber)
 {
-    // A floppy-sized GEM partition, a RAW one and a FAT16 BGM partition of 2048-byte sectors.
+    // A floppy-sized GEM partition, a RAW one, a FAT16 BGM partition of 2048-byte sectors and
+    // a GEM partition that holds no volume.
     const auto floppy = readFileBytes(sampleDisk());
     Bytes file;
     putAHDIEntry(file, 0, 0, {"GEM", 1, 1440});
     putAHDIEntry(file, 0, 1, {"RAW", 1441, 8});
     putAHDIEntry(file, 0, 2, {"BGM", 1449, 5000 * 4});
     putAt(file, 1, floppy);
+    putAHDIEntry(file, 0, 3, {"GEM", 21449, 16});
     putAt(file, 1449, blankFAT16Volume({5000, 2048, 1, 256}, "SECOND"));
+    putAt(file, 21449 + 15, Bytes(512, 0));
     const std::string hardDisk = dir / "hd.ahd";
     writeFileBytes(hardDisk, file);
 
@@ -382,7 +385,8 @@ TEST_F(Cli, HardDiskPartitionsAreListedAndChosenByNumber)
     EXPECT_NE(info.out.find("Partition 1: GEM, 737280 bytes from sector 1\n"
                             "Partition 2: RAW, 4096 bytes from sector 1441, not GEMDOS\n"
                             "Partition 3: BGM, 10240000 bytes from sector 1449, label SECOND "
-                            "(shown)\n"),
+                            "(shown)\n"
+                            "Partition 4: GEM, 8192 bytes from sector 21449\n"),
               std::string::npos)
         << info.out;
     const CliResult json = runTool({"info", hardDisk, "--json"});
@@ -404,6 +408,8 @@ TEST_F(Cli, HardDiskPartitionsAreListedAndChosenByNumber)
                 "Invalid disk image format: Partition 2 of the AHD file is not a GEMDOS "
                 "partition (ID: 'RAW') ('" +
                     hardDisk + "')");
+    expectError(runTool({"ls", hardDisk, "--partition", "4"}), 1,
+                "Corrupt filesystem: the boot sector gives 0 bytes per sector");
     EXPECT_EQ(runTool({"ls", hardDisk, "--partition", "two"}).status, 2);
     EXPECT_EQ(runTool({"ls", hardDisk, "--partition", "0"}).status, 2);
 }

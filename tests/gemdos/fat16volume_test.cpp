@@ -146,6 +146,29 @@ TEST(FAT16Volume, DamageIsFoundWithWideLinks)
         << problemsOf(*crossed.image);
 }
 
+TEST(FAT16Volume, PartitionsWithoutAFAT16VolumeAreRefused)
+{
+    struct Case
+    {
+        const char *what;
+        std::size_t offset; // a 16-bit field set to 0
+    };
+    for (const Case c : {Case{"no FAT size, as FAT32", 22}, Case{"no root directory", 17}}) {
+        SCOPED_TRACE(c.what);
+        TestDisk disk = fat16Disk({12000, 512, 1, 256});
+        Bytes boot = disk.image->readSector(0);
+        writeUInt16LE(boot, 0, c.offset);
+        disk.image->writeSector(0, boot);
+        try {
+            disk.remount();
+            ADD_FAILURE() << "mounted";
+        } catch (const GEMDOSError &e) {
+            EXPECT_EQ(e.description(), "Corrupt filesystem: the partition holds no FAT12 or "
+                                       "FAT16 volume (a FAT32 one, perhaps)");
+        }
+    }
+}
+
 TEST(FAT16Volume, TheTableIsChosenByClusterCount)
 {
     // 4084 clusters keep 12-bit entries on any image; 4085 take 16 bits.

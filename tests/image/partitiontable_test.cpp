@@ -173,6 +173,14 @@ TEST(PartitionTable, LoadingTakesTheNumberedPartition)
     EXPECT_EQ(diskImageErrorText([&] { firstByte(6); }),
               invalidFormatText("AHD file has no partition 6 (it has 1 to 5)"));
 
+    Bytes linux;
+    putDOSEntry(linux, 0, 0x83, 1, 8);
+    putAt(linux, 8, Bytes(512, 0));
+    writeFileBytes(folder / "linux.ahd", linux);
+    EXPECT_EQ(
+        diskImageErrorText([&] { loadDiskImage(folder / "linux.ahd"); }),
+        invalidFormatText("No FAT partition found in the DOS partition table of the AHD file."));
+
     writeFileBytes(folder / "a.st", Bytes(737280, 0));
     EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "a.st", 1); }),
               invalidFormatText("Only hard-disk images have partitions"));
