@@ -56,7 +56,7 @@ void BM_MountAndListFullDisk(benchmark::State &state)
 }
 BENCHMARK(BM_MountAndListFullDisk)->Unit(benchmark::kMicrosecond);
 
-// A 32 MiB FAT16 hard-disk partition (2 KB clusters) holding 20 folders of 100 files, 64 KB
+// A 32 MiB FAT16 hard-disk partition (2 KB clusters) holding 10 folders of 40 files, 64 KB
 // each: mounted and listed whole, as opening it and walking its folders does.
 void BM_MountAndListFAT16Partition(benchmark::State &state)
 {
@@ -67,9 +67,9 @@ void BM_MountAndListFAT16Partition(benchmark::State &state)
     {
         GEMDOSFilesystem fs(image);
         const Bytes content = patternBytes(65536);
-        for (int folder = 0; folder < 20; ++folder) {
+        for (int folder = 0; folder < 10; ++folder) {
             const auto dir = fs.createDirectory("DIR" + std::to_string(folder), 0);
-            for (int file = 0; file < 100 && fs.freeSpace() >= 65536; ++file)
+            for (int file = 0; file < 40; ++file)
                 fs.writeFile("FILE" + std::to_string(file) + ".DAT", content, dir.startCluster);
         }
     }
