@@ -32,7 +32,7 @@ struct Chain
 std::string hex(std::uint16_t value, int bits)
 {
     char text[8];
-    std::snprintf(text, sizeof text, "0x%0*X", bits / 4, unsigned(value));
+    std::snprintf(text, sizeof text, bits == 16 ? "0x%04X" : "0x%03X", unsigned(value));
     return text;
 }
 
