@@ -1,6 +1,7 @@
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/hosttransfer.h"
 #include "image/stdiskimage.h"
+#include "support/harddiskfiles.h"
 #include "support/sampleimages.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
@@ -54,6 +55,34 @@ void BM_MountAndListFullDisk(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MountAndListFullDisk)->Unit(benchmark::kMicrosecond);
+
+// A 32 MiB FAT16 hard-disk partition (2 KB clusters) holding 10 folders of 40 files, 64 KB
+// each: mounted and listed whole, as opening it and walking its folders does.
+void BM_MountAndListFAT16Partition(benchmark::State &state)
+{
+    const FAT16Layout layout{65536, 512, 4, 512};
+    auto image = std::make_shared<STDiskImage>(DiskGeometry{layout.sectors, 1, 1, 512},
+                                               blankFAT16Volume(layout, "BENCH"),
+                                               STDiskImage::Origin::ahdPartition);
+    {
+        GEMDOSFilesystem fs(image);
+        const Bytes content = patternBytes(65536);
+        for (int folder = 0; folder < 10; ++folder) {
+            const auto dir = fs.createDirectory("DIR" + std::to_string(folder), 0);
+            for (int file = 0; file < 40; ++file)
+                fs.writeFile("FILE" + std::to_string(file) + ".DAT", content, dir.startCluster);
+        }
+    }
+    std::int64_t entries = 0;
+    for (auto _ : state) {
+        GEMDOSFilesystem fs(image);
+        entries = listTree(fs, 0);
+        benchmark::DoNotOptimize(entries);
+    }
+    state.counters["entries"] = double(entries);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MountAndListFAT16Partition)->Unit(benchmark::kMicrosecond);
 
 // 500 files of 1 KB in ten folders of a fresh ds_hd_18 disk, then every file read back.
 void BM_Write500FilesAndReadBack(benchmark::State &state)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/stdiskimage.h"
+#include "support/sampleimages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,7 +15,7 @@ inline std::shared_ptr<STDiskImage> fuzzVolume(const std::uint8_t *data, std::si
 {
     static const DiskGeometry geometries[] = {
         {80, 1, 9, 512},  {80, 2, 9, 512},  {80, 2, 10, 512}, {80, 2, 18, 512},
-        {82, 2, 10, 512}, {90, 2, 27, 512}, {40, 1, 16, 256},
+        {82, 2, 10, 512}, {90, 2, 27, 512}, {40, 1, 16, 256}, kSampleFAT16Geometry,
     };
     if (size < 2)
         return nullptr;

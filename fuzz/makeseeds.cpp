@@ -2,6 +2,7 @@
 #include "host/hostfilesystem.h"
 #include "image/gzipcodec.h"
 #include "image/msadiskimage.h"
+#include "support/harddiskfiles.h"
 #include "support/sampleimages.h"
 #include "support/testarchives.h"
 
@@ -92,6 +93,32 @@ void putTinyContainers(const fs::path &out)
     putArchives(out / "archive", *tiny);
 }
 
+// Hard-disk images of tiny labelled volumes: an Atari root sector with an extended chain, and
+// a DOS table.
+void putPartitionTables(const fs::path &out)
+{
+    const Bytes volume = blankFAT16Volume({40, 512, 1, 16}, "TINY");
+    Bytes atari;
+    putAHDIEntry(atari, 0, 0, {"GEM", 1, 40});
+    putAHDIEntry(atari, 0, 1, {"XGM", 41, 100});
+    putAHDIEntry(atari, 0, 2, {"RAW", 141, 2});
+    putAHDIEntry(atari, 41, 0, {"BGM", 1, 40});
+    putAHDIEntry(atari, 41, 1, {"XGM", 41, 59});
+    putAHDIEntry(atari, 82, 0, {"GEM", 1, 8});
+    putAt(atari, 1, volume);
+    putAt(atari, 42, volume);
+    putAt(atari, 142, Bytes(512, 0));
+    Bytes dos;
+    putDOSEntry(dos, 0, 0x06, 1, 40);
+    putDOSEntry(dos, 1, 0x83, 41, 2);
+    putAt(dos, 1, volume);
+    putAt(dos, 42, Bytes(512, 0));
+    for (const char *target : {"ahd", "partitions"}) {
+        put(out / target, "atari", atari);
+        put(out / target, "dos", dos);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,15 +128,19 @@ int main(int argc, char **argv)
         return 2;
     }
     const fs::path out = argv[1];
-    const std::uint8_t mountSelector[kSampleImageCount] = {1, 1, 0, 3, 4};
+    // The geometry of each sample in fuzzVolume's list; the top bit marks a partition.
+    const std::uint8_t mountSelector[kSampleImageCount] = {1, 1, 0, 3, 4, 0x80 | 7};
     for (int v = 0; v < kSampleImageCount; ++v) {
         const auto image = makeSampleImage(v);
         const std::string name = "sample" + std::to_string(v);
         const Bytes raw = image->rawData();
-        put(out / "st", name, raw);
-        put(out / "msa", name, msaFile(*image));
-        put(out / "dim", name, dimFile(*image));
-        put(out / "ahd", name, ahdFile(*image));
+        // The partition reaches the containers' fuzzers through the partition tables below.
+        if (!image->isHardDiskPartition()) {
+            put(out / "st", name, raw);
+            put(out / "msa", name, msaFile(*image));
+            put(out / "dim", name, dimFile(*image));
+            put(out / "ahd", name, ahdFile(*image));
+        }
         Bytes mount{mountSelector[v]};
         mount.insert(mount.end(), raw.begin(), raw.end());
         mount = withoutTrailingZeros(std::move(mount));
@@ -121,5 +152,6 @@ int main(int argc, char **argv)
         put(out / "edits", name, {std::uint8_t(v), 0, 5, 'A', 'B', 'C', 'D', 'E', 1, 2, 'X', 'Y'});
     }
     putTinyContainers(out);
+    putPartitionTables(out);
     return 0;
 }

@@ -10,10 +10,10 @@
 namespace {
 
 // In a batch each JSON object and each problem line names its image.
-int checkImage(const std::string &path, const std::optional<std::string> &member, bool json,
-               bool batch, Console &console)
+int checkImage(const std::string &path, const std::optional<std::string> &member,
+               std::optional<int> partition, bool json, bool batch, Console &console)
 {
-    const auto image = ImageFile::load(path, member);
+    const auto image = ImageFile::load(path, member, partition);
     const std::vector<VolumeProblem> problems = checkVolume(*image);
     if (json) {
         JsonWriter writer(console.out);
@@ -45,10 +45,11 @@ int run(const CommandLine &line, Console &console)
     const std::vector<std::string> &images = line.positionals();
     const bool json = line.has("--json");
     const auto member = line.value("--member");
+    const auto partition = partitionNumber(line);
     if (images.size() == 1)
-        return checkImage(images.front(), member, json, false, console);
+        return checkImage(images.front(), member, partition, json, false, console);
     return batchrun::run(images, line, console, [&](std::size_t i, Console &own) {
-        return checkImage(images[i], member, json, true, own);
+        return checkImage(images[i], member, partition, json, true, own);
     });
 }
 
@@ -57,6 +58,7 @@ std::vector<OptionSpec> options()
     std::vector<OptionSpec> list = batchrun::options();
     list.push_back({"--json", "", false});
     list.push_back(kMemberOption);
+    list.push_back(kPartitionOption);
     return list;
 }
 

@@ -21,7 +21,9 @@ void printToolHelp(std::ostream &out)
         << "Works on Atari ST disk images (" << imagecontainer::extensionList(false, ", ") << "; "
         << imagecontainer::extensionList(true, " and ") << " read-only).\n"
         << "Gzip'd images (.st.gz, .msa.gz) open and are saved back gzip'd.\n"
-        << "Paths inside an image use \"/\" and ignore case; \"/\" is the root.\n\n"
+        << "Paths inside an image use \"/\" and ignore case; \"/\" is the root.\n"
+        << "A hard-disk image opens at its first GEMDOS partition; every command that reads\n"
+        << "an image takes --partition N for another (info lists them).\n\n"
         << "Commands:\n";
     for (const Command &command : allCommands())
         out << "  " << command.name << ' ' << command.synopsis << '\n';

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "cli/usageerror.h"
 #include "gemdos/gemdoserror.h"
 #include "host/hostfilesystem.h"
 
@@ -10,6 +11,22 @@ const std::vector<Command> &allCommands()
         mvCommand(),   renCommand(), newCommand(), convertCommand(), checkCommand(),
     };
     return commands;
+}
+
+std::optional<int> partitionNumber(const CommandLine &line)
+{
+    const std::optional<std::string> text = line.value(kPartitionOption.longName);
+    if (!text)
+        return std::nullopt;
+    int number = 0;
+    for (const char c : *text) {
+        if (c < '0' || c > '9' || number > 9999)
+            throw UsageError("--partition needs a partition number, not " + *text);
+        number = number * 10 + (c - '0');
+    }
+    if (number < 1)
+        throw UsageError("--partition needs a partition number, not " + *text);
+    return number;
 }
 
 hosttransfer::OverwriteQuestion overwriteOnlyWhen(bool force)

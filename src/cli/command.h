@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ struct Command
     std::size_t maxPositionals;
     int (*run)(const CommandLine &line, Console &console);
 };
+
+// "--partition N": the partition of a hard-disk image that a command reads.
+inline const OptionSpec kPartitionOption{"--partition", "", true};
+// The number given with --partition; a UsageError for anything but a positive number.
+std::optional<int> partitionNumber(const CommandLine &line);
 
 // Answers yes when forced; otherwise a clash is the error "File already exists: NAME".
 hosttransfer::OverwriteQuestion overwriteOnlyWhen(bool force);

@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 namespace {
 
 void convert(const fs::path &source, const std::optional<std::string> &member,
-             const fs::path &target, bool force)
+             std::optional<int> partition, const fs::path &target, bool force)
 {
     refuseToReplace(target, force);
-    writeDiskImage(*ImageFile::load(source, member), target);
+    writeDiskImage(*ImageFile::load(source, member, partition), target);
 }
 
 // The container named by --format.
@@ -83,7 +83,7 @@ int convertInto(const CommandLine &line, const fs::path &folder, Console &consol
     return batchrun::run(sources, line, console, [&](std::size_t i, Console &) {
         if (!refusals[i].empty())
             throw host::HostError(sources[i], refusals[i]);
-        convert(sources[i], line.value("--member"), targets[i], force);
+        convert(sources[i], line.value("--member"), partitionNumber(line), targets[i], force);
         return kExitSuccess;
     });
 }
@@ -99,16 +99,18 @@ int run(const CommandLine &line, Console &console)
         throw UsageError(args.size() < 2 ? "missing arguments" : "too many arguments");
     const fs::path target = args[1];
     imagecontainer::writableFormat(target);
-    convert(args[0], line.value("--member"), target, line.has("--force"));
+    convert(args[0], line.value("--member"), partitionNumber(line), target, line.has("--force"));
     return kExitSuccess;
 }
 
 std::vector<OptionSpec> options()
 {
     std::vector<OptionSpec> list = batchrun::options();
-    list.insert(
-        list.end(),
-        {{"--to", "", true}, {"--format", "", true}, {"--force", "-f", false}, kMemberOption});
+    list.insert(list.end(), {{"--to", "", true},
+                             {"--format", "", true},
+                             {"--force", "-f", false},
+                             kMemberOption,
+                             kPartitionOption});
     return list;
 }
 

@@ -15,7 +15,7 @@ const std::string kForceHelp = "  -f, --force    with -o: replace an existing FI
 void edit(const CommandLine &line, const std::function<void(GEMDOSFilesystem &)> &change)
 {
     ImageFile::edit(line.positionals().front(), line.value("--member"), line.value("--output"),
-                    line.has("--force"), change);
+                    line.has("--force"), change, partitionNumber(line));
 }
 
 // The entry a path names; the root cannot be removed, moved or renamed.
@@ -44,7 +44,7 @@ void makeFolder(GEMDOSFilesystem &volume, std::string_view path, bool withParent
             throw GEMDOSError::fileAlreadyExists(found->displayName());
         if (!found && !last && !withParents)
             throw GEMDOSError::fileNotFound(walked + "/" + parts[i]);
-        const std::uint16_t parent = current.directoryCluster();
+        const std::uint16_t parent = current.directoryCluster(volume);
         current.entry = found ? *found : volume.createDirectory(parts[i], parent);
         current.parentCluster = parent;
         walked += "/" + current.entry->displayName();
@@ -82,7 +82,8 @@ int runMv(const CommandLine &line, Console &)
             // Found afresh each time: an earlier move gives the target folder's entries new
             // places.
             const GEMDOSEntry entry = existingEntry(volume, args[i]);
-            const auto target = ImageLocation::resolve(volume, args.back()).directoryCluster();
+            const auto target =
+                ImageLocation::resolve(volume, args.back()).directoryCluster(volume);
             gemdostree::moveEntry(volume, entry, target);
         }
     });
@@ -105,15 +106,16 @@ int runRen(const CommandLine &line, Console &)
 
 Command mkdirCommand()
 {
-    return {"mkdir",
-            "IMAGE DIR... [-p] [-o FILE [--force]]",
-            "Creates folders in the image; the name is sanitised to 8.3.\n"
-            "  -p, --parents  create missing parent folders; an existing folder is no error\n" +
-                imagecontainer::outputOptionHelp() + kForceHelp + memberOptionHelp(),
-            {{"--parents", "-p", false}, kOutputOption, kForceOption, kMemberOption},
-            2,
-            Command::kAny,
-            runMkdir};
+    return {
+        "mkdir",
+        "IMAGE DIR... [-p] [-o FILE [--force]]",
+        "Creates folders in the image; the name is sanitised to 8.3.\n"
+        "  -p, --parents  create missing parent folders; an existing folder is no error\n" +
+            imagecontainer::outputOptionHelp() + kForceHelp + memberOptionHelp(),
+        {{"--parents", "-p", false}, kOutputOption, kForceOption, kMemberOption, kPartitionOption},
+        2,
+        Command::kAny,
+        runMkdir};
 }
 
 Command rmCommand()
@@ -122,7 +124,7 @@ Command rmCommand()
             "IMAGE PATH... [-o FILE [--force]]",
             "Removes files and folders from the image, folders with everything inside them.\n" +
                 imagecontainer::outputOptionHelp() + kForceHelp + memberOptionHelp(),
-            {kOutputOption, kForceOption, kMemberOption},
+            {kOutputOption, kForceOption, kMemberOption, kPartitionOption},
             2,
             Command::kAny,
             runRm};
@@ -136,7 +138,7 @@ Command mvCommand()
             "move: data, dates and attributes stay, so a move needs no free space unless\n"
             "DIR must grow.\n" +
                 imagecontainer::outputOptionHelp() + kForceHelp + memberOptionHelp(),
-            {kOutputOption, kForceOption, kMemberOption},
+            {kOutputOption, kForceOption, kMemberOption, kPartitionOption},
             3,
             Command::kAny,
             runMv};
@@ -149,7 +151,7 @@ Command renCommand()
             "Renames an entry in place; the new name is sanitised to 8.3 and must not be\n"
             "used by another entry of the same folder.\n" +
                 imagecontainer::outputOptionHelp() + kForceHelp + memberOptionHelp(),
-            {kOutputOption, kForceOption, kMemberOption},
+            {kOutputOption, kForceOption, kMemberOption, kPartitionOption},
             3,
             3,
             runRen};

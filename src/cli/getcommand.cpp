@@ -12,7 +12,7 @@ namespace {
 int run(const CommandLine &line, Console &console)
 {
     const std::vector<std::string> &args = line.positionals();
-    ImageFile file(args.front(), line.value("--member"));
+    ImageFile file(args.front(), line.value("--member"), partitionNumber(line));
     const GEMDOSFilesystem &volume = file.volume();
     const std::filesystem::path destination = args.back();
 
@@ -58,7 +58,7 @@ Command getCommand()
             "  -f, --force  replace existing host items (a folder as a whole)\n"
             "  --salvage    write the readable start of a damaged file as NAME.partial\n" +
                 memberOptionHelp(),
-            {{"--force", "-f", false}, {"--salvage", "", false}, kMemberOption},
+            {{"--force", "-f", false}, {"--salvage", "", false}, kMemberOption, kPartitionOption},
             3,
             Command::kAny,
             run};

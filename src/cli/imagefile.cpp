@@ -14,20 +14,22 @@ std::string memberOptionHelp()
            "                 .lzh IMAGE; needed when the archive holds several\n";
 }
 
-ImageFile::ImageFile(std::filesystem::path path, const std::optional<std::string> &member)
-    : m_path(std::move(path)), m_image(load(m_path, member))
+ImageFile::ImageFile(std::filesystem::path path, const std::optional<std::string> &member,
+                     std::optional<int> partition)
+    : m_path(std::move(path)), m_image(load(m_path, member, partition))
 {
 }
 
 std::unique_ptr<DiskImage> ImageFile::load(const std::filesystem::path &path,
-                                           const std::optional<std::string> &member)
+                                           const std::optional<std::string> &member,
+                                           std::optional<int> partition)
 {
     const auto format = detectDiskImageFormat(path);
     if (member && !(format && isArchive(*format)))
         throw UsageError("--member applies only to .zip and .lzh archives, not to " +
                          path.filename().string());
     try {
-        return loadDiskImage(path, member);
+        return loadDiskImage(path, member, partition);
     } catch (const DiskImageError &e) {
         // Failures to read already say which file.
         if (e.kind() == DiskImageErrorKind::ioError)
@@ -73,14 +75,15 @@ void ImageFile::save(const std::optional<std::filesystem::path> &output)
 
 void ImageFile::edit(const std::filesystem::path &source, const std::optional<std::string> &member,
                      const std::optional<std::filesystem::path> &output, bool force,
-                     const std::function<void(GEMDOSFilesystem &)> &change)
+                     const std::function<void(GEMDOSFilesystem &)> &change,
+                     std::optional<int> partition)
 {
     requireWritable(source, output, force);
     const std::filesystem::path written = output.value_or(source);
     std::optional<host::FileLock> lock;
     if (host::exists(written))
         lock.emplace(written);
-    ImageFile file(source, member);
+    ImageFile file(source, member, partition);
     change(file.volume());
     file.save(output);
 }

@@ -18,13 +18,16 @@ std::string memberOptionHelp();
 class ImageFile
 {
 public:
-    // Throws the core's errors. member names the disk image to take from an archive.
-    explicit ImageFile(std::filesystem::path path, const std::optional<std::string> &member = {});
+    // Throws the core's errors. member names the disk image to take from an archive; the
+    // partition number chooses one of a hard-disk image's partitions.
+    explicit ImageFile(std::filesystem::path path, const std::optional<std::string> &member = {},
+                       std::optional<int> partition = std::nullopt);
 
     // Loads an image file; every error names the file. A member for a file that is no
     // archive is a UsageError.
     static std::unique_ptr<DiskImage> load(const std::filesystem::path &path,
-                                           const std::optional<std::string> &member = {});
+                                           const std::optional<std::string> &member = {},
+                                           std::optional<int> partition = std::nullopt);
 
     const std::filesystem::path &path() const { return m_path; }
     DiskImage &image() const { return *m_image; }
@@ -46,7 +49,8 @@ public:
     // program changed meanwhile.
     static void edit(const std::filesystem::path &source, const std::optional<std::string> &member,
                      const std::optional<std::filesystem::path> &output, bool force,
-                     const std::function<void(GEMDOSFilesystem &)> &change);
+                     const std::function<void(GEMDOSFilesystem &)> &change,
+                     std::optional<int> partition = std::nullopt);
 
 private:
     std::filesystem::path m_path;

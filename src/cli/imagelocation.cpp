@@ -1,6 +1,5 @@
 #include "cli/imagelocation.h"
 
-#include "gemdos/fat12.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
 
@@ -13,13 +12,13 @@ std::vector<GEMDOSEntry> ImageLocation::list(const GEMDOSFilesystem &volume) con
     return volume.listDirectory(entry->startCluster);
 }
 
-std::uint16_t ImageLocation::directoryCluster() const
+std::uint16_t ImageLocation::directoryCluster(const GEMDOSFilesystem &volume) const
 {
     if (!entry)
         return 0;
     if (!entry->isDirectory())
         throw GEMDOSError::notADirectory(path);
-    if (entry->startCluster < 2 || entry->startCluster > FAT12::kLastLinkable)
+    if (entry->startCluster < 2 || entry->startCluster > volume.fat().lastCluster())
         throw GEMDOSError::corruptFilesystem(path + " has no clusters of its own");
     return entry->startCluster;
 }

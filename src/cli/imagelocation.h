@@ -21,7 +21,7 @@ struct ImageLocation
     std::vector<GEMDOSEntry> list(const GEMDOSFilesystem &volume) const;
     // The cluster to write into; throws notADirectory for a file and corruptFilesystem for a
     // folder without clusters of its own (writing there would land in the root).
-    std::uint16_t directoryCluster() const;
+    std::uint16_t directoryCluster(const GEMDOSFilesystem &volume) const;
 
     // Throws fileNotFound with the path, or notADirectory with the part that is a file.
     static ImageLocation resolve(const GEMDOSFilesystem &volume, std::string_view path);

@@ -3,6 +3,8 @@
 #include "cli/imagefile.h"
 #include "cli/jsonwriter.h"
 #include "gemdos/hosttransfer.h"
+#include "gemdos/partitionlisting.h"
+#include "image/diskimagefiles.h"
 
 #include <cstdio>
 #include <ostream>
@@ -17,11 +19,69 @@ std::string serialText(std::uint32_t serial)
     return text;
 }
 
-// In a batch the JSON object starts with the image's name, and the text with a line of it.
-int showImage(const std::string &path, const std::optional<std::string> &member, bool json,
-              bool batch, Console &console)
+// The partitions of a hard-disk image, and the number of the one shown (0 for none).
+struct PartitionList
 {
-    ImageFile file(path, member);
+    std::vector<PartitionSummary> partitions;
+    int shown = 0;
+};
+
+PartitionList partitionsOf(const std::filesystem::path &path, std::optional<int> asked)
+{
+    PartitionList list;
+    if (!isPartitionedImage(path))
+        return list;
+    list.partitions = listDiskPartitions(path);
+    for (const PartitionSummary &s : list.partitions) {
+        if (asked ? s.partition.number == *asked : s.partition.mayHoldGEMDOS) {
+            list.shown = s.partition.number;
+            break;
+        }
+    }
+    return list;
+}
+
+void writePartitions(JsonWriter &json, const PartitionList &list)
+{
+    json.key("partition").number(list.shown).key("partitions").beginArray();
+    for (const PartitionSummary &s : list.partitions)
+        json.beginObject()
+            .key("number")
+            .number(s.partition.number)
+            .key("id")
+            .string(s.partition.id)
+            .key("firstSector")
+            .number(std::int64_t(s.partition.firstSector))
+            .key("bytes")
+            .number(std::int64_t(s.partition.byteCount()))
+            .key("gemdos")
+            .boolean(s.partition.mayHoldGEMDOS)
+            .key("label")
+            .string(s.volumeLabel)
+            .endObject();
+    json.endArray();
+}
+
+// "Partition 2: BGM, 33554432 bytes from sector 65536, label GAMES (shown)"
+void printPartitions(std::ostream &out, const PartitionList &list)
+{
+    for (const PartitionSummary &s : list.partitions) {
+        out << "Partition " << s.partition.number << ": " << s.partition.id << ", "
+            << s.partition.byteCount() << " bytes from sector " << s.partition.firstSector;
+        if (!s.partition.mayHoldGEMDOS)
+            out << ", not GEMDOS";
+        else if (!s.volumeLabel.empty())
+            out << ", label " << hosttransfer::visibleName(s.volumeLabel);
+        out << (s.partition.number == list.shown ? " (shown)\n" : "\n");
+    }
+}
+
+// In a batch the JSON object starts with the image's name, and the text with a line of it.
+int showImage(const std::string &path, const std::optional<std::string> &member,
+              std::optional<int> asked, bool json, bool batch, Console &console)
+{
+    ImageFile file(path, member, asked);
+    const PartitionList partitions = partitionsOf(path, asked);
     GEMDOSFilesystem &volume = file.volume();
     const DiskGeometry &geometry = file.image().geometry();
     const BootSector &boot = volume.bootSector();
@@ -57,8 +117,10 @@ int showImage(const std::string &path, const std::optional<std::string> &member,
             .key("serial")
             .string(serial)
             .key("executable")
-            .boolean(boot.isExecutable())
-            .endObject();
+            .boolean(boot.isExecutable());
+        if (!partitions.partitions.empty())
+            writePartitions(writer, partitions);
+        writer.endObject();
         console.out << '\n';
         return kExitSuccess;
     }
@@ -77,6 +139,7 @@ int showImage(const std::string &path, const std::optional<std::string> &member,
                 << "OEM: " << hosttransfer::visibleName(boot.atariOEMName()) << '\n'
                 << "Serial number: " << serial << '\n'
                 << "Executable: " << (boot.isExecutable() ? "yes" : "no") << '\n';
+    printPartitions(console.out, partitions);
     if (batch)
         console.out << '\n';
     return kExitSuccess;
@@ -87,10 +150,11 @@ int run(const CommandLine &line, Console &console)
     const std::vector<std::string> &images = line.positionals();
     const bool json = line.has("--json");
     const auto member = line.value("--member");
+    const auto partition = partitionNumber(line);
     if (images.size() == 1)
-        return showImage(images.front(), member, json, false, console);
+        return showImage(images.front(), member, partition, json, false, console);
     return batchrun::run(images, line, console, [&](std::size_t i, Console &own) {
-        return showImage(images[i], member, json, true, own);
+        return showImage(images[i], member, partition, json, true, own);
     });
 }
 
@@ -99,6 +163,7 @@ std::vector<OptionSpec> options()
     std::vector<OptionSpec> list = batchrun::options();
     list.push_back({"--json", "", false});
     list.push_back(kMemberOption);
+    list.push_back(kPartitionOption);
     return list;
 }
 
@@ -115,7 +180,10 @@ Command infoCommand()
             "                     bytesPerSector, totalBytes, freeBytes, clusterBytes, label,\n"
             "                     oem (bytes 2 to 7), serial (bytes 8 to 10, hex),\n"
             "                     executable; with several images one object a line,\n"
-            "                     starting with image\n" +
+            "                     starting with image; for a hard-disk image also partition\n"
+            "                     (the one shown) and partitions (number, id, firstSector,\n"
+            "                     bytes, gemdos, label)\n"
+            "  --partition N      the partition of a hard-disk image to show\n" +
                 batchrun::optionsHelp() + memberOptionHelp(),
             options(),
             1,

@@ -78,7 +78,7 @@ void writeJson(JsonWriter &json, const std::vector<Row> &rows)
 int listImage(const CommandLine &line, const std::string &path, const std::string &dir, bool batch,
               Console &console)
 {
-    ImageFile file(path, line.value("--member"));
+    ImageFile file(path, line.value("--member"), partitionNumber(line));
     const GEMDOSFilesystem &volume = file.volume();
     const ImageLocation location = ImageLocation::resolve(volume, dir);
 
@@ -140,7 +140,8 @@ std::vector<OptionSpec> options()
     list.insert(list.end(), {{"--long", "-l", false},
                              {"--recursive", "-R", false},
                              {"--json", "", false},
-                             kMemberOption});
+                             kMemberOption,
+                             kPartitionOption});
     return list;
 }
 

@@ -41,10 +41,11 @@ int run(const CommandLine &line, Console &console)
     bool complete = true;
     hosttransfer::ImportLog log;
     ImageFile::edit(
-        args.front(), line.value("--member"), output, force, [&](GEMDOSFilesystem &volume) {
+        args.front(), line.value("--member"), output, force,
+        [&](GEMDOSFilesystem &volume) {
             const std::uint16_t cluster =
                 ImageLocation::resolve(volume, line.value("--to").value_or("/"))
-                    .directoryCluster();
+                    .directoryCluster(volume);
             for (std::size_t i = 1; i < args.size(); ++i) {
                 const hosttransfer::Report report =
                     hosttransfer::importItem(volume, args[i], cluster, askOverwrite, log);
@@ -56,7 +57,8 @@ int run(const CommandLine &line, Console &console)
                     throw host::HostError(args[i], failureNaming(report, args[i]));
                 complete &= report.complete;
             }
-        });
+        },
+        partitionNumber(line));
     // Told only once the image holds them.
     for (const hosttransfer::ShortNaming &naming : log.renamed)
         console.err << "Stored " << naming.hostItem.string() << " as " << naming.shortName << '\n';
@@ -97,7 +99,8 @@ Command putCommand()
              {"--force", "-f", false},
              {"--json", "", false},
              {"--output", "-o", true},
-             kMemberOption},
+             kMemberOption,
+             kPartitionOption},
             2,
             Command::kAny,
             run};

@@ -1,6 +1,6 @@
 #include "gemdos/bootsector.h"
 
-#include "gemdos/fat12.h"
+#include "gemdos/fattable.h"
 #include "image/diskimageerror.h"
 
 #include <random>
@@ -42,7 +42,7 @@ VolumeLayout customLayout(const DiskGeometry &g)
         (layout.rootEntryCount * 32 + g.bytesPerSector - 1) / g.bytesPerSector;
     std::int64_t perCluster = layout.sectorsPerCluster;
     while (perCluster < 128 &&
-           clustersBesideFAT(g, rootSectors, perCluster, 1) >= FAT12::kFirstFAT16ClusterCount)
+           clustersBesideFAT(g, rootSectors, perCluster, 1) >= FatTable::kFirstFAT16ClusterCount)
         perCluster *= 2;
     // Growing the FAT only shrinks the data area, so the first size that fits is the least.
     std::int64_t sectorsPerFAT = 1;

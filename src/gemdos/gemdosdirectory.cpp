@@ -1,5 +1,7 @@
 #include "gemdos/gemdosdirectory.h"
 
+#include "gemdos/ataricharset.h"
+
 #include <algorithm>
 
 namespace {
@@ -77,6 +79,18 @@ std::vector<DirectorySlot> GEMDOSDirectory::usedSlots(ByteView data)
             slots.push_back(slotAt(data, offset));
     }
     return slots;
+}
+
+std::string GEMDOSDirectory::volumeLabel(ByteView data)
+{
+    for (const DirectorySlot &slot : usedSlots(data)) {
+        if (slot.attributes.isLabel() && !slot.attributes.isLongNamePiece()) {
+            std::string label = ataricharset::decode(slot.rawName);
+            label.erase(label.find_last_not_of(std::string_view(" \0", 2)) + 1);
+            return label;
+        }
+    }
+    return {};
 }
 
 GEMDOSEntry GEMDOSDirectory::entry(const DirectorySlot &slot)

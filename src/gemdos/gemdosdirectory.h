@@ -37,6 +37,8 @@ struct GEMDOSDirectory
     // The slots in use, in directory order, up to the end mark: deleted slots are left out,
     // labels are not. A piece shorter than a slot at the end is ignored.
     static std::vector<DirectorySlot> usedSlots(ByteView data);
+    // The volume label among the used slots, without trailing blanks; empty when there is none.
+    static std::string volumeLabel(ByteView data);
 
     // The slot as an entry, its position left at 0.
     static GEMDOSEntry entry(const DirectorySlot &slot);

@@ -44,6 +44,11 @@ BootSector checkedBootSector(const DiskImage &image)
         throw GEMDOSError::corruptFilesystem("the boot sector gives 0 sectors per cluster");
     if (b.fatCount == 0)
         throw GEMDOSError::corruptFilesystem("the boot sector gives 0 FAT copies");
+    // A DOS partition of a FAT32 type may hold what its type says: no 16-bit FAT size and no
+    // root directory area.
+    if (image.isHardDiskPartition() && (b.sectorsPerFAT == 0 || b.rootEntryCount == 0))
+        throw GEMDOSError::corruptFilesystem(
+            "the partition holds no FAT12 or FAT16 volume (a FAT32 one, perhaps)");
     if (b.totalSectors() < b.firstDataSector())
         throw GEMDOSError::corruptFilesystem("the volume has " + number(b.totalSectors()) +
                                              " sectors, fewer than the data area's first sector " +
@@ -56,10 +61,6 @@ BootSector checkedBootSector(const DiskImage &image)
         throw GEMDOSError::corruptFilesystem(
             "the root directory ends at sector " + number(b.firstDataSector() - 1) +
             ", beyond the image's " + number(imageSectors) + " sectors");
-    if (image.isHardDiskPartition() && b.dataClusterCount() >= FAT12::kFirstFAT16ClusterCount)
-        throw GEMDOSError::corruptFilesystem(
-            "FAT16 partitions are not supported (this partition has " +
-            number(b.dataClusterCount()) + " clusters)");
     return b;
 }
 
@@ -269,14 +270,7 @@ GEMDOSEntry GEMDOSFilesystem::entryAt(const DirectoryArea &directory, std::size_
 
 std::string GEMDOSFilesystem::volumeLabel() const
 {
-    for (const DirectorySlot &slot : GEMDOSDirectory::usedSlots(area(0)->data())) {
-        if (slot.attributes.isLabel() && !slot.attributes.isLongNamePiece()) {
-            std::string label = ataricharset::decode(slot.rawName);
-            label.erase(label.find_last_not_of(std::string_view(" \0", 2)) + 1);
-            return label;
-        }
-    }
-    return {};
+    return GEMDOSDirectory::volumeLabel(area(0)->data());
 }
 
 std::vector<GEMDOSEntry> GEMDOSFilesystem::listRootDirectory() const
@@ -286,7 +280,7 @@ std::vector<GEMDOSEntry> GEMDOSFilesystem::listRootDirectory() const
 
 std::vector<GEMDOSEntry> GEMDOSFilesystem::listDirectory(std::uint16_t cluster) const
 {
-    if (cluster < 2 || cluster > FAT12::kLastLinkable)
+    if (cluster < 2 || cluster > m_fat.badCluster())
         return {};
     if (cluster > m_fat.lastCluster())
         throw GEMDOSError::corruptFilesystem("the folder at cluster " + number(cluster) +
@@ -667,7 +661,7 @@ GEMDOSEntry GEMDOSFilesystem::replaceFile(const GEMDOSEntry &entry, ByteView dat
             throw GEMDOSError::diskFull(name);
         // Only when the new contents need the old clusters do they go first.
         const bool reuse = needed > free;
-        const FAT12 before = m_fat;
+        const FatTable before = m_fat;
         if (reuse)
             m_fat.release(old);
         std::vector<std::uint16_t> chain;
@@ -807,7 +801,7 @@ std::unique_ptr<GEMDOSFilesystem> GEMDOSFilesystem::formatVolume(std::shared_ptr
         start[1] = 0xFF;
         start[2] = 0xFF;
     }
-    const Bytes table = FAT12(std::move(start), b).rawData();
+    const Bytes table = FatTable(std::move(start), b).rawData();
     const ByteView tableView(table);
     for (std::int64_t copy = 0; copy < b.fatCount; ++copy) {
         for (std::int64_t s = 0; s < b.sectorsPerFAT; ++s)

@@ -2,7 +2,7 @@
 
 #include "gemdos/bootsector.h"
 #include "gemdos/directoryarea.h"
-#include "gemdos/fat12.h"
+#include "gemdos/fattable.h"
 #include "gemdos/gemdosentry.h"
 #include "image/diskimage.h"
 
@@ -23,7 +23,7 @@ struct VolumeUsage
     std::int64_t usedBytes() const { return totalBytes - freeBytes; }
 };
 
-// The FAT12 volume inside one disk image. Every change goes to the image at once: data
+// The FAT12 or FAT16 volume inside one disk image. Every change goes to the image at once: data
 // sectors, then the directory entry, then every FAT copy. Directories are addressed by their
 // first cluster; 0 is the root. Directories read once stay in memory, so that a folder of
 // thousands of entries costs no rereading per write; every write goes through this object.
@@ -45,7 +45,8 @@ public:
     std::string volumeLabel() const;
 
     std::vector<GEMDOSEntry> listRootDirectory() const;
-    // Without "." and ".."; empty for clusters 0, 1 and above 0xFF7; corruptFilesystem for
+    // Without "." and ".."; empty for clusters 0, 1 and those of the
+    // reserved, bad and end values; corruptFilesystem for
     // other clusters outside the volume.
     std::vector<GEMDOSEntry> listDirectory(std::uint16_t cluster) const;
     // The root for 0, otherwise the subdirectory.
@@ -92,7 +93,7 @@ public:
     static bool namesMatch(std::string_view a, std::string_view b);
 
     // The allocation table as held in memory (read-only view, for checks and info).
-    const FAT12 &fat() const { return m_fat; }
+    const FatTable &fat() const { return m_fat; }
 
 private:
     using AreaPointer = std::shared_ptr<DirectoryArea>;
@@ -142,7 +143,7 @@ private:
 
     std::shared_ptr<DiskImage> m_image;
     BootSector m_bootSector;
-    FAT12 m_fat;
+    FatTable m_fat;
     mutable std::unordered_map<std::uint16_t, AreaPointer> m_areas;
     // The directories held in memory that each cluster belongs to.
     mutable std::unordered_multimap<std::uint16_t, std::uint16_t> m_areasOfCluster;

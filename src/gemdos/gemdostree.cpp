@@ -51,8 +51,8 @@ private:
     std::vector<Node> readFolder(const GEMDOSEntry &folder)
     {
         const std::uint16_t cluster = folder.startCluster;
-        // Clusters 0 and 1 and those above 0xFF7 list as empty folders: nothing to follow.
-        if (cluster < 2 || cluster > FAT12::kLastLinkable)
+        // Clusters 0 and 1 and those of the end marks list as empty folders: nothing to follow.
+        if (cluster < 2 || cluster > m_fs.fat().badCluster())
             return {};
         const bool onPath = std::any_of(m_path.begin(), m_path.end(),
                                         [&](const Step &step) { return step.cluster == cluster; });

@@ -9,7 +9,7 @@ namespace {
 // How many entries' chains reach each cluster, each folder's contents counted once.
 std::vector<int> usersOfClusters(const GEMDOSFilesystem &fs)
 {
-    const FAT12 &fat = fs.fat();
+    const FatTable &fat = fs.fat();
     std::vector<int> users(std::size_t(fat.lastCluster()) + 1, 0);
     std::vector<std::uint16_t> pending{0};
     std::set<std::uint16_t> entered{0};
@@ -32,7 +32,7 @@ std::vector<int> usersOfClusters(const GEMDOSFilesystem &fs)
 
 void refuseSharedClusters(const GEMDOSFilesystem &fs, const std::vector<GEMDOSEntry> &leaving)
 {
-    const FAT12 &fat = fs.fat();
+    const FatTable &fat = fs.fat();
     std::vector<int> leavingUsers(std::size_t(fat.lastCluster()) + 1, 0);
     for (const GEMDOSEntry &entry : leaving) {
         for (std::uint16_t cluster : fat.clusterChain(entry.startCluster))

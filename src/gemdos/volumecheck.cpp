@@ -1,7 +1,7 @@
 #include "gemdos/volumecheck.h"
 
 #include "gemdos/bootsector.h"
-#include "gemdos/fat12.h"
+#include "gemdos/fattable.h"
 #include "gemdos/gemdosdirectory.h"
 #include "image/diskimageerror.h"
 
@@ -13,10 +13,7 @@ namespace {
 
 using Kind = VolumeProblem::Kind;
 
-// A cluster numbered like the bad-cluster mark could not be linked to.
-constexpr std::int64_t kLastFat12Cluster = FAT12::kBadCluster - 1;
 constexpr std::size_t kSlotSize = GEMDOSDirectory::kEntrySize;
-constexpr std::uint16_t kMediaMark = 0xF00;
 
 struct Folder
 {
@@ -32,10 +29,10 @@ struct Chain
     bool clean = true;
 };
 
-std::string hex(std::uint16_t value)
+std::string hex(std::uint16_t value, int bits)
 {
     char text[8];
-    std::snprintf(text, sizeof text, "0x%03X", unsigned(value));
+    std::snprintf(text, sizeof text, bits == 16 ? "0x%04X" : "0x%03X", unsigned(value));
     return text;
 }
 
@@ -135,10 +132,6 @@ private:
             return fatal("the data area starts at sector " +
                          std::to_string(m_boot.firstDataSector()) + ", past the image's " +
                          std::to_string(imageSectors) + " sectors");
-        if (m_image.isHardDiskPartition() &&
-            m_boot.dataClusterCount() >= FAT12::kFirstFAT16ClusterCount)
-            return fatal(std::to_string(m_boot.dataClusterCount()) +
-                         " clusters make a FAT16 partition, which is not checked");
         if (std::int64_t(m_boot.rootEntryCount) * 32 % m_boot.bytesPerSector != 0)
             report(Kind::unaddressable, {},
                    "boot sector: a root directory of " + std::to_string(m_boot.rootEntryCount) +
@@ -151,14 +144,16 @@ private:
         m_fat.emplace(readSectors(m_boot.fatStartSector(), m_boot.sectorsPerFAT), m_boot);
         // Every FAT starts with the media byte over 0xF00; without it the table is not where
         // the boot sector puts it.
-        if (!m_fat->isInsideTable(1) || (m_fat->entry(0) & kMediaMark) != kMediaMark)
+        const std::uint16_t mediaMark = m_fat->mediaMark();
+        if (!m_fat->isInsideTable(1) || (m_fat->entry(0) & mediaMark) != mediaMark)
             report(Kind::unaddressable, {},
                    "the FAT at sector " + std::to_string(m_boot.fatStartSector()) +
                        " does not begin with a media mark");
         const std::int64_t clustersInImage =
             (imageSectors - m_boot.firstDataSector()) / m_boot.sectorsPerCluster;
         m_lastCluster = std::min({m_boot.dataClusterCount(), clustersInImage}) + 1;
-        m_lastCluster = std::min(m_lastCluster, kLastFat12Cluster);
+        // A cluster numbered like the bad-cluster mark could not be linked to.
+        m_lastCluster = std::min<std::int64_t>(m_lastCluster, m_fat->badCluster() - 1);
         while (m_lastCluster >= 2 && !m_fat->isInsideTable(std::uint16_t(m_lastCluster)))
             --m_lastCluster;
         if (m_lastCluster < 2)
@@ -171,10 +166,10 @@ private:
     void compareFatCopies()
     {
         const std::int64_t lastEntry =
-            std::min<std::int64_t>(m_boot.dataClusterCount() + 1, 0xFFF);
+            std::min<std::int64_t>(m_boot.dataClusterCount() + 1, m_fat->endOfChain());
         for (std::int64_t copy = 1; copy < m_boot.fatCount; ++copy) {
             const std::int64_t start = m_boot.fatStartSector() + copy * m_boot.sectorsPerFAT;
-            const FAT12 other(readSectors(start, m_boot.sectorsPerFAT), m_boot);
+            const FatTable other(readSectors(start, m_boot.sectorsPerFAT), m_boot);
             std::int64_t differing = 0;
             std::int64_t firstDifference = -1;
             for (std::int64_t c = 0; c <= lastEntry; ++c) {
@@ -225,16 +220,17 @@ private:
             m_owner[cluster] = id;
             chain.clusters.push_back(cluster);
             const std::uint16_t next = m_fat->entry(cluster);
-            if (next >= FAT12::kFirstEndOfChain)
+            if (next >= m_fat->firstEndOfChain())
                 break;
             if (next == 0) {
                 stop(Kind::badChain,
                      "chain runs into cluster " + std::to_string(cluster) + ", marked free");
                 break;
             }
-            if (next == 1 || next >= FAT12::kFirstReserved) {
-                stop(Kind::badChain, "chain runs into the reserved value " + hex(next) +
-                                         " at cluster " + std::to_string(cluster));
+            if (next == 1 || next >= m_fat->firstReserved()) {
+                stop(Kind::badChain, "chain runs into the reserved value " +
+                                         hex(next, m_fat->entryBits()) + " at cluster " +
+                                         std::to_string(cluster));
                 break;
             }
             cluster = next;
@@ -351,7 +347,7 @@ private:
         for (std::int64_t c = 2; c <= m_lastCluster; ++c) {
             const auto cluster = std::uint16_t(c);
             const std::uint16_t value = m_fat->entry(cluster);
-            if (value != 0 && value != FAT12::kBadCluster && m_owner[cluster] < 0)
+            if (value != 0 && value != m_fat->badCluster() && m_owner[cluster] < 0)
                 lost.push_back(cluster);
         }
         if (!lost.empty())
@@ -362,7 +358,7 @@ private:
 
     const DiskImage &m_image;
     BootSector m_boot;
-    std::optional<FAT12> m_fat;
+    std::optional<FatTable> m_fat;
     std::int64_t m_lastCluster = 1;
     std::vector<int> m_owner; // index into m_chainPaths per cluster, -1 while unclaimed
     std::vector<std::string> m_chainPaths;

@@ -4,8 +4,10 @@
 #include "image/stdiskimage.h"
 
 #include <memory>
+#include <optional>
 
-// Takes the first partition of an Atari hard-disk image when it is a GEM or BGM partition,
-// reading only the root sector and the partition. Throws DiskImageError::invalidFormat when
-// there is none to take.
-std::unique_ptr<STDiskImage> decodeAHD(const ContainerSource &source);
+// Takes one partition of an Atari hard-disk image, reading only its root sectors and the
+// partition: the one numbered (see readPartitionTable), or else the first that may hold a
+// GEMDOS volume. Throws DiskImageError::invalidFormat when there is none to take.
+std::unique_ptr<STDiskImage> decodeAHD(const ContainerSource &source,
+                                       std::optional<int> partitionNumber = std::nullopt);

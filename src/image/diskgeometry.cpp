@@ -34,6 +34,22 @@ std::optional<DiskGeometry> fromBootSector(std::int64_t fileSize, ByteView data)
     return DiskGeometry{tracks, sides, sectorsPerTrack, bytesPerSector};
 }
 
+// A hard-disk partition saved as a raw dump: exactly the sectors its boot sector declares, of
+// a logical size up to 8192 bytes.
+std::optional<DiskGeometry> fromVolumeSize(std::int64_t fileSize, ByteView data)
+{
+    if (data.size() < 36)
+        return std::nullopt;
+    const std::int64_t bytesPerSector = readUInt16LE(data, 11);
+    const std::int64_t totalSectors =
+        readUInt16LE(data, 19) != 0 ? readUInt16LE(data, 19) : readUInt32LE(data, 32);
+    if (bytesPerSector < 128 || bytesPerSector > 8192 ||
+        (bytesPerSector & (bytesPerSector - 1)) != 0 || totalSectors == 0 ||
+        totalSectors * bytesPerSector != fileSize)
+        return std::nullopt;
+    return DiskGeometry{totalSectors, 1, 1, bytesPerSector};
+}
+
 DiskGeometry fromSectorCount(std::int64_t sectors)
 {
     const std::int64_t sides = sectors >= 1100 ? 2 : 1;
@@ -95,6 +111,10 @@ std::optional<DiskGeometry> DiskGeometry::detect(std::int64_t fileSize,
     for (const auto &r : kPresets)
         if (r.geometry.totalBytes() == fileSize)
             return r.geometry;
+    if (fileData) {
+        if (auto geometry = fromVolumeSize(fileSize, *fileData))
+            return geometry;
+    }
     if (fileSize < 0 || fileSize % 512 != 0)
         return std::nullopt;
     return fromSectorCount(fileSize / 512);
@@ -118,12 +138,12 @@ std::optional<DiskGeometry> DiskGeometry::withTracksDeclaredBy(ByteView bootSect
     return DiskGeometry{declaredTracks, sides, sectorsPerTrack, bytesPerSector};
 }
 
-bool isAllocatable(const DiskGeometry &g)
+bool isAllocatable(const DiskGeometry &g, std::int64_t maxBytes)
 {
     if (g.tracks <= 0 || g.sides <= 0 || g.sectorsPerTrack <= 0 || g.bytesPerSector <= 0)
         return false;
     // Divide instead of multiplying so that absurd header values cannot overflow.
-    std::int64_t budget = kMaxImageBytes / g.bytesPerSector;
+    std::int64_t budget = maxBytes / g.bytesPerSector;
     budget /= g.sectorsPerTrack;
     budget /= g.sides;
     return g.tracks <= budget;

@@ -53,10 +53,13 @@ bool isSectorSize(std::int64_t bytesPerSector);
 
 // Containers refuse geometries that would need more memory than this.
 inline constexpr std::int64_t kMaxImageBytes = 64LL * 1024 * 1024;
+// A hard-disk partition is held in memory up to this size: the largest GEMDOS partition
+// (32766 clusters of two 8192-byte sectors) fits.
+inline constexpr std::int64_t kMaxPartitionBytes = 512LL * 1024 * 1024;
 
 // True when the geometry is positive in every field and its byte count stays within the cap,
 // so that totalBytes() cannot overflow.
-bool isAllocatable(const DiskGeometry &geometry);
+bool isAllocatable(const DiskGeometry &geometry, std::int64_t maxBytes = kMaxImageBytes);
 // Throws DiskImageError::invalidFormat unless isAllocatable(geometry).
 void requireAllocatable(const DiskGeometry &geometry);
 

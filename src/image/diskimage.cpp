@@ -10,7 +10,8 @@
 DiskImage::DiskImage(DiskGeometry geometry, Bytes raw, DiskImageFormat format)
     : m_geometry(geometry), m_raw(std::move(raw)), m_format(format)
 {
-    if (!isAllocatable(m_geometry) || m_raw.size() < std::size_t(m_geometry.totalBytes()))
+    if (!isAllocatable(m_geometry, kMaxPartitionBytes) ||
+        m_raw.size() < std::size_t(m_geometry.totalBytes()))
         programError("image buffer does not cover its geometry");
 }
 

@@ -24,10 +24,13 @@ Bytes readWhole(const ContainerSource &source)
     return source.read(0, std::size_t(source.size));
 }
 
-std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource &source)
+std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource &source,
+                                  std::optional<int> partitionNumber = std::nullopt)
 {
     if (format == DiskImageFormat::ahd)
-        return decodeAHD(source);
+        return decodeAHD(source, partitionNumber);
+    if (partitionNumber)
+        throw DiskImageError::invalidFormat("Only hard-disk images have partitions");
     Bytes file = readWhole(source);
     switch (format) {
     case DiskImageFormat::st:
@@ -49,14 +52,16 @@ std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource 
 // The disk image a member of an archive holds; the image stands for the archive, from which
 // it is never written back.
 std::unique_ptr<DiskImage> decodeMember(DiskImageFormat archive, const ContainerSource &source,
-                                        const std::optional<std::string> &member)
+                                        const std::optional<std::string> &member,
+                                        std::optional<int> partitionNumber)
 {
     const Bytes file = readWhole(source);
     const archivemembers::Member found =
         archivemembers::extractDiskImage(file, archive, member, kMaxWholeFileBytes);
     std::unique_ptr<DiskImage> image;
     try {
-        image = decode(requireDiskImageFormat(found.name), ContainerSource::ofBytes(found.data));
+        image = decode(requireDiskImageFormat(found.name), ContainerSource::ofBytes(found.data),
+                       partitionNumber);
     } catch (const DiskImageError &e) {
         throw e.about(found.name);
     }
@@ -66,18 +71,19 @@ std::unique_ptr<DiskImage> decodeMember(DiskImageFormat archive, const Container
 
 std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
                                 const std::function<ContainerSource()> &open,
-                                const std::optional<std::string> &member)
+                                const std::optional<std::string> &member,
+                                std::optional<int> partitionNumber)
 {
     const DiskImageFormat format = requireDiskImageFormat(filePath);
     std::unique_ptr<DiskImage> image;
     try {
         if (isArchive(format)) {
-            image = decodeMember(format, open(), member);
+            image = decodeMember(format, open(), member, partitionNumber);
         } else if (isGzipped(filePath)) {
             const Bytes file = gzipcodec::unpack(readWhole(open()), kMaxWholeFileBytes);
-            image = decode(format, ContainerSource::ofBytes(file));
+            image = decode(format, ContainerSource::ofBytes(file), partitionNumber);
         } else {
-            image = decode(format, open());
+            image = decode(format, open(), partitionNumber);
         }
     } catch (const host::HostError &e) {
         throw DiskImageError::cannotOpen(filePath, e);
@@ -89,22 +95,24 @@ std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
 } // namespace
 
 std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath,
-                                         const std::optional<std::string> &member)
+                                         const std::optional<std::string> &member,
+                                         std::optional<int> partitionNumber)
 {
     // Taken first: a change while the file is read shows as a change at the next save.
     const auto stamp = host::fileStamp(filePath);
     auto image = load(
-        filePath, [&] { return ContainerSource::ofFile(filePath); }, member);
+        filePath, [&] { return ContainerSource::ofFile(filePath); }, member, partitionNumber);
     image->setSourceStamp(stamp);
     return image;
 }
 
 std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &filePath,
                                                  ByteView file,
-                                                 const std::optional<std::string> &member)
+                                                 const std::optional<std::string> &member,
+                                                 std::optional<int> partitionNumber)
 {
     return load(
-        filePath, [&] { return ContainerSource::ofBytes(file); }, member);
+        filePath, [&] { return ContainerSource::ofBytes(file); }, member, partitionNumber);
 }
 
 std::vector<std::string> diskImagesInArchive(const std::filesystem::path &filePath)
@@ -120,9 +128,15 @@ std::vector<std::string> diskImagesInArchive(const std::filesystem::path &filePa
     }
 }
 
-std::shared_ptr<DiskImage> blankDiskImage(DiskImageFormat format, const DiskGeometry &geometry)
+bool isPartitionedImage(const std::filesystem::path &filePath)
 {
-    requireAllocatable(geometry);
+    return detectDiskImageFormat(filePath) == DiskImageFormat::ahd;
+}
+
+namespace {
+
+std::shared_ptr<DiskImage> blankImage(DiskImageFormat format, const DiskGeometry &geometry)
+{
     switch (format) {
     case DiskImageFormat::st:
         return std::make_shared<STDiskImage>(geometry);
@@ -135,6 +149,14 @@ std::shared_ptr<DiskImage> blankDiskImage(DiskImageFormat format, const DiskGeom
         break;
     }
     programError("blank image of a read-only container");
+}
+
+} // namespace
+
+std::shared_ptr<DiskImage> blankDiskImage(DiskImageFormat format, const DiskGeometry &geometry)
+{
+    requireAllocatable(geometry);
+    return blankImage(format, geometry);
 }
 
 bool writeDiskImage(DiskImage &image, const std::filesystem::path &filePath)
@@ -165,12 +187,15 @@ bool writeDiskImage(DiskImage &image, const std::filesystem::path &filePath)
 std::shared_ptr<DiskImage> saveDiskImageAs(const std::shared_ptr<DiskImage> &image,
                                            const std::filesystem::path &filePath)
 {
-    if (writeDiskImage(*image, filePath))
+    const DiskImageFormat format = requireWritableFormat(filePath);
+    if (image->containerFormat() == format) {
+        image->save(filePath);
         return image;
-    auto saved = blankDiskImage(requireWritableFormat(filePath), image->geometry());
+    }
+    // Made before anything is written, so that a geometry the container refuses writes
+    // nothing; a hard-disk partition may be larger than any new disk.
+    auto saved = blankImage(format, image->geometry());
     saved->writeAll(image->sectorData());
-    saved->setSourcePath(filePath);
-    saved->setSourceStamp(host::fileStamp(filePath));
-    saved->setModified(false);
+    saved->save(filePath);
     return saved;
 }

@@ -7,7 +7,7 @@ namespace {
 
 Bytes blankBuffer(const DiskGeometry &geometry)
 {
-    if (!isAllocatable(geometry))
+    if (!isAllocatable(geometry, kMaxPartitionBytes))
         programError("blank image geometry out of range");
     return Bytes(std::size_t(geometry.totalBytes()), 0xE5);
 }

@@ -1,6 +1,7 @@
 #include "cli/command.h"
 #include "cli/jsonwriter.h"
 #include "clitestsupport.h"
+#include "support/harddiskfiles.h"
 #include "support/tempfolder.h"
 #include "support/testarchives.h"
 #include "support/testfiles.h"
@@ -394,6 +395,57 @@ TEST_F(Cli, AHardDiskFileIsReadOnlyWhereItsPartitionLies)
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("Format: AHD Hard Disk Partition\n"), std::string::npos) << info.out;
     EXPECT_EQ(runTool({"ls", hardDisk}).out, "README.TXT\nGAMES/\n");
+}
+
+TEST_F(Cli, HardDiskPartitionsAreListedAndChosenByNumber)
+{
+    // A floppy-sized GEM partition, a RAW one, a FAT16 BGM partition of 2048-byte sectors and
+    // a GEM partition that holds no volume.
+    const auto floppy = readFileBytes(sampleDisk());
+    Bytes file;
+    putAHDIEntry(file, 0, 0, {"GEM", 1, 1440});
+    putAHDIEntry(file, 0, 1, {"RAW", 1441, 8});
+    putAHDIEntry(file, 0, 2, {"BGM", 1449, 5000 * 4});
+    putAt(file, 1, floppy);
+    putAHDIEntry(file, 0, 3, {"GEM", 21449, 16});
+    putAt(file, 1449, blankFAT16Volume({5000, 2048, 1, 256}, "SECOND"));
+    putAt(file, 21449 + 15, Bytes(512, 0));
+    const std::string hardDisk = dir / "hd.ahd";
+    writeFileBytes(hardDisk, file);
+
+    const CliResult info = runTool({"info", hardDisk, "--partition", "3"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Bytes per sector: 2048\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Partition 1: GEM, 737280 bytes from sector 1\n"
+                            "Partition 2: RAW, 4096 bytes from sector 1441, not GEMDOS\n"
+                            "Partition 3: BGM, 10240000 bytes from sector 1449, label SECOND "
+                            "(shown)\n"
+                            "Partition 4: GEM, 8192 bytes from sector 21449\n"),
+              std::string::npos)
+        << info.out;
+    const CliResult json = runTool({"info", hardDisk, "--json"});
+    EXPECT_NE(json.out.find(R"("partition":1,"partitions":[{"number":1,"id":"GEM",)"
+                            R"("firstSector":1,"bytes":737280,"gemdos":true,"label":""},)"),
+              std::string::npos)
+        << json.out;
+
+    EXPECT_EQ(runTool({"ls", hardDisk}).out, "README.TXT\nGAMES/\n");
+    EXPECT_EQ(runTool({"put", hardDisk, "--partition", "3", dir / "host/readme.txt", "-o",
+                       dir / "second.st"})
+                  .status,
+              0);
+    EXPECT_EQ(runTool({"ls", dir / "second.st"}).out, "README.TXT\n");
+    EXPECT_EQ(runTool({"check", dir / "second.st"}).status, 0);
+    EXPECT_EQ(readFileBytes(hardDisk), file);
+
+    expectError(runTool({"ls", hardDisk, "--partition", "2"}), 1,
+                "Invalid disk image format: Partition 2 of the AHD file is not a GEMDOS "
+                "partition (ID: 'RAW') ('" +
+                    hardDisk + "')");
+    expectError(runTool({"ls", hardDisk, "--partition", "4"}), 1,
+                "Corrupt filesystem: the boot sector gives 0 bytes per sector");
+    EXPECT_EQ(runTool({"ls", hardDisk, "--partition", "two"}).status, 2);
+    EXPECT_EQ(runTool({"ls", hardDisk, "--partition", "0"}).status, 2);
 }
 
 TEST_F(Cli, OutputOptionLeavesTheInputAlone)

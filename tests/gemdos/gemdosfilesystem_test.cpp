@@ -130,27 +130,6 @@ TEST(GEMDOSMount, RefusesVolumesItCannotAddress)
     }
 }
 
-TEST(GEMDOSMount, HardDiskPartitionsWithFAT16ClusterCountsAreRefused)
-{
-    // 4860 sectors in single-sector clusters are 4827 clusters: FAT12 on a floppy, FAT16 on a
-    // partition.
-    TestDisk big = formattedDisk(DiskGeometry{90, 2, 27, 512});
-    Bytes boot = big.image->readSector(0);
-    boot[13] = 1;               // sectors per cluster
-    writeUInt16LE(boot, 9, 22); // sectors per FAT
-    big.image->writeSector(0, boot);
-    big.remount();
-    EXPECT_EQ(big.fs->bootSector().dataClusterCount(), 4827);
-    big.image->setHardDiskPartition(true);
-    const GEMDOSError e = gemdosErrorOf([&] { big.remount(); });
-    EXPECT_EQ(e.kind(), GEMDOSError::Kind::corruptFilesystem);
-    EXPECT_NE(e.description().find("FAT16 partitions are not supported"), std::string::npos);
-
-    TestDisk small = formattedDisk(DiskFormat::ds_hd_18);
-    small.image->setHardDiskPartition(true);
-    EXPECT_NO_THROW(small.remount());
-}
-
 TEST(GEMDOSMount, ShortBootSectorIsAnImageFormatError)
 {
     auto image = std::make_shared<TestDiskImage>(DiskGeometry{80, 2, 9, 256});

@@ -80,7 +80,9 @@ TEST_F(AhdFiles, TheFirstPartitionOpens)
         {"partial last track", {"GEM", 3, 2881}, {80, 2, 18, 512}},
         {"no sectors per track", {"BGM", 1, 2880, 512, 0, 2}, {2880, 1, 1, 512}},
         {"no sides", {"BGM", 1, 2880, 512, 18, 0}, {2880, 1, 1, 512}},
-        {"2048-byte sectors", {"BGM", 1, 2880, 2048, 18, 2}, {2880, 1, 1, 512}},
+        {"2048-byte sectors", {"BGM", 1, 2880, 2048, 18, 2}, {20, 2, 18, 2048}},
+        {"8192-byte sectors", {"BGM", 1, 2880, 8192, 1, 1}, {180, 1, 1, 8192}},
+        {"16384-byte sectors", {"BGM", 1, 2880, 16384, 18, 2}, {80, 2, 18, 512}},
         // Other sector sizes: tracks counted from the bytes taken, never past them.
         {"1024-byte sectors", {"BGM", 1, 2880, 1024, 9, 2}, {80, 2, 9, 1024}},
         {"256-byte sectors", {"BGM", 1, 2880, 256, 18, 2}, {160, 2, 18, 256}},
@@ -154,13 +156,13 @@ TEST_F(AhdFiles, RefusalsComeInTheirOrder)
     }
 }
 
-TEST_F(AhdFiles, PartitionsOver64MiBAreRefused)
+TEST_F(AhdFiles, PartitionsOver512MiBAreRefused)
 {
-    const Partition huge{"GEM", 1, 131073};
+    const Partition huge{"GEM", 1, 1048577};
     writeFileBytes(folder / "big.ahd", ahdFile(huge, 1024));
     std::filesystem::resize_file(folder / "big.ahd", wholeFile(huge));
     EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "big.ahd"); }),
-              invalidFormatText("AHD partition is larger than 64 MiB"));
+              invalidFormatText("AHD partition is larger than 512 MiB"));
 }
 
 TEST_F(AhdFiles, SavingWritesThePartitionAsARawDump)

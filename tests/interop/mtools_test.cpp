@@ -6,6 +6,7 @@
 #include "fsckfat.h"
 #include "gemdos/dateconverter.h"
 #include "mtools.h"
+#include "support/harddiskfiles.h"
 #include "support/sampleimages.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
@@ -105,11 +106,12 @@ protected:
     }
 
     // Both tools extract the whole disk; the trees and every file's bytes agree.
-    void expectSameExtraction(const fs::path &image)
+    // peerImage names the same volume for mtools ("hd.ahd@@512" for a partition).
+    void expectSameExtraction(const fs::path &image, const fs::path &peerImage = {})
     {
         const fs::path byPeer = work / ("by-mtools" + std::to_string(++m_extractions));
         const fs::path byCli = work / ("by-cli" + std::to_string(m_extractions));
-        extractWithMtools(image, byPeer);
+        extractWithMtools(peerImage.empty() ? image : peerImage, byPeer);
         const CliResult get = runTool({"get", image, "/", byCli});
         ASSERT_EQ(get.status, 0) << get.err;
         ASSERT_EQ(treeOf(byCli), treeOf(byPeer));
@@ -298,3 +300,97 @@ TEST_F(Mtools, OldEntriesBehindTheEndMarkStayHiddenAfterAWrite)
 }
 
 } // namespace
+
+namespace {
+
+struct HardDiskCase
+{
+    const char *what;
+    int sectorSize;
+    int sectorsPerCluster;
+    bool dosTable; // else an Atari root sector with one BGM partition
+};
+
+const HardDiskCase kHardDiskCases[] = {
+    {"512-byte sectors, DOS table", 512, 4, true},
+    {"2048-byte sectors, Atari table", 2048, 1, false},
+};
+
+// A 16 MiB FAT16 volume made by mkfs.fat and filled by mtools from the host tree.
+fs::path makeFAT16Volume(const HardDiskCase &c, const fs::path &work, const fs::path &tree)
+{
+    const fs::path volume = work / "volume.img";
+    fs::remove(volume);
+    const ProgramRun made =
+        runProgram({*findProgram("mkfs.fat"), "-F", "16", "-S", std::to_string(c.sectorSize), "-s",
+                    std::to_string(c.sectorsPerCluster), "-n", "PEERDISK", "-C", volume, "16384"});
+    EXPECT_EQ(made.status, 0) << made.output;
+    const ProgramRun copied = runMtools({"mcopy", "-s", "-i", volume, tree / "GAMES", "::"});
+    EXPECT_EQ(copied.status, 0) << copied.output;
+    return volume;
+}
+
+// The volume as the one partition of a hard-disk image, from sector 1.
+fs::path wrapInHardDisk(const HardDiskCase &c, const fs::path &volume, const fs::path &file)
+{
+    const Bytes bytes = readFileBytes(volume);
+    const auto sectors = std::uint32_t(bytes.size() / 512);
+    Bytes disk;
+    if (c.dosTable)
+        putDOSEntry(disk, 0, 0x06, 1, sectors);
+    else
+        putAHDIEntry(disk, 0, 0, {"BGM", 1, sectors});
+    putAt(disk, 1, bytes);
+    writeFileBytes(file, disk);
+    return file;
+}
+
+} // namespace
+
+// FAT16 partitions of mkfs.fat, with large logical sectors too, read here as mtools reads them
+// by offset; what the tool writes to them mtools and fsck.fat accept.
+TEST_F(Mtools, PeerFAT16PartitionsReadTheSameAndTakeOurEdits)
+{
+    if (!dosfstoolsInstalled())
+        GTEST_SKIP() << "dosfstools is not installed";
+    const fs::path host = work / "host";
+    writeFileBytes(host / "GAMES" / "BIG.DAT", patternBytes(300000, 4));
+    writeFileBytes(host / "GAMES" / "SUB" / "SMALL.TXT", patternBytes(10, 5));
+    const fs::path tree = makeHostTree(work / "tree");
+    for (const HardDiskCase &c : kHardDiskCases) {
+        SCOPED_TRACE(c.what);
+        const fs::path volume = makeFAT16Volume(c, work.path(), host);
+        const fs::path hardDisk = wrapInHardDisk(c, volume, work / "hd.ahd");
+        const fs::path byOffset = hardDisk.string() + "@@512";
+        EXPECT_EQ(cliTree(hardDisk), mtoolsPaths(byOffset));
+        expectSameExtraction(hardDisk, byOffset);
+        const CliResult info = runTool({"info", hardDisk, "--json"});
+        EXPECT_NE(info.out.find(
+                      "\"freeBytes\":" + std::to_string(mtoolsListing(volume).bytesFree) + ","),
+                  std::string::npos)
+            << info.out;
+        EXPECT_NE(info.out.find("\"label\":\"PEERDISK\""), std::string::npos) << info.out;
+        EXPECT_EQ(runTool({"check", hardDisk}).status, 0);
+
+        const fs::path partition = work / "partition.st";
+        fs::remove(partition);
+        const CliResult put = runTool({"put", hardDisk, tree, "--to", "/GAMES", "-o", partition});
+        ASSERT_EQ(put.status, 0) << put.err;
+        const std::vector<std::vector<std::string>> edits = {
+            {"mkdir", partition, "/NEW"},
+            {"mv", partition, "/GAMES/BIG.DAT", "/NEW"},
+            {"ren", partition, "/NEW/BIG.DAT", "HUGE.DAT"},
+            {"rm", partition, "/GAMES/SUB"},
+        };
+        for (const auto &edit : edits) {
+            const CliResult result = runTool(edit);
+            ASSERT_EQ(result.status, 0) << edit.front() << ": " << result.err;
+            EXPECT_EQ(fsckProblems(partition), std::vector<std::string>{}) << edit.front();
+        }
+        EXPECT_EQ(mtoolsPaths(partition), cliTree(partition));
+        expectSameExtraction(partition);
+        // Back inside a hard-disk image, mtools reads it there by offset.
+        const fs::path edited = wrapInHardDisk(c, partition, work / "edited.ahd");
+        expectSameExtraction(partition, edited.string() + "@@512");
+    }
+}

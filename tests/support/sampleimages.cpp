@@ -1,6 +1,7 @@
 #include "sampleimages.h"
 
 #include "gemdos/gemdosfilesystem.h"
+#include "harddiskfiles.h"
 
 #include <algorithm>
 #include <optional>
@@ -159,9 +160,16 @@ std::shared_ptr<DiskImage> makeSampleImage(int variant)
         {geometry(DiskFormat::ss_dd_9), DiskFormat::ss_dd_9, 12, 2},
         {geometry(DiskFormat::ds_hd_18), DiskFormat::ds_hd_18, 40, 2},
         {{82, 2, 10, 512}, std::nullopt, 3, 4},
+        {kSampleFAT16Geometry, std::nullopt, 30, 3},
     };
     const Recipe &r = recipes[variant % kSampleImageCount];
-    auto image = r.preset ? formattedImage(*r.preset, "FUZZ") : formattedImage(r.geometry);
+    std::shared_ptr<STDiskImage> image;
+    if (r.geometry == kSampleFAT16Geometry)
+        image = std::make_shared<STDiskImage>(
+            r.geometry, blankFAT16Volume({std::uint32_t(r.geometry.totalSectors()), 512, 1, 256}),
+            STDiskImage::Origin::ahdPartition);
+    else
+        image = r.preset ? formattedImage(*r.preset, "FUZZ") : formattedImage(r.geometry);
     GEMDOSFilesystem fs(image);
     addTree(fs, r.files, r.depth);
     image->setModified(false);

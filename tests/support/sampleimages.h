@@ -21,7 +21,9 @@ std::shared_ptr<STDiskImage> formattedImage(DiskFormat format, std::string_view 
 std::shared_ptr<STDiskImage> formattedImage(const DiskGeometry &geometry,
                                             std::string_view label = "");
 
-// Small clean volumes made by our own code, from empty to four folders deep: the starting
-// points of the fuzzers.
-inline constexpr int kSampleImageCount = 5;
+// Small clean volumes made by our own code, from empty to four folders deep, the last a FAT16
+// hard-disk partition: the starting points of the fuzzers.
+inline constexpr int kSampleImageCount = 6;
+// The geometry of that partition, the smallest that takes 16-bit FAT entries.
+inline constexpr DiskGeometry kSampleFAT16Geometry{4200, 1, 1, 512};
 std::shared_ptr<DiskImage> makeSampleImage(int variant);

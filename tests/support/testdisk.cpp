@@ -27,6 +27,17 @@ TestDisk formattedDisk(const DiskGeometry &geometry, std::string_view volumeName
     return {image, std::move(fs)};
 }
 
+TestDisk fat16Disk(const FAT16Layout &layout, std::string_view volumeName)
+{
+    auto image =
+        std::make_shared<TestDiskImage>(DiskGeometry{layout.sectors, 1, 1, layout.bytesPerSector},
+                                        blankFAT16Volume(layout, volumeName));
+    image->setHardDiskPartition(true);
+    auto fs = std::make_unique<GEMDOSFilesystem>(image);
+    image->clearLog();
+    return {image, std::move(fs)};
+}
+
 void putEntry(DiskImage &image, std::int64_t sector, std::int64_t offset, std::string_view name,
               std::uint8_t attributes, std::uint16_t startCluster, std::uint32_t fileSize)
 {
@@ -46,7 +57,7 @@ void putEntry(DiskImage &image, std::int64_t sector, std::int64_t offset, std::s
 void putFATEntry(DiskImage &image, const BootSector &b, std::uint16_t cluster, std::uint16_t value)
 {
     Bytes table = storedFATCopy(image, b, 0);
-    FAT12 fat(table, b);
+    FatTable fat(table, b);
     fat.setEntry(value, cluster);
     table = fat.rawData();
     for (int copy = 0; copy < b.fatCount; ++copy) {

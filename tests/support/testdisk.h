@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gemdos/gemdosfilesystem.h"
+#include "harddiskfiles.h"
 #include "testdiskimage.h"
 
 #include <memory>
@@ -20,6 +21,8 @@ struct TestDisk
 
 TestDisk formattedDisk(DiskFormat format, std::string_view volumeName = "");
 TestDisk formattedDisk(const DiskGeometry &geometry, std::string_view volumeName = "");
+// A blank FAT16 hard-disk partition, mounted.
+TestDisk fat16Disk(const FAT16Layout &layout, std::string_view volumeName = "");
 
 // Writes a directory entry straight into a sector, as a damaged or foreign disk would hold it.
 void putEntry(DiskImage &image, std::int64_t sector, std::int64_t offset, std::string_view name,

@@ -8,23 +8,26 @@
 #include <vector>
 
 // The allocation table of the mounted volume, held in memory; the image's copies are written
-// from it after every change.
-class FAT12
+// from it after every change. Entries are 12 or 16 bits wide, by the volume's cluster count.
+class FatTable
 {
 public:
-    static constexpr std::uint16_t kEndOfChain = 0xFFF;
-    static constexpr std::uint16_t kLastLinkable = 0xFF7;
-    // Entry values: 0xFF0 to 0xFF6 are reserved, 0xFF7 marks a bad cluster, 0xFF8 and above
-    // end a chain.
-    static constexpr std::uint16_t kFirstReserved = 0xFF0;
-    static constexpr std::uint16_t kBadCluster = 0xFF7;
-    static constexpr std::uint16_t kFirstEndOfChain = 0xFF8;
-    // TOS reads a hard-disk partition of this many clusters or more as FAT16.
+    // A volume of this many clusters or more has 16-bit entries, as on every FAT system.
     static constexpr std::int64_t kFirstFAT16ClusterCount = 4085;
-    // Above this a link value is reserved, so no chain may reach such a cluster.
-    static constexpr std::uint16_t kHighestLinkTarget = kFirstReserved - 1;
+    static bool hasWideEntries(const BootSector &bootSector);
 
-    FAT12(Bytes bytes, BootSector bootSector);
+    FatTable(Bytes bytes, BootSector bootSector);
+
+    // 12 or 16.
+    int entryBits() const { return m_wide ? 16 : 12; }
+    // Entry values of this width: 0xFF0 (0xFFF0) to 0xFF6 are reserved, 0xFF7 marks a bad
+    // cluster, 0xFF8 and above end a chain; 0xFFF (0xFFFF) is the end mark written.
+    std::uint16_t endOfChain() const { return mark(0xFFF); }
+    std::uint16_t firstEndOfChain() const { return mark(0xFF8); }
+    std::uint16_t badCluster() const { return mark(0xFF7); }
+    std::uint16_t firstReserved() const { return mark(0xFF0); }
+    // Entry 0 holds the media byte over this mask.
+    std::uint16_t mediaMark() const { return mark(0xF00); }
 
     // Caller makes sure the entry is inside the table.
     std::uint16_t entry(std::uint16_t cluster) const;
@@ -41,7 +44,7 @@ public:
     std::vector<std::uint16_t> checkedChain(std::uint16_t start, const std::string &owner,
                                             std::size_t limit = SIZE_MAX) const;
     // Highest cluster a chain may hold: within the table, the volume and the linkable values.
-    std::uint16_t lastCluster() const;
+    std::uint16_t lastCluster() const { return m_lastCluster; }
     std::int64_t freeClusterCount() const { return m_freeCount; }
     // First fit over single clusters, linked in ascending order; throws GEMDOSError::diskFull
     // and leaves the table unchanged when too few are free. Never hands out a cluster above
@@ -55,10 +58,16 @@ public:
     const BootSector &bootSector() const { return m_bootSector; }
 
 private:
+    // The 12-bit value as this width writes it.
+    std::uint16_t mark(std::uint16_t value12) const
+    {
+        return m_wide ? std::uint16_t(0xF000 | value12) : value12;
+    }
     bool linksTo(std::uint16_t value) const;
 
     Bytes m_bytes;
     BootSector m_bootSector;
+    bool m_wide = false;
     std::uint16_t m_lastCluster = 1;
     std::int64_t m_freeCount = 0;
     // No free cluster lies below it, so allocation need not look there again.

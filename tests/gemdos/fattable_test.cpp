@@ -1,4 +1,4 @@
-#include "gemdos/fat12.h"
+#include "gemdos/fattable.h"
 #include "gemdos/gemdoserror.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@ Bytes freshTable(const BootSector &boot)
     return bytes;
 }
 
-FAT12 freshFAT(DiskFormat format)
+FatTable freshFAT(DiskFormat format)
 {
     const BootSector boot = BootSector::makeBlank(format, 0);
-    return FAT12(freshTable(boot), boot);
+    return FatTable(freshTable(boot), boot);
 }
 
 // A boot sector with the given cluster geometry and sectors per FAT.
@@ -33,7 +33,7 @@ BootSector bootWith(std::uint16_t sectorsPerFAT, std::uint32_t totalSectors)
     return boot;
 }
 
-void expectDiskFullAndUnchanged(FAT12 &fat, std::int64_t count)
+void expectDiskFullAndUnchanged(FatTable &fat, std::int64_t count)
 {
     const Bytes before = fat.rawData();
     try {
@@ -48,9 +48,9 @@ void expectDiskFullAndUnchanged(FAT12 &fat, std::int64_t count)
 
 } // namespace
 
-TEST(FAT12, TwoEntriesShareThreeBytes)
+TEST(FatTable, TwoEntriesShareThreeBytes)
 {
-    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    FatTable fat = freshFAT(DiskFormat::ds_dd_9);
     fat.setEntry(0x003, 2);
     fat.setEntry(0xFFF, 3);
     const Bytes raw = fat.rawData();
@@ -59,9 +59,9 @@ TEST(FAT12, TwoEntriesShareThreeBytes)
     EXPECT_EQ(fat.entry(1), 0xFFF);
 }
 
-TEST(FAT12, WritingOneEntryLeavesItsNeighboursAlone)
+TEST(FatTable, WritingOneEntryLeavesItsNeighboursAlone)
 {
-    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    FatTable fat = freshFAT(DiskFormat::ds_dd_9);
     for (std::uint16_t n = 2; n < 40; ++n)
         fat.setEntry(static_cast<std::uint16_t>((n * 0x9E7) & 0xFFF), n);
     for (std::uint16_t n = 2; n < 40; ++n)
@@ -74,10 +74,10 @@ TEST(FAT12, WritingOneEntryLeavesItsNeighboursAlone)
     EXPECT_EQ(fat.entry(12), (12 * 0x9E7) & 0xFFF);
 }
 
-TEST(FAT12, EntriesPastTheEndAreNeitherWrittenNorFree)
+TEST(FatTable, EntriesPastTheEndAreNeitherWrittenNorFree)
 {
     const BootSector boot = BootSector::makeBlank(DiskFormat::ds_dd_9, 0);
-    FAT12 fat(Bytes{0xF9, 0xFF, 0xFF, 0, 0}, boot); // entry 2 inside, entry 3 not
+    FatTable fat(Bytes{0xF9, 0xFF, 0xFF, 0, 0}, boot); // entry 2 inside, entry 3 not
     EXPECT_TRUE(fat.isInsideTable(2));
     EXPECT_FALSE(fat.isInsideTable(3));
     fat.setEntry(0x123, 3);
@@ -89,9 +89,9 @@ TEST(FAT12, EntriesPastTheEndAreNeitherWrittenNorFree)
     EXPECT_EQ(fat.clusterChain(3), Chain{});
 }
 
-TEST(FAT12, AllocatesTheLowestFreeClustersInAscendingOrder)
+TEST(FatTable, AllocatesTheLowestFreeClustersInAscendingOrder)
 {
-    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    FatTable fat = freshFAT(DiskFormat::ds_dd_9);
     EXPECT_EQ(fat.freeClusterCount(), 711);
     EXPECT_EQ(fat.allocate(3), 2);
     EXPECT_EQ(fat.entry(2), 3);
@@ -107,9 +107,9 @@ TEST(FAT12, AllocatesTheLowestFreeClustersInAscendingOrder)
     EXPECT_EQ(fat.clusterChain(2), (Chain{2, 4}));
 }
 
-TEST(FAT12, RefusesMoreThanIsFreeWithoutChangingAnything)
+TEST(FatTable, RefusesMoreThanIsFreeWithoutChangingAnything)
 {
-    FAT12 fat = freshFAT(DiskFormat::ss_dd_9);
+    FatTable fat = freshFAT(DiskFormat::ss_dd_9);
     fat.allocate(5);
     expectDiskFullAndUnchanged(fat, 349);
     EXPECT_EQ(fat.allocate(348), 7);
@@ -117,9 +117,9 @@ TEST(FAT12, RefusesMoreThanIsFreeWithoutChangingAnything)
     expectDiskFullAndUnchanged(fat, 1);
 }
 
-TEST(FAT12, ReleaseFreesTheListedClustersOnly)
+TEST(FatTable, ReleaseFreesTheListedClustersOnly)
 {
-    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    FatTable fat = freshFAT(DiskFormat::ds_dd_9);
     const std::uint16_t first = fat.allocate(4);
     fat.release(fat.clusterChain(first));
     EXPECT_EQ(fat.freeClusterCount(), 711);
@@ -131,7 +131,7 @@ TEST(FAT12, ReleaseFreesTheListedClustersOnly)
 
 // Links to free, bad, reserved or missing clusters: the usable chain stops before them, the
 // checked one names the owner and what is wrong.
-TEST(FAT12, ChainsEndAtFreeEndRepeatedOrUnlinkableClusters)
+TEST(FatTable, ChainsEndAtFreeEndRepeatedOrUnlinkableClusters)
 {
     struct Case
     {
@@ -159,7 +159,7 @@ TEST(FAT12, ChainsEndAtFreeEndRepeatedOrUnlinkableClusters)
     const BootSector boot = BootSector::makeBlank(DiskFormat::ds_hd_18, 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FAT12 fat(freshTable(bootWith(12, 6000)), boot);
+        FatTable fat(freshTable(bootWith(12, 6000)), boot);
         for (auto [cluster, value] : c.links)
             fat.setEntry(value, cluster);
         EXPECT_EQ(fat.clusterChain(c.start), c.expected);
@@ -178,67 +178,138 @@ TEST(FAT12, ChainsEndAtFreeEndRepeatedOrUnlinkableClusters)
     }
 }
 
-TEST(FAT12, CheckedChainStopsAtTheLimitBeforeLaterDamage)
+TEST(FatTable, CheckedChainStopsAtTheLimitBeforeLaterDamage)
 {
-    FAT12 fat = freshFAT(DiskFormat::ds_dd_9);
+    FatTable fat = freshFAT(DiskFormat::ds_dd_9);
     fat.setEntry(3, 2);
     fat.setEntry(0xFF3, 3);
     EXPECT_EQ(fat.checkedChain(2, "A", 2), (Chain{2, 3}));
     EXPECT_THROW(fat.checkedChain(2, "A", 3), GEMDOSError);
 }
 
-TEST(FAT12, ChainEndsAtAnEntryOutsideTheTable)
+TEST(FatTable, ChainEndsAtAnEntryOutsideTheTable)
 {
     const BootSector boot = BootSector::makeBlank(DiskFormat::ds_dd_9, 0);
-    FAT12 fat(Bytes{0xF9, 0xFF, 0xFF, 0x50, 0x00}, boot); // entry 2 -> 0x050
+    FatTable fat(Bytes{0xF9, 0xFF, 0xFF, 0x50, 0x00}, boot); // entry 2 -> 0x050
     EXPECT_EQ(fat.clusterChain(2), (Chain{2}));
 }
 
-TEST(FAT12, RawDataHasExactlyOneFATCopyOfBytes)
+TEST(FatTable, RawDataHasExactlyOneFATCopyOfBytes)
 {
     const BootSector boot = BootSector::makeBlank(DiskFormat::ds_dd_9, 0);
     const Bytes table = freshTable(boot);
-    EXPECT_EQ(FAT12(table, boot).rawData(), table);
+    EXPECT_EQ(FatTable(table, boot).rawData(), table);
 
     BootSector six = boot;
     six.sectorsPerFAT = 6;
     Bytes padded = table;
     padded.resize(3072, 0);
-    EXPECT_EQ(FAT12(table, six).rawData(), padded);
+    EXPECT_EQ(FatTable(table, six).rawData(), padded);
 
     BootSector one = boot;
     one.sectorsPerFAT = 1;
-    EXPECT_EQ(FAT12(table, one).rawData(), Bytes(table.begin(), table.begin() + 512));
+    EXPECT_EQ(FatTable(table, one).rawData(), Bytes(table.begin(), table.begin() + 512));
 }
 
-TEST(FAT12, NeverHandsOutClustersTheTableCannotAddress)
+TEST(FatTable, NeverHandsOutClustersTheTableCannotAddress)
 {
-    // 4860 sectors in single-sector clusters make 4827; a 9-sector table reaches cluster 3071.
-    const BootSector custom = bootWith(9, 4860);
-    ASSERT_GT(custom.dataClusterCount(), 4084);
-    FAT12 small(freshTable(custom), custom);
-    EXPECT_EQ(small.freeClusterCount(), 3070);
-    EXPECT_EQ(small.allocate(3070), 2);
-    EXPECT_EQ(small.entry(3071), 0xFFF);
+    // 3000 sectors in single-sector clusters make 2967; a 4-sector table reaches cluster 1364.
+    const BootSector custom = bootWith(4, 3000);
+    ASSERT_LT(custom.dataClusterCount(), FatTable::kFirstFAT16ClusterCount);
+    FatTable small(freshTable(custom), custom);
+    EXPECT_EQ(small.freeClusterCount(), 1363);
+    EXPECT_EQ(small.allocate(1363), 2);
+    EXPECT_EQ(small.entry(1364), 0xFFF);
     expectDiskFullAndUnchanged(small, 1);
 
-    // A table wide enough for 8192 entries still stops below the reserved values, which no
-    // link may hold.
-    const BootSector wide = bootWith(24, 9000);
-    ASSERT_GT(wide.dataClusterCount(), 0xFF7);
-    FAT12 fat(freshTable(wide), wide);
-    EXPECT_EQ(fat.lastCluster(), 0xFEF);
-    EXPECT_EQ(fat.freeClusterCount(), 0xFEE);
-    const std::uint16_t first = fat.allocate(0xFEE);
+    // 16-bit entries: a table wide enough for 70000 entries still stops below the reserved
+    // values, which no link may hold.
+    BootSector wide = bootWith(274, 80000);
+    wide.sectorsPerCluster = 1;
+    ASSERT_GT(wide.dataClusterCount(), 0xFFF7);
+    FatTable fat(freshTable(wide), wide);
+    EXPECT_EQ(fat.lastCluster(), 0xFFEF);
+    EXPECT_EQ(fat.freeClusterCount(), 0xFFEE);
+    const std::uint16_t first = fat.allocate(0xFFEE);
     const Chain chain = fat.clusterChain(first);
-    ASSERT_EQ(chain.size(), 0xFEEu);
-    EXPECT_EQ(chain.back(), 0xFEF);
-    EXPECT_EQ(fat.entry(0xFEF), 0xFFF);
-    EXPECT_EQ(fat.entry(0xFF0), 0);
+    ASSERT_EQ(chain.size(), 0xFFEEu);
+    EXPECT_EQ(chain.back(), 0xFFEF);
+    EXPECT_EQ(fat.entry(0xFFEF), 0xFFFF);
+    EXPECT_EQ(fat.entry(0xFFF0), 0);
     expectDiskFullAndUnchanged(fat, 1);
 }
 
-TEST(FAT12, CorruptBootSectorsGiveNoClusters)
+// From 4085 clusters on, entries are 16 bits wide: two bytes each, little-endian, with the
+// end, bad and reserved marks moved up to 0xFFF8, 0xFFF7 and 0xFFF0.
+TEST(FatTable, WideEntriesFromFAT16ClusterCountsOn)
+{
+    const BootSector narrow = bootWith(12, 4084 + 39);
+    const BootSector wide = bootWith(17, 4085 + 49);
+    ASSERT_EQ(narrow.dataClusterCount(), 4084);
+    ASSERT_EQ(wide.dataClusterCount(), 4085);
+    EXPECT_EQ(FatTable(freshTable(narrow), narrow).entryBits(), 12);
+
+    Bytes table(17 * 512, 0);
+    table[0] = 0xF8;
+    table[1] = table[2] = table[3] = 0xFF;
+    FatTable fat(table, wide);
+    EXPECT_EQ(fat.entryBits(), 16);
+    EXPECT_EQ(fat.entry(0), 0xFFF8);
+    EXPECT_EQ(fat.entry(1), 0xFFFF);
+    EXPECT_EQ(fat.lastCluster(), 4086);
+    EXPECT_EQ(fat.freeClusterCount(), 4085);
+    fat.setEntry(0x1234, 2);
+    fat.setEntry(0xFFFF, 3);
+    const Bytes raw = fat.rawData();
+    EXPECT_EQ(Bytes(raw.begin() + 4, raw.begin() + 8), (Bytes{0x34, 0x12, 0xFF, 0xFF}));
+
+    // The first allocation past 0xFF8 is an ordinary link, not an end mark.
+    const BootSector larger = bootWith(20, 5150);
+    FatTable filled(freshTable(larger), larger);
+    ASSERT_EQ(filled.lastCluster(), 5096);
+    const std::uint16_t first = filled.allocate(5095);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(filled.entry(0xFF7), 0xFF8);
+    EXPECT_EQ(filled.entry(5096), 0xFFFF);
+    EXPECT_EQ(filled.clusterChain(first).size(), 5095u);
+    EXPECT_EQ(filled.checkedChain(0xFF0, "A").size(), 5096u - 0xFF0 + 1);
+}
+
+TEST(FatTable, WideChainsEndAtWideMarks)
+{
+    struct Case
+    {
+        const char *what;
+        std::uint16_t value; // of cluster 2
+        Chain expected;
+        const char *damage; // nullptr when the checked chain is the same
+    };
+    const Case cases[] = {
+        {"end marker 0xFFF8", 0xFFF8, {2}, nullptr},
+        {"bad-cluster mark", 0xFFF7, {2}, "the chain runs into cluster 2, marked bad"},
+        {"reserved 0xFFF0", 0xFFF0, {2}, "cluster 2 links to 0xFFF0, outside 2-5096"},
+        {"past the volume", 0x5000, {2}, "cluster 2 links to 0x5000, outside 2-5096"},
+    };
+    const BootSector wide = bootWith(20, 5150);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FatTable fat(freshTable(wide), wide);
+        fat.setEntry(c.value, 2);
+        EXPECT_EQ(fat.clusterChain(2), c.expected);
+        if (!c.damage) {
+            EXPECT_EQ(fat.checkedChain(2, "A.PRG"), c.expected);
+            continue;
+        }
+        try {
+            fat.checkedChain(2, "A.PRG");
+            ADD_FAILURE() << "damage not found";
+        } catch (const GEMDOSError &e) {
+            EXPECT_NE(e.description().find(c.damage), std::string::npos) << e.description();
+        }
+    }
+}
+
+TEST(FatTable, CorruptBootSectorsGiveNoClusters)
 {
     struct Case
     {
@@ -256,7 +327,7 @@ TEST(FAT12, CorruptBootSectorsGiveNoClusters)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FAT12 fat(freshTable(c.boot), c.boot);
+        FatTable fat(freshTable(c.boot), c.boot);
         EXPECT_EQ(fat.freeClusterCount(), 0);
         expectDiskFullAndUnchanged(fat, 1);
     }
