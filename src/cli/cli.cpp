@@ -2,7 +2,9 @@
 
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
+#include "cli/stopsignals.h"
 #include "cli/usageerror.h"
+#include "host/interrupted.h"
 #include "version.h"
 
 #include <algorithm>
@@ -54,7 +56,17 @@ int runCommand(const Command &command, std::span<const std::string> args, Consol
             throw UsageError("missing arguments");
         if (count > command.maxPositionals)
             throw UsageError("too many arguments");
-        return command.run(line, console);
+        const int status = command.run(line, console);
+        // A stop asked for too late to cut the work short still ends the way it was asked to.
+        if (const int signalNumber = host::stopSignal()) {
+            console.err << host::Interrupted(signalNumber, "after the command had finished").what()
+                        << '\n';
+            return exitStatusForSignal(signalNumber);
+        }
+        return status;
+    } catch (const host::Interrupted &e) {
+        console.err << e.what() << '\n';
+        return exitStatusForSignal(e.signalNumber());
     } catch (const UsageError &e) {
         console.err << kTool << ' ' << command.name << ": " << e.what() << " (usage: " << kTool
                     << ' ' << command.name << ' ' << command.synopsis << ")\n";

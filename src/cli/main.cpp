@@ -1,8 +1,10 @@
 #include "cli/cli.h"
+#include "cli/stopsignals.h"
 
 #include <iostream>
 
 int main(int argc, char **argv)
 {
+    stopCleanlyOnSignals();
     return runCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

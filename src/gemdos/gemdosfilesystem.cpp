@@ -24,6 +24,25 @@ std::string number(std::int64_t n)
     return std::to_string(n);
 }
 
+// What is missing when a volume declares more sectors than its image holds (a copy that left
+// out tracks, in a layout other than the file's): named by the tracks the volume declares.
+std::string missingSectors(const BootSector &b, const DiskImage &image)
+{
+    const std::int64_t held = image.geometry().totalSectors();
+    const std::int64_t perTrack = std::int64_t(b.numberOfHeads) * b.sectorsPerTrack;
+    if (image.isHardDiskPartition() || perTrack == 0)
+        return "the volume declares " + number(b.totalSectors()) +
+               " sectors, but the image holds " + number(held);
+    const std::int64_t first = held / perTrack;
+    const std::int64_t last = (b.totalSectors() - 1) / perTrack;
+    const std::string tracks =
+        first == last ? "track " + number(first) + " is missing"
+                      : "tracks " + number(first) + " to " + number(last) + " are missing";
+    return tracks + ": the volume declares " + number(b.totalSectors()) + " sectors (" +
+           number(last + 1) + " tracks of " + number(b.numberOfHeads) + " sides and " +
+           number(b.sectorsPerTrack) + " sectors), the image holds " + number(held);
+}
+
 // Refuses boot sectors whose positions and counts cannot be used to address the image.
 BootSector checkedBootSector(const DiskImage &image)
 {
@@ -56,6 +75,8 @@ BootSector checkedBootSector(const DiskImage &image)
         throw GEMDOSError::corruptFilesystem(
             "the root directory ends at sector " + number(b.firstDataSector() - 1) +
             ", beyond the image's " + number(imageSectors) + " sectors");
+    if (b.totalSectors() > imageSectors)
+        throw GEMDOSError::corruptFilesystem(missingSectors(b, image));
     if (image.isHardDiskPartition() && b.dataClusterCount() >= FAT12::kFirstFAT16ClusterCount)
         throw GEMDOSError::corruptFilesystem(
             "FAT16 partitions are not supported (this partition has " +
