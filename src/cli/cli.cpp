@@ -26,7 +26,8 @@ void printToolHelp(std::ostream &out)
         << "Commands:\n";
     for (const Command &command : allCommands())
         out << "  " << command.name << ' ' << command.synopsis << '\n';
-    out << "\nExit status: 0 success, 1 failure, 2 usage error.\n";
+    out << "\nExit status: 0 success, 1 failure, 2 usage error, 128 + N when stopped by signal N\n"
+        << "(130 for SIGINT, 143 for SIGTERM).\n";
 }
 
 void printCommandHelp(const Command &command, std::ostream &out)

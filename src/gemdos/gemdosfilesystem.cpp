@@ -186,6 +186,15 @@ VolumeUsage GEMDOSFilesystem::usage() const
 
 template <typename Change> auto GEMDOSFilesystem::change(Change &&run)
 {
+    // Counted as it begins and as it ends, so that nothing worked out before or during a
+    // change is taken for what holds after it.
+    struct Ending
+    {
+        std::uint64_t &count;
+        ~Ending() { ++count; }
+    };
+    ++m_changeCount;
+    const Ending ending{m_changeCount};
     try {
         return run();
     } catch (...) {
@@ -668,6 +677,15 @@ void GEMDOSFilesystem::deleteEntry(const GEMDOSEntry &entry)
     });
 }
 
+const std::vector<int> &GEMDOSFilesystem::clusterUsers() const
+{
+    if (m_clusterUsersAt != m_changeCount) {
+        m_clusterUsers = countClusterUsers(*this);
+        m_clusterUsersAt = m_changeCount;
+    }
+    return m_clusterUsers;
+}
+
 GEMDOSEntry GEMDOSFilesystem::replaceFile(const GEMDOSEntry &entry, ByteView data)
 {
     return change([&] {
@@ -678,6 +696,7 @@ GEMDOSEntry GEMDOSFilesystem::replaceFile(const GEMDOSEntry &entry, ByteView dat
         std::vector<std::uint16_t> old;
         if (entry.startCluster != 0)
             old = m_fat.checkedChain(entry.startCluster, name);
+        // Counts the users of every cluster, or finds them counted already.
         refuseSharedClusters(*this, {entry});
 
         const std::int64_t bytesPerCluster = m_bootSector.bytesPerCluster();
@@ -716,6 +735,14 @@ GEMDOSEntry GEMDOSFilesystem::replaceFile(const GEMDOSEntry &entry, ByteView dat
         if (!reuse)
             m_fat.release(old);
         writeFAT();
+        // The count moves from the old chain to the new one: a batch of replacements walks
+        // the volume once, not once per file.
+        for (const std::uint16_t cluster : old)
+            --m_clusterUsers[cluster];
+        for (const std::uint16_t cluster : chain)
+            ++m_clusterUsers[cluster];
+        // As it will be once this change has ended.
+        m_clusterUsersAt = m_changeCount + 1;
         return replaced;
     });
 }
