@@ -186,14 +186,13 @@ VolumeUsage GEMDOSFilesystem::usage() const
 
 template <typename Change> auto GEMDOSFilesystem::change(Change &&run)
 {
-    // Counted as it begins and as it ends, so that nothing worked out before or during a
-    // change is taken for what holds after it.
+    // Counted as it ends, failed or not, so that nothing worked out before or during a change
+    // is taken for what holds after it.
     struct Ending
     {
         std::uint64_t &count;
         ~Ending() { ++count; }
     };
-    ++m_changeCount;
     const Ending ending{m_changeCount};
     try {
         return run();

@@ -149,7 +149,7 @@ private:
     mutable std::unordered_map<std::uint16_t, AreaPointer> m_areas;
     // The directories held in memory that each cluster belongs to.
     mutable std::unordered_multimap<std::uint16_t, std::uint16_t> m_areasOfCluster;
-    // Grows as each change begins and as it ends.
+    // Grows as each change ends; checks made during a change come before its writes.
     std::uint64_t m_changeCount = 0;
     mutable std::vector<int> m_clusterUsers;
     // The change that m_clusterUsers was counted in or kept up to date through.
