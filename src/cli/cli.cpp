@@ -60,7 +60,9 @@ int runCommand(const Command &command, std::span<const std::string> args, Consol
         const int status = command.run(line, console);
         // A stop asked for too late to cut the work short still ends the way it was asked to.
         if (const int signalNumber = host::stopSignal()) {
-            console.err << host::Interrupted(signalNumber, "after the command had finished").what()
+            console.err << host::Interrupted(signalNumber,
+                                             "the command had finished its work first")
+                               .what()
                         << '\n';
             return exitStatusForSignal(signalNumber);
         }
