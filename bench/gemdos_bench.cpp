@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,6 +159,51 @@ BENCHMARK(BM_PutManyFilesIntoOneFolder)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+
+// What `put --force IMAGE FILES... --to /MANY` does when all N files are in that folder
+// already: each one replaced in place, with the check that none of its clusters is shared.
+// The time per file stays flat as N grows when the check does not walk the volume per file.
+void BM_ReplaceManyFilesInOneFolder(benchmark::State &state)
+{
+    const auto count = int(state.range(0));
+    const DiskGeometry custom{80, 2, 19, 512};
+    auto formatted = std::make_shared<STDiskImage>(custom);
+    GEMDOSFilesystem::format(formatted, custom, "BENCH");
+    TempFolder host;
+    const std::filesystem::path folder = host.path() / "many";
+    std::filesystem::create_directory(folder);
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < count; ++i) {
+        files.push_back(folder / ("F" + std::to_string(i) + ".DAT"));
+        writeFileBytes(files.back(), patternBytes(i % 2 == 0 ? 0 : 200, unsigned(i)));
+    }
+    const auto never = [](const std::string &) { return false; };
+    const auto always = [](const std::string &) { return true; };
+    hosttransfer::ImportLog first;
+    hosttransfer::importItem(*std::make_unique<GEMDOSFilesystem>(formatted), folder, 0, never,
+                             first);
+    const Bytes filled = formatted->rawData();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto image = std::make_shared<STDiskImage>(custom, filled);
+        state.ResumeTiming();
+        GEMDOSFilesystem fs(image);
+        const std::uint16_t into = fs.find("MANY", 0)->startCluster;
+        hosttransfer::ImportLog log;
+        for (const std::filesystem::path &file : files) {
+            const hosttransfer::Report report =
+                hosttransfer::importItem(fs, file, into, always, log);
+            if (!report.complete)
+                state.SkipWithError(report.failureText().c_str());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ReplaceManyFilesInOneFolder)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -83,7 +83,7 @@ void BM_Undo100FileCopy(benchmark::State &state)
         step.apply(*f.image);
         state.ResumeTiming();
     }
-    state.counters["sectors"] = double(step.sectors().size());
+    state.counters["sectors"] = double(step.sectorCount());
     state.counters["step_KiB"] = double(step.byteCount()) / 1024;
 }
 BENCHMARK(BM_Undo100FileCopy)->Unit(benchmark::kMicrosecond);

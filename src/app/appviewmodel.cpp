@@ -1,6 +1,7 @@
 #include "app/appviewmodel.h"
 
 #include "app/hostpath.h"
+#include "app/hosttrash.h"
 #include "app/prompts.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "host/filelock.h"
@@ -29,7 +30,10 @@ QString absolutePath(const QString &path)
 
 AppViewModel::AppViewModel(Prompts &prompts, const QString &settingsPath, QObject *parent)
     : DeferredWorkModel(parent), m_prompts(prompts), m_settings(makeSettings(settingsPath)),
-      m_recentFiles(*m_settings)
+      m_recentFiles(*m_settings),
+      m_replacedItems([&prompts](const std::filesystem::path &oldItem) {
+          HostTrash(prompts).removeReplacedItem(oldItem);
+      })
 {
     connect(&m_history, &EditHistory::changed, this, &AppViewModel::updateDirty);
     loadRecentFiles();

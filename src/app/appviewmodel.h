@@ -5,6 +5,7 @@
 #include "app/diskfilewatcher.h"
 #include "app/edithistory.h"
 #include "app/recentfiles.h"
+#include "host/replaceditemhandlerscope.h"
 #include "image/diskgeometry.h"
 
 #include <QSettings>
@@ -172,4 +173,6 @@ private:
     bool m_showError = false;
     bool m_loading = false;
     DiskFileWatcher m_fileWatcher;
+    // Host items that copies replace go to the Trash, or for good only after a yes.
+    host::ReplacedItemHandlerScope m_replacedItems;
 };

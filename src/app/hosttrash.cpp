@@ -2,6 +2,7 @@
 
 #include "app/hostpath.h"
 #include "app/prompts.h"
+#include "host/hosterror.h"
 #include "host/hostfilesystem.h"
 
 #include <QDir>
@@ -76,6 +77,19 @@ HostTrash::Outcome HostTrash::deletePermanently(const QStringList &paths)
     if (!paths.isEmpty())
         deleteAfterAsking(paths, false, outcome);
     return outcome;
+}
+
+void HostTrash::removeReplacedItem(const std::filesystem::path &oldItem)
+{
+    const Outcome outcome = moveToTrash({toQString(oldItem)});
+    if (!outcome.removed.isEmpty())
+        return;
+    const QString name = toQString(oldItem.filename());
+    const QString reason =
+        !outcome.declined.isEmpty()
+            ? tr("'%1' was not replaced: it was not deleted.").arg(name)
+            : tr("'%1' was not replaced. %2").arg(name, outcome.failures.join(' '));
+    throw host::HostError(oldItem, reason.toStdString());
 }
 
 QString HostTrash::describe(const QString &path)

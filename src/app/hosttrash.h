@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <filesystem>
 
 class Prompts;
 
@@ -29,6 +30,9 @@ public:
     Outcome moveToTrash(const QStringList &paths);
     // Deletes the items for good after one question about all of them.
     Outcome deletePermanently(const QStringList &paths);
+    // Takes an item that a new one is about to replace away, as moveToTrash does; throws a
+    // host::HostError naming it when it stays, so that the new item is not put in its place.
+    void removeReplacedItem(const std::filesystem::path &oldItem);
 
     // The item's line in the question: "'name'", or for a folder "'name' (folder of 3 files)".
     static QString describe(const QString &path);

@@ -2,7 +2,9 @@
 
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
+#include "cli/stopsignals.h"
 #include "cli/usageerror.h"
+#include "host/interrupted.h"
 #include "version.h"
 
 #include <algorithm>
@@ -27,7 +29,8 @@ void printToolHelp(std::ostream &out)
         << "Commands:\n";
     for (const Command &command : allCommands())
         out << "  " << command.name << ' ' << command.synopsis << '\n';
-    out << "\nExit status: 0 success, 1 failure, 2 usage error.\n";
+    out << "\nExit status: 0 success, 1 failure, 2 usage error, 128 + N when stopped by signal N\n"
+        << "(130 for SIGINT, 143 for SIGTERM).\n";
 }
 
 void printCommandHelp(const Command &command, std::ostream &out)
@@ -57,7 +60,19 @@ int runCommand(const Command &command, std::span<const std::string> args, Consol
             throw UsageError("missing arguments");
         if (count > command.maxPositionals)
             throw UsageError("too many arguments");
-        return command.run(line, console);
+        const int status = command.run(line, console);
+        // A stop asked for too late to cut the work short still ends the way it was asked to.
+        if (const int signalNumber = host::stopSignal()) {
+            console.err << host::Interrupted(signalNumber,
+                                             "the command had finished its work first")
+                               .what()
+                        << '\n';
+            return exitStatusForSignal(signalNumber);
+        }
+        return status;
+    } catch (const host::Interrupted &e) {
+        console.err << e.what() << '\n';
+        return exitStatusForSignal(e.signalNumber());
     } catch (const UsageError &e) {
         console.err << kTool << ' ' << command.name << ": " << e.what() << " (usage: " << kTool
                     << ' ' << command.name << ' ' << command.synopsis << ")\n";

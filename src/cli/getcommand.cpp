@@ -3,7 +3,9 @@
 #include "cli/imagelocation.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/hosttransfer.h"
+#include "host/hosterror.h"
 #include "host/hostfilesystem.h"
+#include "host/interrupted.h"
 
 #include <ostream>
 
@@ -33,13 +35,23 @@ int run(const CommandLine &line, Console &console)
     const auto salvage = line.has("--salvage") ? hosttransfer::Salvage::readablePart
                                                : hosttransfer::Salvage::nothing;
     bool refused = false;
+    std::size_t copied = 0;
     for (const GEMDOSEntry &entry : entries) {
         const hosttransfer::Report report =
             hosttransfer::extractEntry(volume, entry, destination, askOverwrite, salvage);
         for (const std::string &problem : report.problems)
             console.err << problem << '\n';
         refused |= !report.complete;
-        report.rethrowFailure();
+        try {
+            report.rethrowFailure();
+        } catch (const host::Interrupted &stop) {
+            throw host::Interrupted(
+                stop.signalNumber(),
+                std::to_string(copied) + " of " + std::to_string(entries.size()) +
+                    " items were copied whole to " + host::quoted(destination) + "; '" +
+                    hosttransfer::visibleName(entry.displayName()) + "' was where it stopped");
+        }
+        copied += report.complete ? 1 : 0;
     }
     return refused ? kExitFailure : kExitSuccess;
 }

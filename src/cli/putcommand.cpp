@@ -6,6 +6,7 @@
 #include "gemdos/gemdoserror.h"
 #include "gemdos/hosttransfer.h"
 #include "host/hostfilesystem.h"
+#include "host/interrupted.h"
 
 #include <ostream>
 
@@ -17,6 +18,8 @@ std::string failureNaming(const hosttransfer::Report &report, const std::string 
 {
     try {
         report.rethrowFailure();
+    } catch (const host::Interrupted &) {
+        throw;
     } catch (const GEMDOSError &error) {
         const bool unnamed =
             error.detail().empty() && (error.kind() == GEMDOSErrorKind::diskFull ||
@@ -40,25 +43,30 @@ int run(const CommandLine &line, Console &console)
     const auto askOverwrite = overwriteOnlyWhen(force);
     bool complete = true;
     hosttransfer::ImportLog log;
-    ImageFile::edit(
-        args.front(), line.value("--member"), output, force,
-        [&](GEMDOSFilesystem &volume) {
-            const std::uint16_t cluster =
-                ImageLocation::resolve(volume, line.value("--to").value_or("/"))
-                    .directoryCluster(volume);
-            for (std::size_t i = 1; i < args.size(); ++i) {
-                const hosttransfer::Report report =
-                    hosttransfer::importItem(volume, args[i], cluster, askOverwrite, log);
-                for (const std::string &problem : report.problems)
-                    console.err << problem << '\n';
-                // A failure of the volume leaves the image unsaved; what was left out is named and
-                // the rest goes on.
-                if (report.failure)
-                    throw host::HostError(args[i], failureNaming(report, args[i]));
-                complete &= report.complete;
-            }
-        },
-        partitionNumber(line));
+    try {
+        ImageFile::edit(
+            args.front(), line.value("--member"), output, force,
+            [&](GEMDOSFilesystem &volume) {
+                const std::uint16_t cluster =
+                    ImageLocation::resolve(volume, line.value("--to").value_or("/"))
+                        .directoryCluster(volume);
+                for (std::size_t i = 1; i < args.size(); ++i) {
+                    const hosttransfer::Report report =
+                        hosttransfer::importItem(volume, args[i], cluster, askOverwrite, log);
+                    for (const std::string &problem : report.problems)
+                        console.err << problem << '\n';
+                    // A failure of the volume leaves the image unsaved; what was left out is named
+                    // and the rest goes on.
+                    if (report.failure)
+                        throw host::HostError(args[i], failureNaming(report, args[i]));
+                    complete &= report.complete;
+                }
+            },
+            partitionNumber(line));
+    } catch (const host::Interrupted &stop) {
+        // The image is saved only when every item is in.
+        throw host::Interrupted(stop.signalNumber(), "the image was not changed");
+    }
     // Told only once the image holds them.
     for (const hosttransfer::ShortNaming &naming : log.renamed)
         console.err << "Stored " << naming.hostItem.string() << " as " << naming.shortName << '\n';

@@ -24,6 +24,25 @@ std::string number(std::int64_t n)
     return std::to_string(n);
 }
 
+// What is missing when a volume declares more sectors than its image holds (a copy that left
+// out tracks, in a layout other than the file's): named by the tracks the volume declares.
+std::string missingSectors(const BootSector &b, const DiskImage &image)
+{
+    const std::int64_t held = image.geometry().totalSectors();
+    const std::int64_t perTrack = std::int64_t(b.numberOfHeads) * b.sectorsPerTrack;
+    if (image.isHardDiskPartition() || perTrack == 0)
+        return "the volume declares " + number(b.totalSectors()) +
+               " sectors, but the image holds " + number(held);
+    const std::int64_t first = held / perTrack;
+    const std::int64_t last = (b.totalSectors() - 1) / perTrack;
+    const std::string tracks =
+        first == last ? "track " + number(first) + " is missing"
+                      : "tracks " + number(first) + " to " + number(last) + " are missing";
+    return tracks + ": the volume declares " + number(b.totalSectors()) + " sectors (" +
+           number(last + 1) + " tracks of " + number(b.numberOfHeads) + " sides and " +
+           number(b.sectorsPerTrack) + " sectors), the image holds " + number(held);
+}
+
 // Refuses boot sectors whose positions and counts cannot be used to address the image.
 BootSector checkedBootSector(const DiskImage &image)
 {
@@ -61,6 +80,8 @@ BootSector checkedBootSector(const DiskImage &image)
         throw GEMDOSError::corruptFilesystem(
             "the root directory ends at sector " + number(b.firstDataSector() - 1) +
             ", beyond the image's " + number(imageSectors) + " sectors");
+    if (b.totalSectors() > imageSectors)
+        throw GEMDOSError::corruptFilesystem(missingSectors(b, image));
     return b;
 }
 
@@ -166,6 +187,14 @@ VolumeUsage GEMDOSFilesystem::usage() const
 
 template <typename Change> auto GEMDOSFilesystem::change(Change &&run)
 {
+    // Counted as it ends, failed or not, so that nothing worked out before or during a change
+    // is taken for what holds after it.
+    struct Ending
+    {
+        std::uint64_t &count;
+        ~Ending() { ++count; }
+    };
+    const Ending ending{m_changeCount};
     try {
         return run();
     } catch (...) {
@@ -641,6 +670,15 @@ void GEMDOSFilesystem::deleteEntry(const GEMDOSEntry &entry)
     });
 }
 
+const std::vector<int> &GEMDOSFilesystem::clusterUsers() const
+{
+    if (m_clusterUsersAt != m_changeCount) {
+        m_clusterUsers = countClusterUsers(*this);
+        m_clusterUsersAt = m_changeCount;
+    }
+    return m_clusterUsers;
+}
+
 GEMDOSEntry GEMDOSFilesystem::replaceFile(const GEMDOSEntry &entry, ByteView data)
 {
     return change([&] {
@@ -651,6 +689,7 @@ GEMDOSEntry GEMDOSFilesystem::replaceFile(const GEMDOSEntry &entry, ByteView dat
         std::vector<std::uint16_t> old;
         if (entry.startCluster != 0)
             old = m_fat.checkedChain(entry.startCluster, name);
+        // Counts the users of every cluster, or finds them counted already.
         refuseSharedClusters(*this, {entry});
 
         const std::int64_t bytesPerCluster = m_bootSector.bytesPerCluster();
@@ -689,6 +728,14 @@ GEMDOSEntry GEMDOSFilesystem::replaceFile(const GEMDOSEntry &entry, ByteView dat
         if (!reuse)
             m_fat.release(old);
         writeFAT();
+        // The count moves from the old chain to the new one: a batch of replacements walks
+        // the volume once, not once per file.
+        for (const std::uint16_t cluster : old)
+            --m_clusterUsers[cluster];
+        for (const std::uint16_t cluster : chain)
+            ++m_clusterUsers[cluster];
+        // As it will be once this change has ended.
+        m_clusterUsersAt = m_changeCount + 1;
         return replaced;
     });
 }

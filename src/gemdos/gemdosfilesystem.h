@@ -94,6 +94,9 @@ public:
 
     // The allocation table as held in memory (read-only view, for checks and info).
     const FatTable &fat() const { return m_fat; }
+    // How many entries' chains reach each cluster (countClusterUsers), counted again only
+    // after changes other than the replacements that keep the count.
+    const std::vector<int> &clusterUsers() const;
 
 private:
     using AreaPointer = std::shared_ptr<DirectoryArea>;
@@ -147,4 +150,9 @@ private:
     mutable std::unordered_map<std::uint16_t, AreaPointer> m_areas;
     // The directories held in memory that each cluster belongs to.
     mutable std::unordered_multimap<std::uint16_t, std::uint16_t> m_areasOfCluster;
+    // Grows as each change ends; checks made during a change come before its writes.
+    std::uint64_t m_changeCount = 0;
+    mutable std::vector<int> m_clusterUsers;
+    // The change that m_clusterUsers was counted in or kept up to date through.
+    mutable std::optional<std::uint64_t> m_clusterUsersAt;
 };

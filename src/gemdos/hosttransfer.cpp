@@ -7,6 +7,7 @@
 #include "gemdos/uniqueshortname.h"
 #include "host/hostfilesystem.h"
 #include "host/hostfolder.h"
+#include "host/interrupted.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,6 +117,7 @@ void noteRenamed(ImportLog &log, ShortNaming naming)
 bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster,
                 const std::string &parentPath)
 {
+    host::stopIfRequested();
     GEMDOSFilesystem &volume = import.volume;
     Problems &problems = import.report.problems;
     // A location the host cannot examine counts as a file; reading it gives the error.
@@ -172,6 +174,27 @@ bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster,
         return false;
     }
 
+    const auto isTaken = [&](std::string_view candidate) {
+        return volume.find(candidate, cluster).has_value();
+    };
+    // The item's own entry under storedName; a folder's contents go in with fill.
+    const auto store = [&](const std::string &storedName) {
+        return naming([&] {
+            return isFolder ? volume.createDirectory(storedName, cluster)
+                            : volume.writeFile(storedName, data, cluster);
+        });
+    };
+    const auto fill = [&](const GEMDOSEntry &folder) {
+        const std::vector<fs::path> hidden = hiddenChildren(hostItem);
+        import.report.hiddenLeftOut.insert(import.report.hiddenLeftOut.end(), hidden.begin(),
+                                           hidden.end());
+        bool complete = true;
+        for (const fs::path &child : children)
+            complete &= importTree(import, child, folder.startCluster,
+                                   parentPath.empty() ? name : parentPath + '\\' + name);
+        return complete;
+    };
+
     if (replaces) {
         if (!import.askOverwrite(name))
             return false;
@@ -181,31 +204,37 @@ bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster,
             import.log.created[{cluster, file.displayName()}] = hostItem;
             return true;
         }
-        gemdostree::deleteTree(volume, *clash);
-    } else if (clash) {
+        // Anything else is built whole under a temporary name beside the old entry, which
+        // goes only then: a failure part-way leaves the old one as it was.
+        const std::string temporary = uniqueShortName(name, isTaken);
+        const GEMDOSEntry built = store(temporary);
+        bool complete = true;
+        try {
+            if (isFolder)
+                complete = fill(built);
+            gemdostree::deleteTree(volume, *clash);
+        } catch (...) {
+            try {
+                gemdostree::deleteTree(volume, built);
+            } catch (const GEMDOSError &) {
+                // The failure that matters is the one rethrown; check reports the rest.
+            }
+            throw;
+        }
+        naming([&] { volume.rename(built, name, cluster); });
+        import.log.created[{cluster, name}] = hostItem;
+        return complete;
+    }
+    if (clash) {
         // Two host names that shorten alike both stay.
-        name = uniqueShortName(name, [&](std::string_view candidate) {
-            return volume.find(candidate, cluster).has_value();
-        });
+        name = uniqueShortName(name, isTaken);
         noteRenamed(import.log, {ownClash->second, clash->displayName()});
         noteRenamed(import.log, {hostItem, name});
     }
 
-    if (!isFolder) {
-        const GEMDOSEntry file = naming([&] { return volume.writeFile(name, data, cluster); });
-        import.log.created[{cluster, file.displayName()}] = hostItem;
-        return true;
-    }
-    const GEMDOSEntry folder = naming([&] { return volume.createDirectory(name, cluster); });
-    import.log.created[{cluster, folder.displayName()}] = hostItem;
-    const std::vector<fs::path> hidden = hiddenChildren(hostItem);
-    import.report.hiddenLeftOut.insert(import.report.hiddenLeftOut.end(), hidden.begin(),
-                                       hidden.end());
-    bool complete = true;
-    for (const fs::path &child : children)
-        complete &= importTree(import, child, folder.startCluster,
-                               parentPath.empty() ? name : parentPath + '\\' + name);
-    return complete;
+    const GEMDOSEntry entry = store(name);
+    import.log.created[{cluster, entry.displayName()}] = hostItem;
+    return !isFolder || fill(entry);
 }
 
 // One export under way. askOverwrite is null for the silent export, which replaces without
@@ -373,6 +402,7 @@ bool writeEntry(Export &run, const GEMDOSEntry &entry, const host::HostFolder &h
 bool extractTree(Export &run, const GEMDOSEntry &entry, const host::HostFolder &hostFolder,
                  const std::string &parentPath)
 {
+    host::stopIfRequested();
     const std::string name = entry.displayName();
     if (!isSafeHostName(name)) {
         run.problems.push_back(GEMDOSError::invalidName(visibleName(name)).description());

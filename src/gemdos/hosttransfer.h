@@ -62,10 +62,12 @@ struct ImportLog
 // into a directory of the volume under its sanitised 8.3 name. A clash with an entry this
 // operation created gives the item a unique name with a numeric tail instead; a clash with any
 // other entry asks the question: a no leaves the item out, a yes replaces a file's contents (the
-// old ones stay when the new do not fit) and otherwise deletes the old entry with everything
-// inside it first. The item itself may be a link to a folder, which is followed; links to
-// folders inside a folder and special files (pipes, devices) are skipped, each one a problem;
-// hidden items are left out and listed. The first failure stops the copy.
+// old ones stay when the new do not fit) and otherwise builds the new item under a temporary
+// name and deletes the old entry, with everything inside it, only once that is complete (a
+// failure removes what was built and keeps the old entry). The item itself may be a link to a
+// folder, which is followed; links to folders inside a folder and special files (pipes, devices)
+// are skipped, each one a problem; hidden items are left out and listed. The first failure stops
+// the copy.
 Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
                   std::uint16_t directoryCluster, const OverwriteQuestion &askOverwrite,
                   ImportLog &log);

@@ -4,10 +4,7 @@
 
 #include <set>
 
-namespace {
-
-// How many entries' chains reach each cluster, each folder's contents counted once.
-std::vector<int> usersOfClusters(const GEMDOSFilesystem &fs)
+std::vector<int> countClusterUsers(const GEMDOSFilesystem &fs)
 {
     const FatTable &fat = fs.fat();
     std::vector<int> users(std::size_t(fat.lastCluster()) + 1, 0);
@@ -28,8 +25,6 @@ std::vector<int> usersOfClusters(const GEMDOSFilesystem &fs)
     return users;
 }
 
-} // namespace
-
 void refuseSharedClusters(const GEMDOSFilesystem &fs, const std::vector<GEMDOSEntry> &leaving)
 {
     const FatTable &fat = fs.fat();
@@ -38,7 +33,7 @@ void refuseSharedClusters(const GEMDOSFilesystem &fs, const std::vector<GEMDOSEn
         for (std::uint16_t cluster : fat.clusterChain(entry.startCluster))
             ++leavingUsers[cluster];
     }
-    const std::vector<int> users = usersOfClusters(fs);
+    const std::vector<int> &users = fs.clusterUsers();
     for (const GEMDOSEntry &entry : leaving) {
         for (std::uint16_t cluster : fat.clusterChain(entry.startCluster)) {
             if (users[cluster] > leavingUsers[cluster])

@@ -4,6 +4,7 @@
 #include "image/diskimage.h"
 
 #include <algorithm>
+#include <utility>
 
 SectorJournal::SectorJournal(DiskImage &image)
     : m_image(&image), m_recorded(std::size_t(image.geometry().totalSectors()), false)
@@ -31,21 +32,33 @@ void SectorJournal::noteOverwrite(std::int64_t n, ByteView current)
     if (m_recorded[index])
         return;
     m_recorded[index] = true;
-    m_sectors.push_back({n, Bytes(current.begin(), current.end()), {}});
+    m_numbers.push_back(n);
+    m_before.insert(m_before.end(), current.begin(), current.end());
 }
 
 SectorChange SectorJournal::finish()
 {
     if (!m_image)
         return {};
-    std::vector<SectorChange::Sector> changed;
-    changed.reserve(m_sectors.size());
-    for (SectorChange::Sector &sector : m_sectors) {
-        sector.after = m_image->readSector(sector.number);
-        if (sector.after != sector.before)
-            changed.push_back(std::move(sector));
+    // The unchanged sectors leave; the changed ones close up in place, with their contents now.
+    const auto size = std::size_t(m_image->geometry().bytesPerSector);
+    const ByteView now = m_image->sectorData();
+    Bytes after;
+    after.reserve(m_before.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_numbers.size(); ++i) {
+        const ByteView before = ByteView(m_before).subspan(i * size, size);
+        const ByteView current = now.subspan(std::size_t(m_numbers[i]) * size, size);
+        if (std::equal(before.begin(), before.end(), current.begin()))
+            continue;
+        m_numbers[kept] = m_numbers[i];
+        std::copy(before.begin(), before.end(), m_before.begin() + std::ptrdiff_t(kept * size));
+        after.insert(after.end(), current.begin(), current.end());
+        ++kept;
     }
+    m_numbers.resize(kept);
+    m_before.resize(kept * size);
     detach();
-    m_sectors.clear();
-    return SectorChange(std::move(changed));
+    return SectorChange(std::exchange(m_numbers, {}), std::exchange(m_before, {}),
+                        std::move(after));
 }

@@ -30,5 +30,7 @@ private:
 
     DiskImage *m_image;
     std::vector<bool> m_recorded;
-    std::vector<SectorChange::Sector> m_sectors;
+    // The sectors first written, in order, and their contents before, back to back.
+    std::vector<std::int64_t> m_numbers;
+    Bytes m_before;
 };

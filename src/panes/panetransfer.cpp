@@ -7,6 +7,7 @@
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/gemdostree.h"
 #include "host/hostfilesystem.h"
+#include "host/replaceditemhandlerscope.h"
 #include "panes/diskentrydisplay.h"
 #include "panes/diskpaneviewmodel.h"
 #include "panes/localitem.h"
@@ -537,7 +538,8 @@ std::optional<QString> PaneTransfer::prepareDragCopy(const GEMDOSEntry &entry)
         if (!m_dragFolders.contains(folder))
             m_dragFolders.append(folder);
         // A drag never asks: the folder starts empty, and twins inside a damaged folder
-        // simply replace each other.
+        // simply replace each other, with nothing for the Trash.
+        const host::ReplacedItemHandlerScope deleteTwins(nullptr);
         const hosttransfer::Report report = hosttransfer::extractEntry(
             *fs, entry, toStdPath(folder), [](const std::string &) { return true; });
         for (const std::string &problem : report.problems)

@@ -1,10 +1,12 @@
 #include "cli/imagefile.h"
+#include "cli/stopsignals.h"
 #include "clitestsupport.h"
 #include "host/hosterror.h"
 #include "support/childprocess.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +155,49 @@ TEST_F(SaveSafety, AFailedGetKeepsTheHostFileItWasToReplace)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(readFileText(dir / "out" / "README.TXT"), "the old one");
     EXPECT_EQ(treeOf(dir / "out"), std::vector<std::string>{"README.TXT"});
+}
+
+TEST_F(SaveSafety, ASignalStopsACopyCleanlyWithTheSignalsStatus)
+{
+    const std::string image = sampleDisk();
+    const auto imageBefore = readFileBytes(image);
+    writeFileText(dir / "out" / "README.TXT", "the old one");
+    writeFileText(dir / "new.txt", "new");
+    struct Case
+    {
+        int signalNumber;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {SIGINT,
+         {"get", image, "/README.TXT", dir / "out", "--force"},
+         130,
+         "Stopped by SIGINT: 0 of 1 items were copied whole to " + quoted(dir / "out") +
+             "; 'README.TXT' was where it stopped\n"},
+        {SIGTERM,
+         {"put", image, dir / "new.txt"},
+         143,
+         "Stopped by SIGTERM: the image was not changed\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.front());
+        // The signal comes before the first item, as it would between two.
+        const int status = runInChild([&] {
+            stopCleanlyOnSignals();
+            ::raise(c.signalNumber);
+            const CliResult result = runTool(c.args);
+            writeFileText(dir / "err.txt", result.err);
+            return result.status;
+        });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(readFileText(dir / "err.txt"), c.message);
+        fs::remove(dir / "err.txt");
+        EXPECT_EQ(readFileBytes(image), imageBefore);
+        EXPECT_EQ(treeOf(dir / "out"), std::vector<std::string>{"README.TXT"});
+        EXPECT_EQ(readFileText(dir / "out" / "README.TXT"), "the old one");
+    }
 }
 
 TEST_F(SaveSafety, AnEditNeverOverwritesWhatAnotherProgramSavedMeanwhile)

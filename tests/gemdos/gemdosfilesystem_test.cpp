@@ -108,6 +108,13 @@ TEST(GEMDOSMount, RefusesVolumesItCannotAddress)
              writeUInt16LE(s, 0xFFFF, 19);
          },
          "the FAT copies end at sector 1446"},
+        {"more sectors than the image, in another layout",
+         [](Bytes &s) {
+             writeUInt16LE(s, 1600, 19);
+             writeUInt16LE(s, 10, 24);
+         },
+         "tracks 72 to 79 are missing: the volume declares 1600 sectors (80 tracks of 2 sides "
+         "and 10 sectors), the image holds 1440"},
         {"root beyond image",
          [](Bytes &s) {
              writeUInt16LE(s, 0xFFF0, 17);

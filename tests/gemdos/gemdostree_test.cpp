@@ -1,5 +1,6 @@
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
+#include "gemdos/sharedclusters.h"
 #include "gemdos/volumecheck.h"
 #include "support/sampleimages.h"
 #include "support/testdisk.h"
@@ -402,6 +403,32 @@ TEST(GEMDOSTree, ClustersAnotherEntryReachesAreNeverFreed)
         deleteTree(fs, named(fs, 0, "TOP.TXT"));
         moveEntry(fs, named(fs, t.tree.startCluster, "FILE1.TXT"), 0);
         EXPECT_EQ(fs.readFile(named(fs, 0, "FILE1.TXT")), patternBytes(3000, 1));
+    }
+}
+
+// The users of each cluster are counted once for a batch of replacements and kept up to date
+// through them; whatever happens in between, the count is what a fresh walk finds, and a
+// cross-link stays refused.
+TEST(GEMDOSTree, TheKeptCountOfClusterUsersIsWhatAFreshWalkFinds)
+{
+    TreeDisk t = treeDisk();
+    const GEMDOSEntry file1 = named(*t.disk.fs, t.tree.startCluster, "FILE1.TXT");
+    putEntry(*t.disk.image, 11, 96, "TWIN.TXT", 0x20, file1.startCluster, 1000);
+    t.disk.remount();
+    GEMDOSFilesystem &fs = *t.disk.fs;
+    const std::function<void()> steps[] = {
+        [&] { fs.replaceFile(named(fs, 0, "TOP.TXT"), patternBytes(5000, 5)); },
+        [&] { fs.replaceFile(named(fs, 0, "TOP.TXT"), {}); },
+        [&] { fs.writeFile("NEW.TXT", patternBytes(3000, 6), t.other.startCluster); },
+        [&] { fs.replaceFile(named(fs, t.other.startCluster, "NEW.TXT"), patternBytes(10, 7)); },
+        [&] { deleteTree(fs, named(fs, t.tree.startCluster, "SUB")); },
+        [&] { fs.replaceFile(named(fs, 0, "TOP.TXT"), patternBytes(1500, 8)); },
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        EXPECT_EQ(fs.clusterUsers(), countClusterUsers(fs));
+        EXPECT_THROW(fs.replaceFile(named(fs, 0, "TWIN.TXT"), Bytes(10, 1)), GEMDOSError);
     }
 }
 

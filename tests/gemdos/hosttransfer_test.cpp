@@ -3,12 +3,14 @@
 #include "gemdos/hosttransfer.h"
 #include "gemdos/volumecheck.h"
 #include "host/hostfilesystem.h"
+#include "host/interrupted.h"
 #include "support/sampleimages.h"
 #include "support/tempfolder.h"
 #include "support/testdisk.h"
 #include "support/testfiles.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -148,6 +150,43 @@ TEST(HostTransfer, ImportClashIsReplacedWithItsTreeOnlyAfterAYes)
         EXPECT_EQ(imageTree(*disk.fs), expected);
         const std::int64_t used = c.newIsFolder ? 2 * 1024 : 1024;
         EXPECT_EQ(disk.fs->freeSpace(), emptyFree - used);
+        EXPECT_TRUE(checkVolume(*disk.image).empty());
+    }
+}
+
+TEST(HostTransfer, AFolderThatDoesNotFitLeavesTheEntryItWasToReplace)
+{
+    for (const bool oldIsFolder : {false, true}) {
+        SCOPED_TRACE(oldIsFolder);
+        TempFolder host;
+        TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+        if (oldIsFolder)
+            disk.fs->writeFile("OLD.BIN", patternBytes(5000, 1),
+                               disk.fs->createDirectory("README.TXT", 0).startCluster);
+        else
+            disk.fs->writeFile("README.TXT", patternBytes(5000, 1), 0);
+        // Five clusters stay free: the new folder needs twelve, even with the old entry gone.
+        disk.fs->writeFile("FILL.BIN",
+                           patternBytes(std::size_t(disk.fs->freeSpace() - 5 * 1024), 2), 0);
+        const auto before = imageTree(*disk.fs);
+        const std::int64_t free = disk.fs->freeSpace();
+        writeFileText(host.path() / "readme.txt" / "A.TXT", "a");
+        writeFileBytes(host.path() / "readme.txt" / "BIG.BIN", patternBytes(10 * 1024, 3));
+
+        hosttransfer::ImportLog log;
+        const hosttransfer::Report report = hosttransfer::importItem(
+            *disk.fs, host.path() / "readme.txt", 0, [](const std::string &) { return true; },
+            log);
+
+        EXPECT_FALSE(report.complete);
+        EXPECT_EQ(report.failureText(), "Disk is full while writing 'README.TXT\\BIG.BIN'");
+        EXPECT_EQ(imageTree(*disk.fs), before);
+        EXPECT_EQ(disk.fs->freeSpace(), free);
+        const GEMDOSEntry old = rootEntry(*disk.fs, "README.TXT");
+        const Bytes oldData = oldIsFolder
+                                  ? disk.fs->readFile(disk.fs->listDirectory(old.startCluster)[0])
+                                  : disk.fs->readFile(old);
+        EXPECT_EQ(oldData, patternBytes(5000, 1));
         EXPECT_TRUE(checkVolume(*disk.image).empty());
     }
 }
@@ -550,6 +589,30 @@ TEST(HostTransfer, ReplacingOnTheHostKeepsTheOldItemUntilTheNewOneIsComplete)
               (std::vector<std::string>{"BAD.DAT", "GAMES/", "GAMES/SAVED.SAV"}));
     EXPECT_EQ(readFileText(host.path() / "GAMES" / "SAVED.SAV"), "my only copy");
     EXPECT_EQ(readFileText(host.path() / "BAD.DAT"), "old host file");
+}
+
+TEST(HostTransfer, AStopPartWayKeepsTheHostItemItWasToReplace)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto games = disk.fs->createDirectory("GAMES", 0);
+    disk.fs->writeFile("A.PRG", patternBytes(3000, 1), games.startCluster);
+    disk.fs->writeFile("B.PRG", patternBytes(3000, 2), games.startCluster);
+    writeFileText(host.path() / "GAMES" / "SAVED.SAV", "my only copy");
+    // The stop arrives while the new folder is being built beside the old one.
+    const auto yesThenStop = [](const std::string &) {
+        host::requestStop(SIGINT);
+        return true;
+    };
+
+    const auto report = hosttransfer::extractEntry(*disk.fs, rootEntry(*disk.fs, "GAMES"),
+                                                   host.path(), yesThenStop);
+    host::clearStopRequest();
+
+    EXPECT_FALSE(report.complete);
+    EXPECT_THROW(report.rethrowFailure(), host::Interrupted);
+    EXPECT_EQ(treeOf(host.path()), (std::vector<std::string>{"GAMES/", "GAMES/SAVED.SAV"}));
+    EXPECT_EQ(readFileText(host.path() / "GAMES" / "SAVED.SAV"), "my only copy");
 }
 
 TEST(HostTransfer, ExtractionNeverWritesThroughLinksAtTheTargetNames)

@@ -7,6 +7,11 @@
 
 namespace {
 
+Bytes bytesOf(ByteView view)
+{
+    return Bytes(view.begin(), view.end());
+}
+
 class SectorJournalTest : public ::testing::Test
 {
 protected:
@@ -35,12 +40,13 @@ TEST_F(SectorJournalTest, KeepsOnlyChangedSectorsWithTheirFirstContents)
     image->writeSector(500, sector(0x33));
     const SectorChange change = journal.finish();
 
-    ASSERT_EQ(change.sectors().size(), 2u);
-    EXPECT_EQ(change.sectors()[0].number, 7);
-    EXPECT_EQ(change.sectors()[0].before,
+    ASSERT_EQ(change.sectorCount(), 2u);
+    EXPECT_EQ(change.number(0), 7);
+    EXPECT_EQ(bytesOf(change.before(0)),
               Bytes(original.begin() + 7 * 512, original.begin() + 8 * 512));
-    EXPECT_EQ(change.sectors()[0].after, sector(0x22));
-    EXPECT_EQ(change.sectors()[1].number, 500);
+    EXPECT_EQ(bytesOf(change.after(0)), sector(0x22));
+    EXPECT_EQ(change.number(1), 500);
+    EXPECT_EQ(bytesOf(change.after(1)), sector(0x33));
     EXPECT_GE(change.byteCount(), 4u * 512);
 }
 
@@ -70,8 +76,8 @@ TEST_F(SectorJournalTest, RecordsNothingAfterFinishAndLetsTheNextJournalAttach)
     SectorJournal next(*image);
     image->writeSector(4, sector(0x66));
     const SectorChange change = next.finish();
-    ASSERT_EQ(change.sectors().size(), 1u);
-    EXPECT_EQ(change.sectors()[0].number, 4);
+    ASSERT_EQ(change.sectorCount(), 1u);
+    EXPECT_EQ(change.number(0), 4);
 }
 
 TEST_F(SectorJournalTest, AnUntouchedImageGivesAnEmptyChange)

@@ -26,6 +26,11 @@ protected:
         local->navigateTo(hostPath());
         settleAll();
     }
+
+    QString trashed(const QString &name) const
+    {
+        return path("home/.local/share/Trash/files/" + name);
+    }
 };
 
 TEST_F(TransferExportTest, ExtractsFilesAndWholeTrees)
@@ -60,6 +65,64 @@ TEST_F(TransferExportTest, AnExistingHostItemIsReplacedWhole)
         EXPECT_EQ(hostNames(hostPath("DOCS")),
                   overwrite ? QStringList({"A.TXT", "B.TXT", "SUB"}) : QStringList{"OLD.TXT"});
     }
+}
+
+TEST_F(TransferExportTest, ReplacedHostItemsGoToTheTrash)
+{
+    writeHostFile(hostPath("GAME.PRG"), aBytes);
+    writeHostFile(hostPath("DOCS/OLD.TXT"), bBytes);
+    writeHostFile(path("elsewhere/README.TXT"), cBytes);
+    writeHostFile(hostPath("README.TXT"), readmeBytes);
+    prompts.answer(true);
+    prompts.answer(true);
+    transfer->copyToLeft({listed("GAME.PRG"), listed("DOCS")});
+    settleAll();
+    prompts.answer(true);
+    transfer->dropOnLocalPane({path("elsewhere/README.TXT")});
+    settleAll();
+
+    EXPECT_EQ(prompts.takeAsked(),
+              QStringList({"overwrite:GAME.PRG", "overwrite:DOCS", "overwrite:README.TXT"}));
+    EXPECT_EQ(readHostFile(trashed("GAME.PRG")), aBytes);
+    EXPECT_EQ(readHostFile(trashed("DOCS/OLD.TXT")), bBytes);
+    EXPECT_EQ(readHostFile(trashed("README.TXT")), readmeBytes);
+    EXPECT_EQ(readHostFile(hostPath("GAME.PRG")), gameBytes);
+    EXPECT_EQ(hostNames(hostPath("DOCS")), QStringList({"A.TXT", "B.TXT", "SUB"}));
+    EXPECT_EQ(readHostFile(hostPath("README.TXT")), cBytes);
+    EXPECT_FALSE(app->showError());
+}
+
+TEST_F(TransferExportTest, WithoutATrashAReplacedHostItemIsDeletedOnlyAfterAYes)
+{
+    writeHostFile(path("blocker"), aBytes);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("blocker/data")));
+    for (const bool deleteOld : {false, true}) {
+        SCOPED_TRACE(deleteOld);
+        writeHostFile(hostPath("GAME.PRG"), aBytes);
+        writeHostFile(hostPath("DOCS/OLD.TXT"), bBytes);
+        for (int answer = 0; answer < 2; ++answer) {
+            prompts.answer(true);
+            prompts.answer(deleteOld);
+        }
+        const TransferReport report =
+            transfer->extractEntries({listed("GAME.PRG"), listed("DOCS")}, hostPath());
+
+        EXPECT_EQ(
+            prompts.takeAsked(),
+            QStringList({"overwrite:GAME.PRG", "deleteForever:noTrash:'GAME.PRG'",
+                         "overwrite:DOCS", "deleteForever:noTrash:'DOCS' (folder of 1 file)"}));
+        // The new items were built complete but never take the old ones' places.
+        EXPECT_EQ(hostNames(hostPath()), QStringList({"DOCS", "GAME.PRG"}));
+        EXPECT_EQ(readHostFile(hostPath("GAME.PRG")), deleteOld ? gameBytes : aBytes);
+        EXPECT_EQ(hostNames(hostPath("DOCS")),
+                  deleteOld ? QStringList({"A.TXT", "B.TXT", "SUB"}) : QStringList{"OLD.TXT"});
+        EXPECT_EQ(report.completed, deleteOld ? QStringList({"GAME.PRG", "DOCS"}) : QStringList());
+        EXPECT_EQ(report.problems,
+                  deleteOld ? QStringList()
+                            : QStringList({"'GAME.PRG' was not replaced: it was not deleted.",
+                                           "'DOCS' was not replaced: it was not deleted."}));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("home/.local/share/Trash/files")));
 }
 
 TEST_F(TransferExportTest, CopyToLeftGoesIntoTheLocalFolderAndListsIt)
