@@ -313,23 +313,23 @@ bool replaceWithFolder(Export &run, const std::vector<GEMDOSEntry> &children,
         }
     };
     const std::size_t damagedBefore = run.damagedMet;
-    bool complete = false;
     try {
-        complete = extractChildren(run, children, hostFolder.child(temporary), path);
+        const bool complete = extractChildren(run, children, hostFolder.child(temporary), path);
+        // What is there may be the only copy of what the image has lost.
+        if (run.damagedMet != damagedBefore) {
+            removeTemporary();
+            run.problems.push_back(visibleName(path) +
+                                   " was not copied over the existing item: not all of it can "
+                                   "be read");
+            return false;
+        }
+        // The old item may refuse to leave (kept by the user): the new one goes then.
+        hostFolder.replace(temporary, name);
+        return complete;
     } catch (...) {
         removeTemporary();
         throw;
     }
-    // What is there may be the only copy of what the image has lost.
-    if (run.damagedMet != damagedBefore) {
-        removeTemporary();
-        run.problems.push_back(visibleName(path) +
-                               " was not copied over the existing item: not all of it can be "
-                               "read");
-        return false;
-    }
-    hostFolder.replace(temporary, name);
-    return complete;
 }
 
 // A damaged file is never written half: with salvage its readable part goes beside it, under

@@ -161,11 +161,11 @@ TEST(PartitionTable, LoadingTakesTheNumberedPartition)
     }
     writeFileBytes(folder / "hd.ahd", file);
     const auto firstByte = [&](std::optional<int> number) {
-        return loadDiskImage(folder / "hd.ahd", number)->readSector(0)[0];
+        return loadDiskImage(folder / "hd.ahd", {}, number)->readSector(0)[0];
     };
     EXPECT_EQ(firstByte(std::nullopt), 2);
     EXPECT_EQ(firstByte(3), 302 - 256);
-    EXPECT_EQ(loadDiskImage(folder / "hd.ahd", 3)->geometry().totalSectors(), 150);
+    EXPECT_EQ(loadDiskImage(folder / "hd.ahd", {}, 3)->geometry().totalSectors(), 150);
     EXPECT_EQ(firstByte(5), 700 - 512);
     EXPECT_EQ(
         diskImageErrorText([&] { firstByte(4); }),
@@ -182,6 +182,6 @@ TEST(PartitionTable, LoadingTakesTheNumberedPartition)
         invalidFormatText("No FAT partition found in the DOS partition table of the AHD file."));
 
     writeFileBytes(folder / "a.st", Bytes(737280, 0));
-    EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "a.st", 1); }),
+    EXPECT_EQ(diskImageErrorText([&] { loadDiskImage(folder / "a.st", {}, 1); }),
               invalidFormatText("Only hard-disk images have partitions"));
 }

@@ -93,8 +93,9 @@ TEST_F(BatchOverwriteTest, CancelStopsTheBatchAndKeepsWhatWasDone)
     EXPECT_EQ(rootFile("README.TXT"), readmeBytes);
     EXPECT_FALSE(findEntry(fs().listRootDirectory(), "ZETA.TXT"));
     EXPECT_EQ(report.cancelledAt, hostPath("readme.txt"));
-    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 3 items. Cancelled at 'readme.txt': it and the "
-                                    "items after it were left alone.");
+    EXPECT_EQ(disk->errorMessage(),
+              "Copied 1 of 3 items into the root folder. Cancelled at 'readme.txt': it and the "
+              "items after it were left alone.");
     EXPECT_TRUE(app->isDirty());
     expectConsistentVolume();
 
@@ -115,7 +116,8 @@ TEST_F(BatchOverwriteTest, CancelOnAMoveLeavesTheRestOnTheHost)
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_EQ(rootFile("GAME.PRG"), gameBytes);
     EXPECT_FALSE(app->isDirty());
-    EXPECT_TRUE(disk->errorMessage().startsWith("Moved 0 of 3 items. Cancelled at 'game.prg'"));
+    EXPECT_TRUE(disk->errorMessage().startsWith(
+        "Moved 0 of 3 items into the root folder. Cancelled at 'game.prg'"));
 }
 
 TEST_F(BatchOverwriteTest, TheQuestionShowsBothSidesAndWhetherMoreFollow)

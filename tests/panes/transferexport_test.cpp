@@ -345,7 +345,7 @@ TEST_F(DamagedFileTest, CopyToLeftGoesOnPastItAndSaysSoOnce)
     EXPECT_EQ(hostNames(hostPath("DOCS")), QStringList({"A.TXT", "B.TXT", "SUB"}));
     EXPECT_EQ(readHostFile(hostPath("DOCS/SUB/C.TXT")), cBytes);
     EXPECT_FALSE(hostNames(hostPath("DOCS")).contains("BAD.DAT"));
-    EXPECT_EQ(disk->errorMessage(),
-              "Copied 1 of 2 items. DOCS\\BAD.DAT was not copied: Corrupt filesystem: BAD.DAT "
-              "should hold 66236 bytes, but its clusters hold only 1024.");
+    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 2 items into 'host'. DOCS\\BAD.DAT was not "
+                                    "copied: Corrupt filesystem: BAD.DAT "
+                                    "should hold 66236 bytes, but its clusters hold only 1024.");
 }

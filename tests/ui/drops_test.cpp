@@ -142,8 +142,11 @@ TEST_F(DropsTest, TheEmptyPaneOpensDiskImagesAndArchivesOnly)
     {
         const char *file;
         bool opens;
-    } cases[] = {{"DISK.DIM", true}, {"NOTES.TXT", false}, {"NOEXT", false},   {"GAMES.MSA", true},
-                 {"disk.st", true},  {"disk.st.gz", true}, {"disks.zip", true}};
+        const char *notice; // a read-only source says so as it opens
+    } cases[] = {{"DISK.DIM", true, "readOnly:DIM"}, {"NOTES.TXT", false, nullptr},
+                 {"NOEXT", false, nullptr},          {"GAMES.MSA", true, nullptr},
+                 {"disk.st", true, nullptr},         {"disk.st.gz", true, nullptr},
+                 {"disks.zip", true, "readOnly:ZIP"}};
     for (const auto &c : cases) {
         const QString file = path(QString("home/") + c.file);
         writeImageFile(file);
@@ -152,10 +155,7 @@ TEST_F(DropsTest, TheEmptyPaneOpensDiskImagesAndArchivesOnly)
         EXPECT_EQ(diskDrops().drop(*data, empty), c.opens) << c.file;
         settleAll();
         EXPECT_EQ(app->diskSourcePath(), c.opens ? file : QString()) << c.file;
-        // A read-only source says so as it opens.
-        EXPECT_EQ(prompts.takeAsked(),
-                  QString(c.file).endsWith(".DIM") ? QStringList{"readOnly:DIM"} : QStringList{})
-            << c.file;
+        EXPECT_EQ(prompts.takeAsked(), c.notice ? QStringList{c.notice} : QStringList{}) << c.file;
         app->closeDisk();
         settleAll();
     }
