@@ -104,9 +104,20 @@ private:
 
 } // namespace
 
-std::vector<OptionSpec> options()
+std::vector<OptionSpec> options(std::initializer_list<OptionSpec> own)
 {
-    return {{"--jobs", "-j", true}, {"--quiet", "-q", false}};
+    std::vector<OptionSpec> list(own);
+    list.insert(list.end(), {{"--jobs", "-j", true}, {"--quiet", "-q", false}});
+    return list;
+}
+
+int eachImage(const CommandLine &line, Console &console, const ImageWork &work)
+{
+    const std::vector<std::string> &images = line.positionals();
+    if (images.size() == 1)
+        return work(images.front(), false, console);
+    return run(images, line, console,
+               [&](std::size_t i, Console &own) { return work(images[i], true, own); });
 }
 
 std::string optionsHelp()

@@ -9,8 +9,8 @@
 // Commands over many images: each image on its own, several at a time.
 namespace batchrun {
 
-// "-j, --jobs N" and "-q, --quiet", for the command's option list.
-std::vector<OptionSpec> options();
+// The command's own options, then "-j, --jobs N" and "-q, --quiet".
+std::vector<OptionSpec> options(std::initializer_list<OptionSpec> own);
 // The help lines of those options.
 std::string optionsHelp();
 
@@ -24,5 +24,11 @@ using Work = std::function<int(std::size_t index, Console &console)>;
 // a progress line unless --quiet. Returns kExitFailure when any item failed.
 int run(const std::vector<std::string> &items, const CommandLine &line, Console &console,
         const Work &work);
+
+// The work on one image; batch tells whether it is one of several (its output then names it).
+using ImageWork = std::function<int(const std::string &image, bool batch, Console &console)>;
+
+// Runs work on every image on the command line: directly for one, through run for several.
+int eachImage(const CommandLine &line, Console &console, const ImageWork &work);
 
 } // namespace batchrun

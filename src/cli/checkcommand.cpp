@@ -10,12 +10,11 @@
 namespace {
 
 // In a batch each JSON object and each problem line names its image.
-int checkImage(const std::string &path, const std::optional<std::string> &member,
-               std::optional<int> partition, bool json, bool batch, Console &console)
+int checkImage(const CommandLine &line, const std::string &path, bool batch, Console &console)
 {
-    const auto image = ImageFile::load(path, member, partition);
+    const auto image = ImageFile::load(path, line.value("--member"), partitionNumber(line));
     const std::vector<VolumeProblem> problems = checkVolume(*image);
-    if (json) {
+    if (line.has("--json")) {
         JsonWriter writer(console.out);
         writer.beginObject();
         if (batch)
@@ -42,24 +41,10 @@ int checkImage(const std::string &path, const std::optional<std::string> &member
 
 int run(const CommandLine &line, Console &console)
 {
-    const std::vector<std::string> &images = line.positionals();
-    const bool json = line.has("--json");
-    const auto member = line.value("--member");
-    const auto partition = partitionNumber(line);
-    if (images.size() == 1)
-        return checkImage(images.front(), member, partition, json, false, console);
-    return batchrun::run(images, line, console, [&](std::size_t i, Console &own) {
-        return checkImage(images[i], member, partition, json, true, own);
-    });
-}
-
-std::vector<OptionSpec> options()
-{
-    std::vector<OptionSpec> list = batchrun::options();
-    list.push_back({"--json", "", false});
-    list.push_back(kMemberOption);
-    list.push_back(kPartitionOption);
-    return list;
+    return batchrun::eachImage(line, console,
+                               [&](const std::string &path, bool batch, Console &out) {
+                                   return checkImage(line, path, batch, out);
+                               });
 }
 
 } // namespace
@@ -78,7 +63,7 @@ Command checkCommand()
             "  --json             {clean, problems: [{kind, path, description}]}; with several\n"
             "                     images one object a line, starting with image\n" +
                 batchrun::optionsHelp() + memberOptionHelp(),
-            options(),
+            batchrun::options({{"--json", "", false}, kMemberOption, kPartitionOption}),
             1,
             Command::kAny,
             run};

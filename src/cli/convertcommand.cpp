@@ -103,17 +103,6 @@ int run(const CommandLine &line, Console &console)
     return kExitSuccess;
 }
 
-std::vector<OptionSpec> options()
-{
-    std::vector<OptionSpec> list = batchrun::options();
-    list.insert(list.end(), {{"--to", "", true},
-                             {"--format", "", true},
-                             {"--force", "-f", false},
-                             kMemberOption,
-                             kPartitionOption});
-    return list;
-}
-
 } // namespace
 
 Command convertCommand()
@@ -134,7 +123,11 @@ Command convertCommand()
                 batchrun::optionsHelp() +
                 "  -f, --force        replace an existing DEST, or existing files in DIR\n" +
                 memberOptionHelp(),
-            options(),
+            batchrun::options({{"--to", "", true},
+                               {"--format", "", true},
+                               {"--force", "-f", false},
+                               kMemberOption,
+                               kPartitionOption}),
             1,
             Command::kAny,
             run};

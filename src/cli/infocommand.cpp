@@ -77,10 +77,10 @@ void printPartitions(std::ostream &out, const PartitionList &list)
 }
 
 // In a batch the JSON object starts with the image's name, and the text with a line of it.
-int showImage(const std::string &path, const std::optional<std::string> &member,
-              std::optional<int> asked, bool json, bool batch, Console &console)
+int showImage(const CommandLine &line, const std::string &path, bool batch, Console &console)
 {
-    ImageFile file(path, member, asked);
+    const std::optional<int> asked = partitionNumber(line);
+    ImageFile file(path, line.value("--member"), asked);
     const PartitionList partitions = partitionsOf(path, asked);
     GEMDOSFilesystem &volume = file.volume();
     const DiskGeometry &geometry = file.image().geometry();
@@ -89,7 +89,7 @@ int showImage(const std::string &path, const std::optional<std::string> &member,
     const VolumeUsage usage = volume.usage();
     const std::string serial = serialText(boot.serialNumber());
 
-    if (json) {
+    if (line.has("--json")) {
         JsonWriter writer(console.out);
         writer.beginObject();
         if (batch)
@@ -147,24 +147,10 @@ int showImage(const std::string &path, const std::optional<std::string> &member,
 
 int run(const CommandLine &line, Console &console)
 {
-    const std::vector<std::string> &images = line.positionals();
-    const bool json = line.has("--json");
-    const auto member = line.value("--member");
-    const auto partition = partitionNumber(line);
-    if (images.size() == 1)
-        return showImage(images.front(), member, partition, json, false, console);
-    return batchrun::run(images, line, console, [&](std::size_t i, Console &own) {
-        return showImage(images[i], member, partition, json, true, own);
-    });
-}
-
-std::vector<OptionSpec> options()
-{
-    std::vector<OptionSpec> list = batchrun::options();
-    list.push_back({"--json", "", false});
-    list.push_back(kMemberOption);
-    list.push_back(kPartitionOption);
-    return list;
+    return batchrun::eachImage(line, console,
+                               [&](const std::string &path, bool batch, Console &out) {
+                                   return showImage(line, path, batch, out);
+                               });
 }
 
 } // namespace
@@ -185,7 +171,7 @@ Command infoCommand()
             "                     bytes, gemdos, label)\n"
             "  --partition N      the partition of a hard-disk image to show\n" +
                 batchrun::optionsHelp() + memberOptionHelp(),
-            options(),
+            batchrun::options({{"--json", "", false}, kMemberOption, kPartitionOption}),
             1,
             Command::kAny,
             run};

@@ -134,17 +134,6 @@ int run(const CommandLine &line, Console &console)
     });
 }
 
-std::vector<OptionSpec> options()
-{
-    std::vector<OptionSpec> list = batchrun::options();
-    list.insert(list.end(), {{"--long", "-l", false},
-                             {"--recursive", "-R", false},
-                             {"--json", "", false},
-                             kMemberOption,
-                             kPartitionOption});
-    return list;
-}
-
 } // namespace
 
 Command lsCommand()
@@ -164,7 +153,11 @@ Command lsCommand()
             "                   the date in ISO 8601: the stored local time and its offset;\n"
             "                   with several images one object a line, {image, entries}\n" +
                 batchrun::optionsHelp() + memberOptionHelp(),
-            options(),
+            batchrun::options({{"--long", "-l", false},
+                               {"--recursive", "-R", false},
+                               {"--json", "", false},
+                               kMemberOption,
+                               kPartitionOption}),
             1,
             Command::kAny,
             run};
