@@ -6,12 +6,22 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// Enough for a whole floppy; larger volumes grow the buffer as they are written.
+constexpr std::size_t kReservedBytes = 4 * 1024 * 1024;
+
+} // namespace
+
 SectorJournal::SectorJournal(DiskImage &image)
     : m_image(&image), m_recorded(std::size_t(image.geometry().totalSectors()), false)
 {
     if (m_image->m_journal)
         programError("an image records into one journal at a time");
     m_image->m_journal = this;
+    // Grown by doubling, the buffer would be copied into fresh pages again and again, and each
+    // page touched first costs a fault; reserved, only the pages written are touched.
+    m_before.reserve(std::min(image.sectorData().size(), kReservedBytes));
 }
 
 SectorJournal::~SectorJournal()
@@ -58,6 +68,9 @@ SectorChange SectorJournal::finish()
     }
     m_numbers.resize(kept);
     m_before.resize(kept * size);
+    // A small step keeps no more than it holds, however much was reserved.
+    if (m_before.capacity() > 2 * m_before.size())
+        m_before.shrink_to_fit();
     detach();
     return SectorChange(std::exchange(m_numbers, {}), std::exchange(m_before, {}),
                         std::move(after));
