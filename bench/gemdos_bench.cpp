@@ -43,9 +43,9 @@ std::int64_t listTree(const GEMDOSFilesystem &fs, std::uint16_t cluster)
     return count;
 }
 
-void BM_MountAndListFullDisk(benchmark::State &state)
+// Mounts the volume and lists every folder, as opening an image and walking it does.
+void mountAndList(benchmark::State &state, const std::shared_ptr<DiskImage> &image)
 {
-    const auto image = fullDisk();
     std::int64_t entries = 0;
     for (auto _ : state) {
         GEMDOSFilesystem fs(image);
@@ -54,6 +54,11 @@ void BM_MountAndListFullDisk(benchmark::State &state)
     }
     state.counters["entries"] = double(entries);
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_MountAndListFullDisk(benchmark::State &state)
+{
+    mountAndList(state, fullDisk());
 }
 BENCHMARK(BM_MountAndListFullDisk)->Unit(benchmark::kMicrosecond);
 
@@ -74,14 +79,7 @@ void BM_MountAndListFAT16Partition(benchmark::State &state)
                 fs.writeFile("FILE" + std::to_string(file) + ".DAT", content, dir.startCluster);
         }
     }
-    std::int64_t entries = 0;
-    for (auto _ : state) {
-        GEMDOSFilesystem fs(image);
-        entries = listTree(fs, 0);
-        benchmark::DoNotOptimize(entries);
-    }
-    state.counters["entries"] = double(entries);
-    state.SetItemsProcessed(state.iterations());
+    mountAndList(state, image);
 }
 BENCHMARK(BM_MountAndListFAT16Partition)->Unit(benchmark::kMicrosecond);
 
