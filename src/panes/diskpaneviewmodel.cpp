@@ -297,10 +297,26 @@ GEMDOSEntry findAgain(const GEMDOSFilesystem &fs, quint16 directory, const GEMDO
 
 } // namespace
 
+QString DiskPaneViewModel::folderName(quint16 cluster) const
+{
+    if (cluster == 0)
+        return tr("the root folder");
+    const auto named = [](const QString &name) { return QStringLiteral("'%1'").arg(name); };
+    for (const DiskBreadcrumb &crumb : m_breadcrumbs) {
+        if (crumb.cluster == cluster)
+            return named(crumb.name);
+    }
+    for (const GEMDOSEntry &entry : m_entries) {
+        if (entry.isDirectory() && entry.startCluster == cluster)
+            return named(displayName(entry));
+    }
+    return {};
+}
+
 void DiskPaneViewModel::deleteSelected()
 {
-    postEdit(tr("Delete"), [this, selection = m_selection,
-                            directory = m_currentCluster](GEMDOSFilesystem &fs) {
+    postEdit(tr("Delete"), [this, selection = m_selection, directory = m_currentCluster,
+                            folder = folderName(m_currentCluster)](GEMDOSFilesystem &fs) {
         const listedentries::Found found = listedentries::findAgain(fs, directory, selection);
         qsizetype deleted = 0;
         try {
@@ -310,14 +326,15 @@ void DiskPaneViewModel::deleteSelected()
             }
         } catch (const std::exception &error) {
             throw std::runtime_error(batchsummary::message(batchsummary::Verb::deleted, deleted,
-                                                           selection.size(), describe(error))
+                                                           selection.size(), describe(error),
+                                                           folder)
                                          .toStdString());
         }
         if (!found.gone.isEmpty()) {
             const QString gone = tr("No longer there: %1.").arg(found.gone.join(u", "));
-            throw std::runtime_error(
-                batchsummary::message(batchsummary::Verb::deleted, deleted, selection.size(), gone)
-                    .toStdString());
+            throw std::runtime_error(batchsummary::message(batchsummary::Verb::deleted, deleted,
+                                                           selection.size(), gone, folder)
+                                         .toStdString());
         }
     });
 }

@@ -71,6 +71,9 @@ public:
     quint16 currentCluster() const { return m_currentCluster; }
     // Never empty; starts with "/ (root)" at cluster 0 and ends at currentCluster.
     const QList<DiskBreadcrumb> &breadcrumbs() const { return m_breadcrumbs; }
+    // How messages name a directory of the image: "'DOCS'", "the root folder"; empty when the
+    // pane neither shows it nor lists it.
+    QString folderName(quint16 cluster) const;
     bool canGoUp() const { return m_breadcrumbs.size() > 1; }
 
     // True while a listing is under way.

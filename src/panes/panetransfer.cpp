@@ -222,24 +222,6 @@ void PaneTransfer::refreshBothPanes()
         m_local->refresh();
 }
 
-QString PaneTransfer::imageFolderName(quint16 cluster) const
-{
-    if (cluster == 0)
-        return tr("the root folder");
-    if (!m_disk)
-        return {};
-    const auto named = [](const QString &name) { return QStringLiteral("'%1'").arg(name); };
-    for (const DiskBreadcrumb &crumb : m_disk->breadcrumbs()) {
-        if (crumb.cluster == cluster)
-            return named(crumb.name);
-    }
-    for (const GEMDOSEntry &entry : m_disk->entries()) {
-        if (entry.isDirectory() && entry.startCluster == cluster)
-            return named(displayName(entry));
-    }
-    return {};
-}
-
 QString PaneTransfer::hostFolderName(const QString &folder)
 {
     return QStringLiteral("'%1'").arg(folder == QLatin1String("/") ? folder
@@ -427,7 +409,7 @@ void PaneTransfer::importFiles(const QStringList &paths, quint16 intoCluster)
 {
     post([this, paths = inNameOrder(paths), intoCluster] {
         setBusy(true);
-        const QString destination = imageFolderName(intoCluster);
+        const QString destination = m_disk ? m_disk->folderName(intoCluster) : QString();
         hosttransfer::ImportLog log;
         TransferReport report =
             runRecorded(copyStepName(paths.size()),
@@ -470,7 +452,7 @@ void PaneTransfer::copyItemsToRight(const QStringList &paths, bool removeCopied)
         setBusy(true);
         // Each item goes where the image pane is when its turn comes.
         const auto shown = [disk = m_disk] { return disk ? disk->currentCluster() : quint16(0); };
-        const QString destination = imageFolderName(shown());
+        const QString destination = m_disk ? m_disk->folderName(shown()) : QString();
         const QString stepName =
             removeCopied ? moveStepName(paths.size()) : copyStepName(paths.size());
         hosttransfer::ImportLog log;

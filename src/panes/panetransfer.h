@@ -120,9 +120,6 @@ private:
     // need telling, if any, and announces the end of the batch.
     void finish(const TransferReport &report, Alert alert, batchsummary::Verb verb,
                 const QString &destination);
-    // How the messages name a directory of the image: "'DOCS'", "the root folder"; empty
-    // when the pane does not show it.
-    QString imageFolderName(quint16 cluster) const;
     // "'atari'" for /home/ann/atari.
     static QString hostFolderName(const QString &folder);
     void refreshBothPanes();

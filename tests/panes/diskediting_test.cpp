@@ -36,7 +36,8 @@ TEST_F(DiskEditingTest, DeleteRefusesARowTheDirectoryNoLongerHolds)
     disk->setSelectedEntries({listed("GAME.PRG"), broken, listed("README.TXT")});
     disk->deleteSelected();
     settleAll();
-    EXPECT_EQ(disk->errorMessage(), "Deleted 2 of 3 items. No longer there: BROKEN.");
+    EXPECT_EQ(disk->errorMessage(),
+              "Deleted 2 of 3 items from the root folder. No longer there: BROKEN.");
     EXPECT_TRUE(disk->selectedEntries().isEmpty());
     EXPECT_TRUE(app->isDirty());
     const QStringList stored = namesOf(fs().listRootDirectory());

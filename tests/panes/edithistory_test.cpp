@@ -173,7 +173,8 @@ TEST_F(EditHistoryPaneTest, ADeleteCutShortByADamagedEntryKeepsWhatItDidAndSaysS
     disk->setSelectedEntries({listed("GAME.PRG"), listed("BROKEN"), listed("README.TXT")});
     disk->deleteSelected();
     settleAll();
-    EXPECT_TRUE(errorShown().startsWith("Deleted 1 of 3 items. ")) << errorShown().toStdString();
+    EXPECT_TRUE(errorShown().startsWith("Deleted 1 of 3 items from "))
+        << errorShown().toStdString();
     EXPECT_TRUE(app->isDirty());
     EXPECT_FALSE(namesOf(disk->entries()).contains("GAME.PRG"));
     // The rows still there stay selected, as the new listing holds them.
@@ -198,7 +199,8 @@ TEST_F(EditHistoryPaneTest, AnEntryReplacedBehindTheListingIsRefusedNotTouched)
 
     disk->deleteSelected();
     settleAll();
-    EXPECT_EQ(errorShown(), "Deleted 1 of 2 items. No longer there: README.TXT.");
+    EXPECT_EQ(errorShown(),
+              "Deleted 1 of 2 items from the root folder. No longer there: README.TXT.");
     EXPECT_TRUE(namesOf(fs().listRootDirectory()).contains("OTHER.TXT"));
     EXPECT_FALSE(namesOf(fs().listRootDirectory()).contains("GAME.PRG"));
 
