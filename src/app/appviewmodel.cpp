@@ -30,9 +30,8 @@ QString absolutePath(const QString &path)
 
 AppViewModel::AppViewModel(Prompts &prompts, const QString &settingsPath, QObject *parent)
     : DeferredWorkModel(parent), m_prompts(prompts), m_settings(makeSettings(settingsPath)),
-      m_recentFiles(*m_settings),
-      m_replacedItems([&prompts](const std::filesystem::path &oldItem) {
-          HostTrash(prompts).removeReplacedItem(oldItem);
+      m_recentFiles(*m_settings), m_replacedItems([this](const std::filesystem::path &oldItem) {
+          HostTrash(m_prompts).removeReplacedItem(oldItem);
       })
 {
     connect(&m_history, &EditHistory::changed, this, &AppViewModel::updateDirty);
@@ -325,10 +324,12 @@ void AppViewModel::saveToSource(bool overwriteChanges)
         if (overwriteChanges)
             m_image->setSourceStamp(std::nullopt);
         // Other copies of this program wait for the save, or this one for theirs.
-        std::optional<host::FileLock> lock;
-        if (host::exists(path))
-            lock.emplace(path);
-        m_image->save(path);
+        m_progress.run(tr("Saving '%1'").arg(lastPathComponent(m_sourcePath)), 1, false, [&] {
+            std::optional<host::FileLock> lock;
+            if (host::exists(path))
+                lock.emplace(path);
+            m_image->save(path);
+        });
         setDirty(false);
     } catch (const host::HostError &error) {
         // Not saved: the next save must still notice the other program's version.
@@ -378,7 +379,9 @@ void AppViewModel::saveAs(const QString &path)
 
 void AppViewModel::writeDocument(const QString &path)
 {
-    auto saved = saveDiskImageAs(m_image, toStdPath(path));
+    std::shared_ptr<DiskImage> saved;
+    m_progress.run(tr("Saving '%1'").arg(lastPathComponent(path)), 1, false,
+                   [&] { saved = saveDiskImageAs(m_image, toStdPath(path)); });
     // Later edits must reach the image that was saved: a new one is mounted anew.
     auto filesystem = saved == m_image ? m_filesystem : std::make_shared<GEMDOSFilesystem>(saved);
     setDocument(std::move(saved), std::move(filesystem), path);

@@ -4,7 +4,9 @@
 #include "app/deferredworkmodel.h"
 #include "app/diskfilewatcher.h"
 #include "app/edithistory.h"
+#include "app/guithreadprompts.h"
 #include "app/recentfiles.h"
+#include "app/workprogress.h"
 #include "host/replaceditemhandlerscope.h"
 #include "image/diskgeometry.h"
 
@@ -41,7 +43,10 @@ public:
                           QObject *parent = nullptr);
     ~AppViewModel() override;
 
-    Prompts &prompts() const { return m_prompts; }
+    // Callable from a worker thread too: the questions are put on the GUI thread.
+    Prompts &prompts() { return m_prompts; }
+    // The long work under way (a batch of copies, a save), shown by the window.
+    WorkProgress &progress() { return m_progress; }
     AppNotifications &notifications() { return m_notifications; }
 
     // Set and cleared together; the file system writes through to the image.
@@ -156,7 +161,8 @@ private:
     bool resolveChangeOnDisk(bool saving);
     void watchSource();
 
-    Prompts &m_prompts;
+    GuiThreadPrompts m_prompts;
+    WorkProgress m_progress;
     AppNotifications m_notifications;
     std::unique_ptr<QSettings> m_settings;
     RecentFiles m_recentFiles;

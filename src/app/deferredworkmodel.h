@@ -4,13 +4,18 @@
 #include <functional>
 
 // A model that defers its work to later turns of the event loop, on the thread it lives on (the
-// GUI thread), in the order it was posted: nothing runs in parallel, but callers return before
-// the work is done. Work posted by a model is dropped when the model is destroyed.
+// GUI thread), in the order it was posted. The work of all models forms one queue: a piece of
+// work never starts while another one is under way, also when that one waits in an inner event
+// loop (for an answer, or for work in a worker thread), so none of them sees the image
+// half-changed. Callers return before the work is done. Work posted by a model is dropped when
+// the model is destroyed.
 class DeferredWorkModel : public QObject
 {
     Q_OBJECT
 
 public:
+    ~DeferredWorkModel() override;
+
     // True while posted work has not run yet.
     bool hasPendingWork() const { return m_pending > 0; }
 
@@ -23,5 +28,8 @@ protected:
     void post(std::function<void()> work);
 
 private:
+    static void scheduleNext();
+    static void runNext();
+
     int m_pending = 0;
 };

@@ -4,6 +4,8 @@
 #include "app/hostpath.h"
 #include "app/hosttrash.h"
 #include "app/prompts.h"
+#include "app/threadcall.h"
+#include "app/workprogress.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/gemdostree.h"
 #include "host/hostfilesystem.h"
@@ -19,6 +21,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTextStream>
+#include <numeric>
+#include <set>
 
 using diskentrydisplay::displayName;
 
@@ -129,6 +133,57 @@ QStringList inNameOrder(QStringList paths)
     return paths;
 }
 
+// How many bytes of files the host item holds, not following links; what cannot be read counts
+// as nothing.
+qint64 hostTreeSize(const QString &path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path root = toStdPath(path);
+    const fs::file_status status = fs::symlink_status(root, error);
+    if (error)
+        return 0;
+    if (fs::is_regular_file(status))
+        return qint64(fs::file_size(root, error));
+    if (!fs::is_directory(status))
+        return 0;
+    qint64 total = 0;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError)) {
+            const auto size = it->file_size(sizeError);
+            if (!sizeError)
+                total += qint64(size);
+        }
+    }
+    return total;
+}
+
+// The same for an entry of the image; a folder that leads back to one it is inside counts once.
+qint64 entryTreeSize(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry, std::set<quint16> &path)
+{
+    if (!entry.isDirectory())
+        return entry.fileSize;
+    if (!path.insert(entry.startCluster).second)
+        return 0;
+    qint64 total = 0;
+    for (const GEMDOSEntry &child : fs.list(entry.startCluster)) {
+        if (child.name83.name != "." && child.name83.name != "..")
+            total += entryTreeSize(fs, child, path);
+    }
+    path.erase(entry.startCluster);
+    return total;
+}
+
+// "Copying into 'DOCS'": what the progress of a batch is headed with.
+QString progressCaption(batchsummary::Verb verb, const QString &destination)
+{
+    return verb == batchsummary::Verb::moved
+               ? PaneTransfer::tr("Moving into %1").arg(destination)
+               : PaneTransfer::tr("Copying into %1").arg(destination);
+}
+
 QString itemCount(qsizetype count)
 {
     return count == 1 ? PaneTransfer::tr("1 Item")
@@ -164,7 +219,8 @@ PaneTransfer::~PaneTransfer()
     removeDragFolders();
 }
 
-TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFailure)
+TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFailure,
+                                      const QString &caption)
 {
     TransferReport report;
     report.total = items.size();
@@ -173,44 +229,67 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
     OverwriteAnswers answers(m_app->prompts());
     // A batch started while another waits for an answer has answers of its own.
     OverwriteAnswers *const outer = std::exchange(m_answers, &answers);
-    for (qsizetype index = 0; index < items.size(); ++index) {
-        const Item &item = items[index];
-        answers.setMoreItems(index + 1 < items.size());
-        hosttransfer::Report copied;
-        try {
-            copied = item.copy();
-        } catch (...) {
-            copied = nothingCopied();
-            copied.failure = std::current_exception();
+    const bool outerWrote = std::exchange(m_wroteImage, false);
+    WorkProgress &progress = m_app->progress();
+    progress.run(caption, items.size(), true, [&] {
+        std::vector<qint64> sizes;
+        for (const Item &item : items)
+            sizes.push_back(item.bytes ? item.bytes() : 0);
+        progress.setBytesTotal(std::accumulate(sizes.begin(), sizes.end(), qint64(0)));
+        for (qsizetype index = 0; index < items.size(); ++index) {
+            const Item &item = items[index];
+            if (progress.isCancelRequested()) {
+                report.cancelledAt = item.name;
+                for (const Item &later : items.mid(index))
+                    report.notTried.append(lastPathComponent(later.name));
+                break;
+            }
+            progress.startItem(lastPathComponent(item.name));
+            if (m_itemStartHook)
+                m_itemStartHook(index);
+            answers.setMoreItems(index + 1 < items.size());
+            hosttransfer::Report copied;
+            try {
+                copied = item.copy();
+            } catch (...) {
+                copied = nothingCopied();
+                copied.failure = std::current_exception();
+            }
+            progress.finishItem(sizes[std::size_t(index)]);
+            if (OverwriteAnswers::isCancellation(copied.failure)) {
+                report.cancelledAt = item.name;
+                for (const Item &later : items.mid(index))
+                    report.notTried.append(lastPathComponent(later.name));
+                break;
+            }
+            for (const std::string &problem : copied.problems)
+                report.problems.append(QString::fromStdString(problem));
+            if (copied.failure)
+                report.problems.append(QString::fromStdString(copied.failureText()));
+            if (copied.complete)
+                report.completed.append(item.name);
+            if (copied.failure && onFailure == OnFailure::stop) {
+                report.stopped = true;
+                for (const Item &later : items.mid(index + 1))
+                    report.notTried.append(lastPathComponent(later.name));
+                break;
+            }
         }
-        if (OverwriteAnswers::isCancellation(copied.failure)) {
-            report.cancelledAt = item.name;
-            break;
-        }
-        for (const std::string &problem : copied.problems)
-            report.problems.append(QString::fromStdString(problem));
-        if (copied.failure)
-            report.problems.append(QString::fromStdString(copied.failureText()));
-        if (copied.complete)
-            report.completed.append(item.name);
-        if (copied.failure && onFailure == OnFailure::stop) {
-            report.stopped = true;
-            for (const Item &later : items.mid(index + 1))
-                report.notTried.append(lastPathComponent(later.name));
-            break;
-        }
-    }
+    });
     m_answers = outer;
+    // The image's signals reach the views on this thread, once the worker is done with it.
+    if (std::exchange(m_wroteImage, outerWrote) && m_disk)
+        m_disk->markDirty();
     return report;
 }
 
 TransferReport PaneTransfer::runRecorded(const QString &stepName, const QList<Item> &items,
-                                         OnFailure onFailure)
+                                         OnFailure onFailure, const QString &caption)
 {
     if (!m_app)
-        return runBatch(items, onFailure);
+        return runBatch(items, onFailure, caption);
     TransferReport report;
-    m_app->recordEdit(stepName, [&] { report = runBatch(items, onFailure); });
+    m_app->recordEdit(stepName, [&] { report = runBatch(items, onFailure, caption); });
     return report;
 }
 
@@ -261,6 +340,12 @@ void PaneTransfer::finish(const TransferReport &report, Alert alert, batchsummar
     emit finished(report);
 }
 
+void PaneTransfer::setAsking(bool asking)
+{
+    m_asking = asking;
+    emit isBusyChanged();
+}
+
 void PaneTransfer::setBusy(bool busy)
 {
     if (m_busy == busy)
@@ -279,13 +364,13 @@ std::function<bool(const std::string &)> PaneTransfer::overwriteQuestion(Describ
     return [this, describe = std::move(describe)](const std::string &name) {
         if (!m_answers)
             return false;
-        m_asking = true;
-        emit isBusyChanged();
-        const auto done = qScopeGuard([this] {
-            m_asking = false;
-            emit isBusyChanged();
+        const OverwriteRequest request = describe(QString::fromStdString(name));
+        // The answers, like the views, belong to the GUI thread.
+        return callOnThreadOf(*this, [&] {
+            setAsking(true);
+            const auto done = qScopeGuard([this] { setAsking(false); });
+            return m_answers->ask(request);
         });
-        return m_answers->ask(describe(QString::fromStdString(name)));
     };
 }
 
@@ -304,8 +389,8 @@ hosttransfer::Report PaneTransfer::importItem(const QString &path, quint16 intoC
     hosttransfer::Report report = hosttransfer::importItem(*fs, toStdPath(path), intoCluster,
                                                            overwriteQuestion(describe), log);
     // An item declined at its own overwrite question leaves the image as it was.
-    if (watch.wroteAnything() && m_disk)
-        m_disk->markDirty();
+    if (watch.wroteAnything())
+        m_wroteImage = true;
     return report;
 }
 
@@ -359,12 +444,14 @@ QList<PaneTransfer::Item> PaneTransfer::imports(const QStringList &paths,
 {
     QList<Item> items;
     for (const QString &path : paths) {
-        items.append({path, [this, path, intoCluster, removeCopied, &log] {
+        items.append({path,
+                      [this, path, intoCluster, removeCopied, &log] {
                           hosttransfer::Report report = importItem(path, intoCluster(), log);
                           if (removeCopied)
                               removeMovedItem(path, report);
                           return report;
-                      }});
+                      },
+                      [path] { return hostTreeSize(path); }});
     }
     return items;
 }
@@ -374,15 +461,24 @@ QList<PaneTransfer::Item> PaneTransfer::extractions(const QList<GEMDOSEntry> &en
 {
     QList<Item> items;
     for (const GEMDOSEntry &entry : entries) {
-        items.append({displayName(entry), [this, entry, folder, removeCopied] {
+        items.append({displayName(entry),
+                      [this, entry, folder, removeCopied] {
                           hosttransfer::Report report = extractEntry(entry, folder);
                           const auto fs = filesystem();
                           if (report.complete && removeCopied && fs) {
                               gemdostree::deleteTree(*fs, entry);
-                              if (m_disk)
-                                  m_disk->markDirty();
+                              m_wroteImage = true;
                           }
                           return report;
+                      },
+                      [this, entry] {
+                          const auto fs = filesystem();
+                          std::set<quint16> path;
+                          try {
+                              return fs ? entryTreeSize(*fs, entry, path) : qint64(0);
+                          } catch (const std::exception &) {
+                              return qint64(0);
+                          }
                       }});
     }
     return items;
@@ -396,11 +492,13 @@ QList<PaneTransfer::Item> PaneTransfer::hostCopies(const QStringList &paths, con
             return OverwriteRequest{name, hostSideOf(QDir(folder).filePath(name)),
                                     hostSideOf(path)};
         };
-        items.append({path, [this, path, folder, describe] {
+        items.append({path,
+                      [this, path, folder, describe] {
                           return hosttransfer::copyHostItem(toStdPath(cleanAbsolutePath(path)),
                                                             toStdPath(folder),
                                                             overwriteQuestion(describe));
-                      }});
+                      },
+                      [path] { return hostTreeSize(path); }});
     }
     return items;
 }
@@ -415,7 +513,7 @@ void PaneTransfer::importFiles(const QStringList &paths, quint16 intoCluster)
             runRecorded(copyStepName(paths.size()),
                         imports(
                             paths, [intoCluster] { return intoCluster; }, false, log),
-                        OnFailure::stop);
+                        OnFailure::stop, progressCaption(batchsummary::Verb::copied, destination));
         noteRenamed(report, log);
         refreshBothPanes();
         setBusy(false);
@@ -451,25 +549,29 @@ void PaneTransfer::copyItemsToRight(const QStringList &paths, bool removeCopied)
     post([this, paths = inNameOrder(paths), removeCopied] {
         setBusy(true);
         // Each item goes where the image pane is when its turn comes.
-        const auto shown = [disk = m_disk] { return disk ? disk->currentCluster() : quint16(0); };
+        const auto shown = [this] {
+            return callOnThreadOf(
+                *this, [this] { return m_disk ? m_disk->currentCluster() : quint16(0); });
+        };
         const QString destination = m_disk ? m_disk->folderName(shown()) : QString();
         const QString stepName =
             removeCopied ? moveStepName(paths.size()) : copyStepName(paths.size());
         hosttransfer::ImportLog log;
-        TransferReport report =
-            runRecorded(stepName, imports(paths, shown, removeCopied, log), OnFailure::goOn);
+        const auto verb = removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied;
+        TransferReport report = runRecorded(stepName, imports(paths, shown, removeCopied, log),
+                                            OnFailure::goOn, progressCaption(verb, destination));
         noteRenamed(report, log);
         refreshBothPanes();
         setBusy(false);
-        finish(report, Alert::diskPane,
-               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied, destination);
+        finish(report, Alert::diskPane, verb, destination);
     });
 }
 
 TransferReport PaneTransfer::extractEntries(const QList<GEMDOSEntry> &entries,
                                             const QString &folder)
 {
-    return runBatch(extractions(entries, folder, false), OnFailure::goOn);
+    return runBatch(extractions(entries, folder, false), OnFailure::goOn,
+                    progressCaption(batchsummary::Verb::copied, hostFolderName(folder)));
 }
 
 void PaneTransfer::copyToLeft(const QList<GEMDOSEntry> &entries)
@@ -489,15 +591,15 @@ void PaneTransfer::copyEntriesToLeft(const QList<GEMDOSEntry> &entries, bool rem
     post([this, entries, folder = m_local->currentPath(), removeCopied] {
         setBusy(true);
         const QList<Item> items = extractions(entries, folder, removeCopied);
+        const auto verb = removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied;
+        const QString caption = progressCaption(verb, hostFolderName(folder));
         // A copy out of the image leaves the image as it was: no step.
         const TransferReport report =
-            removeCopied ? runRecorded(moveStepName(items.size()), items, OnFailure::goOn)
-                         : runBatch(items, OnFailure::goOn);
+            removeCopied ? runRecorded(moveStepName(items.size()), items, OnFailure::goOn, caption)
+                         : runBatch(items, OnFailure::goOn, caption);
         refreshBothPanes();
         setBusy(false);
-        finish(report, Alert::diskPane,
-               removeCopied ? batchsummary::Verb::moved : batchsummary::Verb::copied,
-               hostFolderName(folder));
+        finish(report, Alert::diskPane, verb, hostFolderName(folder));
     });
 }
 
@@ -575,8 +677,12 @@ void PaneTransfer::dropOnLocalPane(const QStringList &paths)
             setBusy(false);
             finish(report, Alert::application, batchsummary::Verb::copied, hostFolderName(folder));
         } else {
-            finish(runBatch(hostCopies(paths, folder), OnFailure::goOn), Alert::application,
-                   batchsummary::Verb::copied, hostFolderName(folder));
+            setBusy(true);
+            const TransferReport report =
+                runBatch(hostCopies(paths, folder), OnFailure::goOn,
+                         progressCaption(batchsummary::Verb::copied, hostFolderName(folder)));
+            setBusy(false);
+            finish(report, Alert::application, batchsummary::Verb::copied, hostFolderName(folder));
         }
         if (m_local)
             m_local->refresh();

@@ -81,6 +81,13 @@ public:
     // asking before it replaces an item.
     void dropOnLocalPane(const QStringList &paths);
 
+    // Called in the batch's worker thread as each item starts, with its position: lets a test
+    // hold a batch mid-way.
+    void setItemStartHook(std::function<void(qsizetype index)> hook)
+    {
+        m_itemStartHook = std::move(hook);
+    }
+
 signals:
     void isBusyChanged();
     // A batch is over; its problems have gone to an alert.
@@ -97,6 +104,8 @@ private:
     {
         QString name;
         std::function<hosttransfer::Report()> copy;
+        // How many bytes of files it holds, for the progress.
+        std::function<qint64()> bytes;
     };
     enum class OnFailure
     {
@@ -112,10 +121,12 @@ private:
 
     // The one place where a batch runs: each item in order, its problems and failure gathered.
     // The overwrite answers given for all stand for the rest of it; Cancel ends it.
-    TransferReport runBatch(const QList<Item> &items, OnFailure onFailure);
+    // The items run in a worker thread, while the window shows the progress (headed with
+    // caption) and offers Cancel, which stops the batch before the next item.
+    TransferReport runBatch(const QList<Item> &items, OnFailure onFailure, const QString &caption);
     // runBatch as one step of the history.
     TransferReport runRecorded(const QString &stepName, const QList<Item> &items,
-                               OnFailure onFailure);
+                               OnFailure onFailure, const QString &caption);
     // Shows the report's problems, after how many items the batch did, and the names that
     // need telling, if any, and announces the end of the batch.
     void finish(const TransferReport &report, Alert alert, batchsummary::Verb verb,
@@ -124,6 +135,7 @@ private:
     static QString hostFolderName(const QString &folder);
     void refreshBothPanes();
     void setBusy(bool busy);
+    void setAsking(bool asking);
 
     std::shared_ptr<GEMDOSFilesystem> filesystem() const;
     // The overwrite question of the batch under way.
@@ -155,5 +167,8 @@ private:
     bool m_asking = false;
     // The answers of the batch under way, if any.
     OverwriteAnswers *m_answers = nullptr;
+    // The batch under way wrote to the image; set by its worker.
+    bool m_wroteImage = false;
+    std::function<void(qsizetype)> m_itemStartHook;
     QStringList m_dragFolders;
 };
