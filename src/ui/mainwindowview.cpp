@@ -8,6 +8,7 @@
 #include "panes/panetransfer.h"
 #include "ui/alert.h"
 #include "ui/appcommands.h"
+#include "ui/busyinputblocker.h"
 #include "ui/diskpaneview.h"
 #include "ui/diskpropertiesview.h"
 #include "ui/iconprovider.h"
@@ -20,6 +21,7 @@
 #include "ui/panesplitter.h"
 #include "ui/statusbarview.h"
 #include "ui/uistyle.h"
+#include "ui/workprogressdialog.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -35,8 +37,11 @@ MainWindowView::MainWindowView(AppViewModel &app, QWidget *parent)
       m_toolbar(new MainToolbar(app)), m_commands(new AppCommands(app, *menuBar(), this)),
       m_splitter(new PaneSplitter), m_localPane(new LocalPaneView(app, *m_localVM, *m_transfer)),
       m_diskPane(new DiskPaneView(app, *m_diskVM, *m_transfer)),
-      m_statusBar(new StatusBarView(*m_localVM, *m_diskVM))
+      m_statusBar(new StatusBarView(*m_localVM, *m_diskVM)),
+      m_progressDialog(new WorkProgressDialog(app.progress(), this))
 {
+    // Long work runs in a worker; the window waits for it without taking commands.
+    new BusyInputBlocker(app.progress(), *this);
     setMinimumSize(900, 550);
     resize(1100, 680);
     setWindowIcon(QIcon::fromTheme("floppywright", QIcon(":/floppywright.svg")));

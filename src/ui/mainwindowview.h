@@ -13,6 +13,7 @@ class PaneSplitter;
 class PaneTransfer;
 class QLabel;
 class StatusBarView;
+class WorkProgressDialog;
 
 // The program's only window: toolbar, pane headers, the local pane and the image pane side by
 // side, and the status bar. It owns the two pane models and the transfers between
@@ -36,6 +37,7 @@ public:
     StatusBarView *statusBarView() const { return m_statusBar; }
     QLabel *localHeader() const { return m_localHeader; }
     QLabel *diskHeader() const { return m_diskHeader; }
+    WorkProgressDialog *progressDialog() const { return m_progressDialog; }
 
     // The image pane's title: the file name, with " ●" while there are unsaved changes, or
     // "Atari ST Disk Image" for a disk that was never saved.
@@ -71,5 +73,6 @@ private:
     LocalPaneView *m_localPane;
     DiskPaneView *m_diskPane;
     StatusBarView *m_statusBar;
+    WorkProgressDialog *m_progressDialog;
     bool m_showingError = false;
 };
