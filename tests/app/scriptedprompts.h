@@ -3,6 +3,7 @@
 #include "app/prompts.h"
 
 #include <QStringList>
+#include <QThread>
 #include <deque>
 #include <gtest/gtest.h>
 #include <optional>
@@ -98,6 +99,8 @@ public:
     std::vector<OverwriteRequest> overwriteRequests;
     // The folder the last open or save panel started in.
     QString panelFolder;
+    // The thread each question was asked on, in order.
+    std::vector<QThread *> askedOn;
 
 private:
     template <typename Picked>
@@ -113,6 +116,7 @@ private:
 
     std::optional<Answer> next(const QString &question)
     {
+        askedOn.push_back(QThread::currentThread());
         m_asked.append(question);
         if (m_answers.empty()) {
             ADD_FAILURE() << "unscripted question " << question.toStdString();
