@@ -3,11 +3,13 @@
 #include "app/appviewmodel.h"
 #include "app/hostpath.h"
 #include "app/prompts.h"
+#include "host/folderentries.h"
 #include "host/hostfilesystem.h"
 #include "panes/listingorder.h"
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -33,18 +35,6 @@ QString unreadableFolderText(const QString &folder, const std::exception &error)
     const QString name = folder == QLatin1String("/") ? folder : lastPathComponent(folder);
     return LocalPaneViewModel::tr("Cannot read '%1': %2")
         .arg(name, QString::fromStdString(hostError->code().message()));
-}
-
-LocalItem itemFor(const QFileInfo &info)
-{
-    LocalItem item;
-    item.path = info.absoluteFilePath();
-    item.name = info.fileName().isEmpty() ? lastPathComponent(item.path) : info.fileName();
-    item.isDirectory = info.isDir();
-    item.fileSize = item.isDirectory ? 0 : info.size();
-    const QDateTime modified = info.lastModified();
-    item.modifiedDate = modified.isValid() ? modified : QDateTime::currentDateTime();
-    return item;
 }
 
 } // namespace
@@ -205,11 +195,24 @@ void LocalPaneViewModel::relist(bool quietly)
 
 QList<LocalItem> LocalPaneViewModel::listFolder(const QString &folder) const
 {
+    // One stat() per item: a folder of 20,000 files lists without a pause.
+    const std::vector<host::FolderEntry> entries = host::listFolderEntries(toStdPath(folder));
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QDateTime now = QDateTime::currentDateTime();
     QList<LocalItem> items;
-    for (const std::filesystem::path &child : host::listDirectory(toStdPath(folder))) {
-        const QFileInfo info(toQString(child));
-        if (!info.isHidden())
-            items.append(itemFor(info));
+    items.reserve(qsizetype(entries.size()));
+    for (const host::FolderEntry &entry : entries) {
+        LocalItem item;
+        item.name = QFile::decodeName(entry.name.c_str());
+        item.path = prefix + item.name;
+        item.isDirectory = entry.isDirectory;
+        item.fileSize = qint64(entry.size);
+        // Kept in UTC: the list converts only the rows it shows.
+        item.modifiedDate =
+            entry.hasModified
+                ? QDateTime::fromMSecsSinceEpoch(entry.modifiedNanoseconds / 1000000, Qt::UTC)
+                : now;
+        items.append(std::move(item));
     }
     return items;
 }
@@ -223,23 +226,44 @@ void LocalPaneViewModel::setSort(SortColumn column)
 
 QList<LocalItem> LocalPaneViewModel::sort(QList<LocalItem> items) const
 {
+    const auto isDirectory = [](const LocalItem &item) { return item.isDirectory; };
+    switch (m_sortColumn) {
+    case SortColumn::size:
+        return sortedListing(
+            std::move(items), m_sortAscending, isDirectory,
+            [](const LocalItem &a, const LocalItem &b) { return a.fileSize < b.fileSize; });
+    case SortColumn::date:
+        return sortedListing(std::move(items), m_sortAscending, isDirectory,
+                             [](const LocalItem &a, const LocalItem &b) {
+                                 return a.modifiedDate < b.modifiedDate;
+                             });
+    case SortColumn::name:
+    case SortColumn::kind:
+        break;
+    }
+    // Each name's collation key is made once: comparing keys is far cheaper than collating
+    // the names at every comparison.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const auto less = [&](const LocalItem &a, const LocalItem &b) {
-        switch (m_sortColumn) {
-        case SortColumn::size:
-            return a.fileSize < b.fileSize;
-        case SortColumn::date:
-            return a.modifiedDate < b.modifiedDate;
-        case SortColumn::name:
-        case SortColumn::kind:
-            return collator.compare(a.name, b.name) < 0;
-        }
-        return false;
+    struct Keyed
+    {
+        LocalItem item;
+        QCollatorSortKey key;
     };
-    return sortedListing(
-        std::move(items), m_sortAscending, [](const LocalItem &item) { return item.isDirectory; },
-        less);
+    QList<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (LocalItem &item : items) {
+        QCollatorSortKey key = collator.sortKey(item.name);
+        keyed.append({std::move(item), std::move(key)});
+    }
+    keyed = sortedListing(
+        std::move(keyed), m_sortAscending, [](const Keyed &k) { return k.item.isDirectory; },
+        [](const Keyed &a, const Keyed &b) { return a.key.compare(b.key) < 0; });
+    QList<LocalItem> sorted;
+    sorted.reserve(keyed.size());
+    for (Keyed &k : keyed)
+        sorted.append(std::move(k.item));
+    return sorted;
 }
 
 QList<Favourite> LocalPaneViewModel::favourites() const
