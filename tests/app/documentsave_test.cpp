@@ -154,3 +154,22 @@ TEST_F(DocumentSave, ReloadingAnArchiveTakesTheSameDiskImageAgain)
     EXPECT_EQ(questionsOnceAsked(), (QStringList{"changed:disks.zip", "readOnly:ZIP"}));
     EXPECT_EQ(rootNames(*app->filesystem()), QStringList{"B2.TXT"});
 }
+
+TEST_F(DocumentSave, SavingRunsAsLongWorkWithoutCancel)
+{
+    // What the window's progress sees while each save runs.
+    QStringList seen;
+    QObject::connect(&app->progress(), &WorkProgress::isRunningChanged, [&] {
+        if (app->progress().isRunning())
+            seen << app->progress().caption() +
+                        (app->progress().canCancel() ? " (cancel)" : " (no cancel)");
+    });
+    save();
+    app->saveAs(path("copy.msa"));
+    settle({app.get()});
+    EXPECT_EQ(seen,
+              (QStringList{"Saving 'disk.st' (no cancel)", "Saving 'copy.msa' (no cancel)"}));
+    EXPECT_FALSE(app->progress().isRunning());
+    EXPECT_FALSE(app->isDirty());
+    EXPECT_TRUE(rootNames(*mountFile(path("copy.msa"))).contains("MINE.TXT"));
+}
