@@ -230,57 +230,61 @@ TransferReport PaneTransfer::runBatch(const QList<Item> &items, OnFailure onFail
     // A batch started while another waits for an answer has answers of its own.
     OverwriteAnswers *const outer = std::exchange(m_answers, &answers);
     const bool outerWrote = std::exchange(m_wroteImage, false);
-    WorkProgress &progress = m_app->progress();
-    progress.run(caption, items.size(), true, [&] {
-        std::vector<qint64> sizes;
-        for (const Item &item : items)
-            sizes.push_back(item.bytes ? item.bytes() : 0);
-        progress.setBytesTotal(std::accumulate(sizes.begin(), sizes.end(), qint64(0)));
-        for (qsizetype index = 0; index < items.size(); ++index) {
-            const Item &item = items[index];
-            if (progress.isCancelRequested()) {
-                report.cancelledAt = item.name;
-                for (const Item &later : items.mid(index))
-                    report.notTried.append(lastPathComponent(later.name));
-                break;
-            }
-            progress.startItem(lastPathComponent(item.name));
-            if (m_itemStartHook)
-                m_itemStartHook(index);
-            answers.setMoreItems(index + 1 < items.size());
-            hosttransfer::Report copied;
-            try {
-                copied = item.copy();
-            } catch (...) {
-                copied = nothingCopied();
-                copied.failure = std::current_exception();
-            }
-            progress.finishItem(sizes[std::size_t(index)]);
-            if (OverwriteAnswers::isCancellation(copied.failure)) {
-                report.cancelledAt = item.name;
-                for (const Item &later : items.mid(index))
-                    report.notTried.append(lastPathComponent(later.name));
-                break;
-            }
-            for (const std::string &problem : copied.problems)
-                report.problems.append(QString::fromStdString(problem));
-            if (copied.failure)
-                report.problems.append(QString::fromStdString(copied.failureText()));
-            if (copied.complete)
-                report.completed.append(item.name);
-            if (copied.failure && onFailure == OnFailure::stop) {
-                report.stopped = true;
-                for (const Item &later : items.mid(index + 1))
-                    report.notTried.append(lastPathComponent(later.name));
-                break;
-            }
-        }
+    const auto done = qScopeGuard([&] {
+        m_answers = outer;
+        // The image's signals reach the views on this thread, once the worker is done with it.
+        if (std::exchange(m_wroteImage, outerWrote) && m_disk)
+            m_disk->markDirty();
     });
-    m_answers = outer;
-    // The image's signals reach the views on this thread, once the worker is done with it.
-    if (std::exchange(m_wroteImage, outerWrote) && m_disk)
-        m_disk->markDirty();
+    m_app->progress().run(caption, items.size(), true,
+                          [&] { runItems(items, onFailure, answers, report); });
     return report;
+}
+
+void PaneTransfer::runItems(const QList<Item> &items, OnFailure onFailure,
+                            OverwriteAnswers &answers, TransferReport &report)
+{
+    WorkProgress &progress = m_app->progress();
+    std::vector<qint64> sizes;
+    for (const Item &item : items)
+        sizes.push_back(item.bytes ? item.bytes() : 0);
+    progress.setBytesTotal(std::accumulate(sizes.begin(), sizes.end(), qint64(0)));
+    const auto cancelAt = [&](qsizetype index) {
+        report.cancelledAt = items[index].name;
+        for (const Item &later : items.mid(index))
+            report.notTried.append(lastPathComponent(later.name));
+    };
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const Item &item = items[index];
+        if (progress.isCancelRequested())
+            return cancelAt(index);
+        progress.startItem(lastPathComponent(item.name));
+        if (m_itemStartHook)
+            m_itemStartHook(index);
+        answers.setMoreItems(index + 1 < items.size());
+        hosttransfer::Report copied;
+        try {
+            copied = item.copy();
+        } catch (...) {
+            copied = nothingCopied();
+            copied.failure = std::current_exception();
+        }
+        progress.finishItem(sizes[std::size_t(index)]);
+        if (OverwriteAnswers::isCancellation(copied.failure))
+            return cancelAt(index);
+        for (const std::string &problem : copied.problems)
+            report.problems.append(QString::fromStdString(problem));
+        if (copied.failure)
+            report.problems.append(QString::fromStdString(copied.failureText()));
+        if (copied.complete)
+            report.completed.append(item.name);
+        if (copied.failure && onFailure == OnFailure::stop) {
+            report.stopped = true;
+            for (const Item &later : items.mid(index + 1))
+                report.notTried.append(lastPathComponent(later.name));
+            return;
+        }
+    }
 }
 
 TransferReport PaneTransfer::runRecorded(const QString &stepName, const QList<Item> &items,

@@ -120,10 +120,14 @@ private:
     };
 
     // The one place where a batch runs: each item in order, its problems and failure gathered.
-    // The overwrite answers given for all stand for the rest of it; Cancel ends it.
-    // The items run in a worker thread, while the window shows the progress (headed with
-    // caption) and offers Cancel, which stops the batch before the next item.
+    // The overwrite answers given for all stand for the rest of it; Cancel ends it. The items
+    // run in a worker thread, while the window shows the progress (headed with caption) and
+    // offers Cancel, which stops the batch before the next item.
     TransferReport runBatch(const QList<Item> &items, OnFailure onFailure, const QString &caption);
+    // The loop of runBatch, in its worker thread: each item in order, its problems and failure
+    // gathered, until the end, a Cancel, or a failure that stops the batch.
+    void runItems(const QList<Item> &items, OnFailure onFailure, OverwriteAnswers &answers,
+                  TransferReport &report);
     // runBatch as one step of the history.
     TransferReport runRecorded(const QString &stepName, const QList<Item> &items,
                                OnFailure onFailure, const QString &caption);
