@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QThread>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <semaphore>
 #include <stdexcept>
 #include <type_traits>
 
@@ -16,28 +18,37 @@ template <typename Call> std::invoke_result_t<Call> callOnThreadOf(QObject &cont
     using Result = std::invoke_result_t<Call>;
     if (QThread::currentThread() == context.thread())
         return call();
-    std::exception_ptr failure;
-    bool ran = false;
-    std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
+    struct Handoff
+    {
+        std::binary_semaphore done{0};
+        std::exception_ptr failure;
+        bool ran = false;
+        std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
+    };
+    const auto handoff = std::make_shared<Handoff>();
+    // Lets the caller go once the call ran, or once it never will (the context went away and
+    // took the queued call with it). Standard synchronisation, which thread checkers can follow.
+    std::shared_ptr<void> release(nullptr, [handoff](void *) { handoff->done.release(); });
     QMetaObject::invokeMethod(
         &context,
-        [&] {
-            ran = true;
+        [&call, state = handoff.get(), release = std::move(release)] {
+            state->ran = true;
             try {
                 if constexpr (std::is_void_v<Result>)
                     call();
                 else
-                    result.emplace(call());
+                    state->result.emplace(call());
             } catch (...) {
-                failure = std::current_exception();
+                state->failure = std::current_exception();
             }
         },
-        Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
-    // The context went away before it got to the call: no answer is better than a made-up one.
-    if (!ran)
+        Qt::QueuedConnection);
+    handoff->done.acquire();
+    if (handoff->failure)
+        std::rethrow_exception(handoff->failure);
+    // No answer is better than a made-up one.
+    if (!handoff->ran)
         throw std::runtime_error("The window closed before the work could go on.");
     if constexpr (!std::is_void_v<Result>)
-        return std::move(*result);
+        return std::move(*handoff->result);
 }

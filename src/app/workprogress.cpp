@@ -1,11 +1,25 @@
 #include "app/workprogress.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <chrono>
 #include <exception>
-#include <memory>
+#include <thread>
+
+namespace {
+
+// How often the GUI thread hears of the counts: often enough to look alive, seldom enough that
+// thousands of small files do not flood it.
+constexpr int kAnnounceMs = 100;
+
+} // namespace
+
+WorkProgress::WorkProgress(QObject *parent) : QObject(parent)
+{
+    m_announce.setInterval(kAnnounceMs);
+    connect(&m_announce, &QTimer::timeout, this, &WorkProgress::announceChanges);
+}
 
 void WorkProgress::run(const QString &caption, qint64 itemsTotal, bool canCancel,
                        const std::function<void()> &work)
@@ -16,37 +30,39 @@ void WorkProgress::run(const QString &caption, qint64 itemsTotal, bool canCancel
     }
     m_caption = caption;
     m_canCancel = canCancel;
-    m_currentItem.clear();
-    m_itemsDone = 0;
     m_itemsTotal = itemsTotal;
-    m_bytesDone = 0;
-    m_bytesTotal = 0;
+    update([](Counts &counts) { counts = Counts{{}, 0, 0, 0, counts.version + 1}; });
     m_cancelRequested = false;
     m_running = true;
     emit isRunningChanged();
     emit progressChanged();
     emit cancelRequestedChanged();
+    m_announce.start();
 
     std::exception_ptr failure;
-    const std::unique_ptr<QThread> worker(QThread::create([&] {
+    std::atomic<bool> finished = false;
+    QEventLoop loop;
+    std::thread worker([&] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
-    }));
-    QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     loop.exec();
     // The application is quitting, which ends every event loop: the worker stops after its
     // item, and its questions are still answered meanwhile.
-    if (!worker->isFinished())
+    if (!finished)
         m_cancelRequested = true;
-    while (!worker->wait(QDeadlineTimer(20)))
-        QCoreApplication::processEvents();
-    // The worker's last reports come before its end.
-    QCoreApplication::sendPostedEvents(this);
+    while (!finished) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    m_announce.stop();
+    announceChanges();
 
     m_running = false;
     emit isRunningChanged();
@@ -62,34 +78,62 @@ void WorkProgress::requestCancel()
     emit cancelRequestedChanged();
 }
 
+QString WorkProgress::currentItem() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_counts.currentItem;
+}
+
+qint64 WorkProgress::itemsDone() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_counts.itemsDone;
+}
+
+qint64 WorkProgress::bytesDone() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_counts.bytesDone;
+}
+
+qint64 WorkProgress::bytesTotal() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_counts.bytesTotal;
+}
+
 void WorkProgress::setBytesTotal(qint64 bytes)
 {
-    update([this, bytes] { m_bytesTotal = bytes; });
+    update([bytes](Counts &counts) { counts.bytesTotal = bytes; });
 }
 
 void WorkProgress::startItem(const QString &name)
 {
-    update([this, name] { m_currentItem = name; });
+    update([&name](Counts &counts) { counts.currentItem = name; });
 }
 
 void WorkProgress::finishItem(qint64 bytes)
 {
-    update([this, bytes] {
-        ++m_itemsDone;
-        m_bytesDone += bytes;
+    update([bytes](Counts &counts) {
+        ++counts.itemsDone;
+        counts.bytesDone += bytes;
     });
 }
 
-void WorkProgress::update(std::function<void()> change)
+void WorkProgress::update(const std::function<void(Counts &)> &change)
 {
-    const auto apply = [this, change = std::move(change)] {
-        if (!m_running)
+    const std::lock_guard lock(m_mutex);
+    change(m_counts);
+    ++m_counts.version;
+}
+
+void WorkProgress::announceChanges()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_counts.version == m_announcedVersion)
             return;
-        change();
-        emit progressChanged();
-    };
-    if (QThread::currentThread() == thread())
-        apply();
-    else
-        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+        m_announcedVersion = m_counts.version;
+    }
+    emit progressChanged();
 }

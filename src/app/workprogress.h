@@ -2,13 +2,16 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 // Long work (a batch of copies, a save) runs here in a worker thread while the thread that
 // started it goes on with its event loop: the window paints, shows how far the work came, and
-// answers the questions the work asks. The properties are for that thread; the worker reports
-// through startItem() and finishItem() and looks at isCancelRequested() between its items.
+// answers the questions the work asks. The worker reports through startItem() and finishItem()
+// and looks at isCancelRequested() between its items; the counts can be read on any thread, and
+// progressChanged tells the GUI thread of them a few times a second.
 class WorkProgress : public QObject
 {
     Q_OBJECT
@@ -23,7 +26,7 @@ class WorkProgress : public QObject
     Q_PROPERTY(bool cancelRequested READ cancelRequested NOTIFY cancelRequestedChanged)
 
 public:
-    explicit WorkProgress(QObject *parent = nullptr) : QObject(parent) {}
+    explicit WorkProgress(QObject *parent = nullptr);
 
     // Runs work in a worker thread and returns once it ended, rethrowing what it threw. Other
     // work of the models waits meanwhile (see DeferredWorkModel). caption names the work
@@ -35,11 +38,11 @@ public:
     bool isRunning() const { return m_running; }
     const QString &caption() const { return m_caption; }
     bool canCancel() const { return m_canCancel; }
-    const QString &currentItem() const { return m_currentItem; }
-    qint64 itemsDone() const { return m_itemsDone; }
+    QString currentItem() const;
+    qint64 itemsDone() const;
     qint64 itemsTotal() const { return m_itemsTotal; }
-    qint64 bytesDone() const { return m_bytesDone; }
-    qint64 bytesTotal() const { return m_bytesTotal; }
+    qint64 bytesDone() const;
+    qint64 bytesTotal() const;
     bool cancelRequested() const { return m_cancelRequested; }
 
     // Cancel: the work stops after the item under way.
@@ -57,16 +60,26 @@ signals:
     void cancelRequestedChanged();
 
 private:
-    // Runs change on this object's thread, later when called from another one.
-    void update(std::function<void()> change);
+    // What the worker changes as it goes.
+    struct Counts
+    {
+        QString currentItem;
+        qint64 itemsDone = 0;
+        qint64 bytesDone = 0;
+        qint64 bytesTotal = 0;
+        quint64 version = 0;
+    };
+
+    void update(const std::function<void(Counts &)> &change);
+    void announceChanges();
 
     bool m_running = false;
     QString m_caption;
     bool m_canCancel = false;
-    QString m_currentItem;
-    qint64 m_itemsDone = 0;
     qint64 m_itemsTotal = 0;
-    qint64 m_bytesDone = 0;
-    qint64 m_bytesTotal = 0;
     std::atomic<bool> m_cancelRequested = false;
+    mutable std::mutex m_mutex;
+    Counts m_counts;
+    quint64 m_announcedVersion = 0;
+    QTimer m_announce;
 };

@@ -65,8 +65,10 @@ WorkProgressDialog::WorkProgressDialog(WorkProgress &progress, QWidget *parent)
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(kShowDelayMs);
     connect(&m_showTimer, &QTimer::timeout, this, [this] {
-        if (m_progress.isRunning())
-            open();
+        if (!m_progress.isRunning())
+            return;
+        updateProgress();
+        open();
     });
     connect(&m_progress, &WorkProgress::isRunningChanged, this,
             &WorkProgressDialog::followRunning);
