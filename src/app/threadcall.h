@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -24,11 +25,18 @@ template <typename Call> std::invoke_result_t<Call> callOnThreadOf(QObject &cont
         std::exception_ptr failure;
         bool ran = false;
         std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
+        std::atomic<bool> released = false;
+
+        void letCallerGo()
+        {
+            if (!released.exchange(true))
+                done.release();
+        }
     };
     const auto handoff = std::make_shared<Handoff>();
     // Lets the caller go once the call ran, or once it never will (the context went away and
     // took the queued call with it). Standard synchronisation, which thread checkers can follow.
-    std::shared_ptr<void> release(nullptr, [handoff](void *) { handoff->done.release(); });
+    std::shared_ptr<void> release(nullptr, [handoff](void *) { handoff->letCallerGo(); });
     QMetaObject::invokeMethod(
         &context,
         [&call, state = handoff.get(), release = std::move(release)] {
@@ -41,6 +49,7 @@ template <typename Call> std::invoke_result_t<Call> callOnThreadOf(QObject &cont
             } catch (...) {
                 state->failure = std::current_exception();
             }
+            state->letCallerGo();
         },
         Qt::QueuedConnection);
     handoff->done.acquire();
