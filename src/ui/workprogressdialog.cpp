@@ -3,6 +3,7 @@
 #include "app/workprogress.h"
 #include "base/sizetext.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -67,6 +68,11 @@ WorkProgressDialog::WorkProgressDialog(WorkProgress &progress, QWidget *parent)
     connect(&m_showTimer, &QTimer::timeout, this, [this] {
         if (!m_progress.isRunning())
             return;
+        // A question of the work is open: the progress must not cover it.
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this) {
+            m_showTimer.start();
+            return;
+        }
         updateProgress();
         open();
     });

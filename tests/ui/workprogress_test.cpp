@@ -128,4 +128,26 @@ TEST_F(WorkProgressTest, AQuickBatchShowsNoDialog)
     EXPECT_TRUE(diskNames().contains("THREE.TXT"));
 }
 
+TEST_F(WorkProgressTest, TheProgressWaitsWhileAQuestionIsOpen)
+{
+    bool shownOverQuestion = true;
+    bool shownAfter = false;
+    holdAtSecondItem([&] {
+        // A question of the batch, as the overwrite question would be.
+        QMessageBox question(QMessageBox::Warning, "Overwrite item?", "", QMessageBox::Ok,
+                             window.get());
+        question.setWindowModality(Qt::WindowModal);
+        question.open();
+        QSignalSpy timedOut(&dialog()->showTimer(), &QTimer::timeout);
+        ASSERT_TRUE(timedOut.wait(10000));
+        shownOverQuestion = dialog()->isVisible();
+        question.close();
+        shownAfter = waitForDialog();
+    });
+    window->transfer().copyToRight(batch);
+    settleAll();
+    EXPECT_FALSE(shownOverQuestion);
+    EXPECT_TRUE(shownAfter);
+}
+
 } // namespace
