@@ -6,6 +6,7 @@
 #include <archive_entry.h>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace archivemembers {
 
@@ -69,22 +70,28 @@ public:
             refuseArchive();
     }
 
+    // The next member, or null at the end.
+    archive_entry *next()
+    {
+        archive_entry *entry = nullptr;
+        const int result = archive_read_next_header(m_archive.get(), &entry);
+        if (result == ARCHIVE_EOF)
+            return nullptr;
+        if (result < ARCHIVE_WARN)
+            refuseArchive();
+        if (++m_members > kMaxMembers)
+            refuse("The " + m_kindName + " archive has more than " + std::to_string(kMaxMembers) +
+                   " members");
+        return entry;
+    }
+
     // The next member that is a regular file with a disk image's name, or null at the end.
     archive_entry *nextDiskImage()
     {
-        for (;;) {
-            archive_entry *entry = nullptr;
-            const int result = archive_read_next_header(m_archive.get(), &entry);
-            if (result == ARCHIVE_EOF)
-                return nullptr;
-            if (result < ARCHIVE_WARN)
-                refuseArchive();
-            if (++m_members > kMaxMembers)
-                refuse("The " + m_kindName + " archive has more than " +
-                       std::to_string(kMaxMembers) + " members");
+        while (archive_entry *entry = next())
             if (archive_entry_filetype(entry) == AE_IFREG && isDiskImageName(pathOf(entry)))
                 return entry;
-        }
+        return nullptr;
     }
 
     static std::string pathOf(archive_entry *entry)
@@ -98,16 +105,24 @@ public:
     Bytes readData(const std::string &name, std::uint64_t limit)
     {
         Bytes data;
+        if (!readDataUpTo(name, limit, data))
+            refuse(quoted(name) + " in the archive unpacks to more than " +
+                   std::to_string(limit >> 20) + " MiB");
+        return data;
+    }
+
+    // Appends the current member's bytes to data; false as soon as data would outgrow limit.
+    bool readDataUpTo(const std::string &name, std::uint64_t limit, Bytes &data)
+    {
         std::uint8_t chunk[64 * 1024];
         for (;;) {
             const la_ssize_t n = archive_read_data(m_archive.get(), chunk, sizeof chunk);
             if (n == 0)
-                return data;
+                return true;
             if (n < 0)
                 refuse(quoted(name) + " in the archive cannot be read: " + errorText());
             if (data.size() + std::size_t(n) > limit)
-                refuse(quoted(name) + " in the archive unpacks to more than " +
-                       std::to_string(limit >> 20) + " MiB");
+                return false;
             data.insert(data.end(), chunk, chunk + n);
         }
     }
@@ -165,6 +180,40 @@ std::size_t findDiskImage(const std::vector<std::string> &names,
 }
 
 } // namespace
+
+std::vector<ArchivedItem> allMembers(ByteView archive, DiskImageFormat kind,
+                                     std::uint64_t totalLimit)
+{
+    Reader reader(archive, kind);
+    std::vector<ArchivedItem> items;
+    std::uint64_t total = 0;
+    while (archive_entry *entry = reader.next()) {
+        ArchivedItem item;
+        item.path = Reader::pathOf(entry);
+        if (archive_entry_mtime_is_set(entry))
+            item.modified = archive_entry_mtime(entry);
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFREG:
+            if (archive_entry_is_encrypted(entry))
+                refuse(quoted(std::as_const(item.path)) + " in the archive is encrypted");
+            if (!reader.readDataUpTo(item.path, totalLimit - total, item.data))
+                refuse("The archive unpacks to more than " + std::to_string(totalLimit / 1024) +
+                       " KB");
+            total += item.data.size();
+            break;
+        case AE_IFDIR:
+            item.kind = ArchivedItem::Kind::folder;
+            break;
+        case AE_IFLNK:
+            item.kind = ArchivedItem::Kind::link;
+            break;
+        default:
+            item.kind = ArchivedItem::Kind::special;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
 
 std::vector<std::string> diskImageNames(ByteView archive, DiskImageFormat kind)
 {
