@@ -84,6 +84,9 @@ public:
     // Later: asks about unsaved changes, then loads and mounts the file. A failure keeps the
     // open document.
     void openDisk(const QString &path);
+    // The same, asking about unsaved changes only when askFirst is true: for flows that asked
+    // before their panels.
+    void openDisk(const QString &path, bool askFirst);
     // Later: a blank formatted disk with no source; it counts as unsaved. Does not ask about
     // unsaved changes: the window asks before it shows the new-disk sheet.
     void newDisk(DiskFormat format, const QString &volumeName);
@@ -149,7 +152,6 @@ private:
     void restoreStep(const std::function<void(DiskImage &)> &walk);
     void updateDirty();
     void saveToSource(bool overwriteChanges);
-    void openDisk(const QString &path, bool askFirst);
     // The answer "Save" to the unsaved-changes question; true when nothing is left unsaved.
     bool saveBeforeLeaving();
     // Answers a change of the open file on disk as the user chooses; false for cancel.

@@ -181,6 +181,40 @@ AlertText saveRefused(const QString &reason)
             {PromptTexts::tr("Save As..."), cancelLabel()}};
 }
 
+AlertText diskPlan(const DiskPlanRequest &request)
+{
+    // More lines than this go to the details, where the list scrolls.
+    constexpr qsizetype kShownLines = 8;
+    QStringList parts{PromptTexts::tr("Label: %1").arg(request.label)};
+    QStringList details;
+    const auto add = [&](const QString &heading, const QStringList &lines) {
+        if (lines.isEmpty())
+            return;
+        QStringList shown = lines.first(std::min(lines.size(), kShownLines));
+        if (lines.size() > kShownLines)
+            shown.append(PromptTexts::tr("and %n more (see the details)", "",
+                                         int(lines.size() - kShownLines)));
+        parts.append(heading + "\n" + shown.join('\n'));
+        details.append(heading + "\n" + lines.join('\n'));
+    };
+    add(PromptTexts::tr("These names change on the disk:"), request.renamed);
+    add(PromptTexts::tr("Left out:"), request.skipped);
+    const bool hidden =
+        request.renamed.size() > kShownLines || request.skipped.size() > kShownLines;
+    AlertText alert{PromptTexts::tr("Create a %1 disk from '%2'?").arg(request.format,
+                                                                       request.source),
+                    parts.join("\n\n"),
+                    {PromptTexts::tr("Create"), cancelLabel()}};
+    if (hidden)
+        alert.details = details.join("\n\n");
+    return alert;
+}
+
+QString chooseFolderTitle()
+{
+    return PromptTexts::tr("New Disk from Folder");
+}
+
 std::optional<QString> textInputResult(bool confirmed, const QString &text)
 {
     const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };

@@ -53,7 +53,7 @@ std::string labelFor(const std::string &name);
 struct Made
 {
     std::shared_ptr<DiskImage> image;
-    DiskFormat format;
+    DiskFormat format{};
     Filled filled;
 };
 
