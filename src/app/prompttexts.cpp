@@ -201,10 +201,10 @@ AlertText diskPlan(const DiskPlanRequest &request)
     add(PromptTexts::tr("Left out:"), request.skipped);
     const bool hidden =
         request.renamed.size() > kShownLines || request.skipped.size() > kShownLines;
-    AlertText alert{PromptTexts::tr("Create a %1 disk from '%2'?").arg(request.format,
-                                                                       request.source),
-                    parts.join("\n\n"),
-                    {PromptTexts::tr("Create"), cancelLabel()}};
+    AlertText alert{
+        PromptTexts::tr("Create a %1 disk from '%2'?").arg(request.format, request.source),
+        parts.join("\n\n"),
+        {PromptTexts::tr("Create"), cancelLabel()}};
     if (hidden)
         alert.details = details.join("\n\n");
     return alert;

@@ -106,8 +106,9 @@ TEST_F(FolderDiskFlowTest, UnsavedChangesAreAskedAboutFirstAndCancelKeepsTheDocu
     prompts.answer(true);
     prompts.answer(std::optional<QString>(path("Games.st")));
     run();
-    EXPECT_EQ(prompts.takeAsked(), (QStringList{"discard", "folder",
-                                                "plan:Games|SS/DD 360 KB|GAMES", "save:Games.st"}));
+    EXPECT_EQ(
+        prompts.takeAsked(),
+        (QStringList{"discard", "folder", "plan:Games|SS/DD 360 KB|GAMES", "save:Games.st"}));
     EXPECT_EQ(app->diskSourcePath(), path("Games.st"));
 }
 
@@ -131,7 +132,8 @@ TEST_F(FolderDiskFlowTest, FailuresNameTheFolderOrTheFileAndWriteNothing)
     prompts.answer(std::optional<QString>(target));
     run();
     EXPECT_EQ(prompts.takeAsked().size(), 3);
-    EXPECT_TRUE(app->errorMessage().contains("'" + target + "'")) << app->errorMessage().toStdString();
+    EXPECT_TRUE(app->errorMessage().contains("'" + target + "'"))
+        << app->errorMessage().toStdString();
     EXPECT_FALSE(app->hasDisk());
     EXPECT_TRUE(writtenFiles().isEmpty()) << writtenFiles().join(", ").toStdString();
 }

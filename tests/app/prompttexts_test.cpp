@@ -120,7 +120,10 @@ TEST(PromptTexts, DeleteQuestionNamesTheItemsAndCancelsByDefault)
 
 TEST(PromptTexts, DiskPlanListsTheChangedNamesAndMovesALongListToTheDetails)
 {
-    DiskPlanRequest request{"Games", "DS/DD 720 KB", "GAMES", {"a long.txt \u2192 ALONG.TXT"},
+    DiskPlanRequest request{"Games",
+                            "DS/DD 720 KB",
+                            "GAMES",
+                            {"a long.txt \u2192 ALONG.TXT"},
                             {"Skipped link to a folder: /x/Games/loop"}};
     const auto shortPlan = prompttexts::diskPlan(request);
     EXPECT_EQ(shortPlan.message, "Create a DS/DD 720 KB disk from 'Games'?");
