@@ -103,8 +103,11 @@ void ArchiveTree::add(const std::string &path, Item item, Bytes data)
     const std::vector<std::string> parts = partsOf(path);
     if (isLeftOut(parts))
         return;
-    if (parts.empty())
+    if (parts.empty()) {
+        if (item.kind == Kind::file)
+            skip(path, "Skipped member without a name: ");
         return; // the top folder itself
+    }
     for (const std::string &part : parts)
         if (part == "..")
             return skip(path, "Skipped member outside the archive's tree: ");

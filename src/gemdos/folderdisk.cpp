@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -84,21 +85,22 @@ void fillFolder(GEMDOSFilesystem &volume, const TreeSource &tree, const fs::path
     }
 }
 
-std::uint64_t neededBytesOf(const TreeSource &tree, const fs::path &folder,
-                            std::int64_t clusterBytes)
+// What the folder's items take, and how many slots they fill.
+std::pair<std::uint64_t, std::size_t> contentsOf(const TreeSource &tree, const fs::path &folder,
+                                                 std::int64_t clusterBytes)
 {
+    const std::vector<Item> items = tree.items(folder);
     std::uint64_t bytes = 0;
-    for (const Item &item : tree.items(folder)) {
+    for (const Item &item : items) {
         if (item.kind == Kind::file) {
             bytes += clusterRounded(item.size, clusterBytes);
         } else if (item.kind == Kind::folder) {
-            const fs::path inside = folder / item.name;
+            const auto [inside, slots] = contentsOf(tree, folder / item.name, clusterBytes);
             // The folder's own slots, "." and ".." among them, then its tree.
-            bytes += clusterRounded((tree.items(inside).size() + 2) * kSlotBytes, clusterBytes) +
-                     neededBytesOf(tree, inside, clusterBytes);
+            bytes += clusterRounded((slots + 2) * kSlotBytes, clusterBytes) + inside;
         }
     }
-    return bytes;
+    return {bytes, items.size()};
 }
 
 std::string kilobytes(std::uint64_t bytes)
@@ -115,14 +117,20 @@ struct Attempt
     std::exception_ptr full;   // a full root, when that stopped it
 };
 
+// What the tree takes by cluster size: presets share sizes, and a host tree is walked once for
+// each.
+using NeededBytes = std::map<std::int64_t, std::uint64_t>;
+
 Attempt tryPreset(const TreeSource &tree, DiskImageFormat container, DiskFormat format,
-                  const std::string &label)
+                  const std::string &label, NeededBytes &known)
 {
     Attempt attempt;
     auto image = blankDiskImage(container, geometry(format));
     auto volume = GEMDOSFilesystem::format(image, format, label);
     const VolumeUsage usage = volume->usage();
-    const std::uint64_t needed = neededBytes(tree, usage.clusterBytes);
+    if (!known.contains(usage.clusterBytes))
+        known[usage.clusterBytes] = neededBytes(tree, usage.clusterBytes);
+    const std::uint64_t needed = known[usage.clusterBytes];
     if (needed > std::uint64_t(usage.freeBytes)) {
         attempt.shortBy = needed - std::uint64_t(usage.freeBytes);
         return attempt;
@@ -165,7 +173,7 @@ Filled fill(GEMDOSFilesystem &volume, const TreeSource &tree)
 
 std::uint64_t neededBytes(const TreeSource &tree, std::int64_t clusterBytes)
 {
-    return neededBytesOf(tree, {}, clusterBytes);
+    return contentsOf(tree, {}, clusterBytes).first;
 }
 
 std::string labelFor(const std::string &name)
@@ -187,8 +195,9 @@ Made make(const TreeSource &tree, DiskImageFormat container, std::span<const Dis
           const std::string &label)
 {
     Attempt attempt;
+    NeededBytes known;
     for (const DiskFormat format : presets) {
-        attempt = tryPreset(tree, container, format, label);
+        attempt = tryPreset(tree, container, format, label, known);
         if (attempt.made.image)
             return std::move(attempt.made);
     }
