@@ -185,7 +185,8 @@ AlertText diskPlan(const DiskPlanRequest &request)
 {
     // More lines than this go to the details, where the list scrolls.
     constexpr qsizetype kShownLines = 8;
-    QStringList parts{PromptTexts::tr("Label: %1").arg(request.label)};
+    QStringList parts{PromptTexts::tr("Label: %1")
+                          .arg(request.label.isEmpty() ? PromptTexts::tr("none") : request.label)};
     QStringList details;
     const auto add = [&](const QString &heading, const QStringList &lines) {
         if (lines.isEmpty())

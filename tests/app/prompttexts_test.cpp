@@ -136,6 +136,8 @@ TEST(PromptTexts, DiskPlanListsTheChangedNamesAndMovesALongListToTheDetails)
 
     request.skipped.clear();
     request.renamed.clear();
+    request.label.clear();
+    EXPECT_EQ(prompttexts::diskPlan(request).informativeText, "Label: none");
     for (int i = 1; i <= 10; ++i)
         request.renamed.append(QString("name %1").arg(i));
     const auto longPlan = prompttexts::diskPlan(request);
