@@ -1,15 +1,19 @@
 #include "image/archivemembers.h"
 
+#include "image/archivelibrary.h"
 #include "image/diskimageerror.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <memory>
 #include <new>
 
 namespace archivemembers {
 
 namespace {
+
+const ArchiveLibrary &library()
+{
+    return ArchiveLibrary::instance();
+}
 
 [[noreturn]] void refuse(const std::string &why)
 {
@@ -53,7 +57,7 @@ bool isDiskImageName(const std::string &path)
 class Reader
 {
 public:
-    Reader(ByteView archive, DiskImageFormat kind) : m_archive(archive_read_new())
+    Reader(ByteView archive, DiskImageFormat kind) : m_archive(library().readNew())
     {
         if (!m_archive)
             throw std::bad_alloc();
@@ -61,10 +65,10 @@ public:
         for (char &c : m_kindName)
             c = char(c - 'a' + 'A');
         if (kind == DiskImageFormat::zip)
-            archive_read_support_format_zip(m_archive.get());
+            library().readSupportFormatZip(m_archive.get());
         else
-            archive_read_support_format_lha(m_archive.get());
-        if (archive_read_open_memory(m_archive.get(), archive.data(), archive.size()) !=
+            library().readSupportFormatLha(m_archive.get());
+        if (library().readOpenMemory(m_archive.get(), archive.data(), archive.size()) !=
             ARCHIVE_OK)
             refuseArchive();
     }
@@ -74,7 +78,7 @@ public:
     {
         for (;;) {
             archive_entry *entry = nullptr;
-            const int result = archive_read_next_header(m_archive.get(), &entry);
+            const int result = library().readNextHeader(m_archive.get(), &entry);
             if (result == ARCHIVE_EOF)
                 return nullptr;
             if (result < ARCHIVE_WARN)
@@ -82,16 +86,16 @@ public:
             if (++m_members > kMaxMembers)
                 refuse("The " + m_kindName + " archive has more than " +
                        std::to_string(kMaxMembers) + " members");
-            if (archive_entry_filetype(entry) == AE_IFREG && isDiskImageName(pathOf(entry)))
+            if (library().entryFiletype(entry) == AE_IFREG && isDiskImageName(pathOf(entry)))
                 return entry;
         }
     }
 
     static std::string pathOf(archive_entry *entry)
     {
-        const char *path = archive_entry_pathname(entry);
+        const char *path = library().entryPathname(entry);
         if (!path)
-            path = archive_entry_pathname_utf8(entry);
+            path = library().entryPathnameUtf8(entry);
         return path ? path : "";
     }
 
@@ -100,7 +104,7 @@ public:
         Bytes data;
         std::uint8_t chunk[64 * 1024];
         for (;;) {
-            const la_ssize_t n = archive_read_data(m_archive.get(), chunk, sizeof chunk);
+            const la_ssize_t n = library().readData(m_archive.get(), chunk, sizeof chunk);
             if (n == 0)
                 return data;
             if (n < 0)
@@ -115,12 +119,12 @@ public:
 private:
     struct Free
     {
-        void operator()(archive *a) const { archive_read_free(a); }
+        void operator()(archive *a) const { library().readFree(a); }
     };
 
     std::string errorText() const
     {
-        const char *text = archive_error_string(m_archive.get());
+        const char *text = library().errorString(m_archive.get());
         return text ? text : "unknown error";
     }
 
@@ -188,7 +192,7 @@ Member extractDiskImage(ByteView archive, DiskImageFormat kind,
         if (i < wanted)
             continue;
         const std::string &found = names[wanted];
-        if (archive_entry_is_encrypted(entry))
+        if (library().entryIsEncrypted(entry))
             refuse(quoted(found) + " in the archive is encrypted");
         return {found, reader.readData(found, limit)};
     }
