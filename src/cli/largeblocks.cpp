@@ -68,7 +68,7 @@ void *allocate(std::size_t size) noexcept
 bool release(void *block) noexcept
 {
     // Every block starts on a huge page boundary, which the ordinary allocator's hardly ever do.
-    if (reinterpret_cast<std::uintptr_t>(block) % kHugePage != 0 ||
+    if (!block || reinterpret_cast<std::uintptr_t>(block) % kHugePage != 0 ||
         g_inUse.load(std::memory_order_acquire) == 0)
         return false;
     for (Slot &slot : g_slots) {
