@@ -1,8 +1,8 @@
 #include "cli/largeblocks.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <sys/mman.h>
 
 namespace largeblocks {
@@ -10,18 +10,21 @@ namespace largeblocks {
 namespace {
 
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+// Released blocks stay mapped up to this total, for the next image of a batch to reuse
+// without faulting in its pages again.
+constexpr std::size_t kMaxKeptBytes = 64 * 1024 * 1024;
 
-// The blocks in use; more at once than this are left to the ordinary allocator.
-struct Slot
+struct Block
 {
-    std::atomic<bool> taken{false};
-    std::atomic<void *> block{nullptr};
+    void *address = nullptr; // null: the slot is free
     std::size_t length = 0;
+    bool inUse = false;
 };
-std::array<Slot, 64> g_slots;
-// Blocks in use, so that releasing memory of the ordinary allocator need not look through
-// the slots while there are none.
-std::atomic<int> g_inUse{0};
+
+// More blocks at once than there are slots are left to the ordinary allocator.
+std::mutex g_mutex;
+std::array<Block, 64> g_blocks;
+std::size_t g_keptBytes = 0;
 
 // length bytes starting on a huge page boundary, or null.
 void *mapAligned(std::size_t length)
@@ -36,10 +39,45 @@ void *mapAligned(std::size_t length)
         ::munmap(mapped, aligned - start);
     if (const std::uintptr_t end = start + length + kHugePage; end > aligned + length)
         ::munmap(reinterpret_cast<void *>(aligned + length), end - aligned - length);
-    void *block = reinterpret_cast<void *>(aligned);
+    void *address = reinterpret_cast<void *>(aligned);
     // Without huge pages the block still works, page by page.
-    ::madvise(block, length, MADV_HUGEPAGE);
-    return block;
+    ::madvise(address, length, MADV_HUGEPAGE);
+    return address;
+}
+
+void unmap(Block &block)
+{
+    ::munmap(block.address, block.length);
+    block = {};
+}
+
+// The smallest kept block of at least length bytes, or null.
+Block *keptBlock(std::size_t length)
+{
+    Block *best = nullptr;
+    for (Block &block : g_blocks) {
+        if (block.address && !block.inUse && block.length >= length &&
+            (!best || block.length < best->length))
+            best = &block;
+    }
+    return best;
+}
+
+// A free slot, made by unmapping a kept block when there is none; null when all are in use.
+Block *freeSlot()
+{
+    Block *kept = nullptr;
+    for (Block &block : g_blocks) {
+        if (!block.address)
+            return &block;
+        if (!block.inUse)
+            kept = &block;
+    }
+    if (kept) {
+        g_keptBytes -= kept->length;
+        unmap(*kept);
+    }
+    return kept;
 }
 
 } // namespace
@@ -48,36 +86,37 @@ void *allocate(std::size_t size) noexcept
 {
     if (size < kMinSize || size > SIZE_MAX / 2)
         return nullptr;
-    for (Slot &slot : g_slots) {
-        if (slot.taken.exchange(true, std::memory_order_acquire))
-            continue;
-        const std::size_t length = (size + kHugePage - 1) / kHugePage * kHugePage;
-        void *block = mapAligned(length);
-        if (!block) {
-            slot.taken.store(false, std::memory_order_release);
-            return nullptr;
-        }
-        slot.length = length;
-        g_inUse.fetch_add(1, std::memory_order_acq_rel);
-        slot.block.store(block, std::memory_order_release);
-        return block;
+    const std::size_t length = (size + kHugePage - 1) / kHugePage * kHugePage;
+    const std::lock_guard lock(g_mutex);
+    if (Block *kept = keptBlock(length)) {
+        kept->inUse = true;
+        g_keptBytes -= kept->length;
+        return kept->address;
     }
-    return nullptr;
+    Block *slot = freeSlot();
+    if (!slot)
+        return nullptr;
+    void *address = mapAligned(length);
+    if (address)
+        *slot = {address, length, true};
+    return address;
 }
 
-bool release(void *block) noexcept
+bool release(void *address) noexcept
 {
     // Every block starts on a huge page boundary, which the ordinary allocator's hardly ever do.
-    if (!block || reinterpret_cast<std::uintptr_t>(block) % kHugePage != 0 ||
-        g_inUse.load(std::memory_order_acquire) == 0)
+    if (!address || reinterpret_cast<std::uintptr_t>(address) % kHugePage != 0)
         return false;
-    for (Slot &slot : g_slots) {
-        if (slot.block.load(std::memory_order_acquire) != block)
+    const std::lock_guard lock(g_mutex);
+    for (Block &block : g_blocks) {
+        if (block.address != address || !block.inUse)
             continue;
-        ::munmap(block, slot.length);
-        slot.block.store(nullptr, std::memory_order_relaxed);
-        g_inUse.fetch_sub(1, std::memory_order_acq_rel);
-        slot.taken.store(false, std::memory_order_release);
+        if (g_keptBytes + block.length <= kMaxKeptBytes) {
+            block.inUse = false;
+            g_keptBytes += block.length;
+        } else {
+            unmap(block);
+        }
         return true;
     }
     return false;

@@ -3,9 +3,10 @@
 #include <cstddef>
 
 // Memory for the buffers of a megabyte or so that hold disk images and their containers, each
-// mapped on its own in 2 MiB huge pages where the system allows them. Every new page of a
-// buffer otherwise costs a page fault at its first touch, which under virtual machines with
-// shadow page tables adds up to more than the rest of a command's work.
+// mapped on its own in 2 MiB huge pages where the system allows them, and kept mapped once
+// released for the next image of a batch. Every new page of a buffer otherwise costs a page
+// fault at its first touch, which under virtual machines with shadow page tables adds up to
+// more than the rest of a command's work.
 namespace largeblocks {
 
 // Requests below this size are left to the ordinary allocator.
@@ -15,7 +16,7 @@ inline constexpr std::size_t kMinSize = 256 * 1024;
 // mapped (then the ordinary allocator serves the request).
 void *allocate(std::size_t size) noexcept;
 
-// Unmaps block when allocate gave it and returns true; false for any other address.
+// Takes back a block that allocate gave and returns true; false for any other address.
 bool release(void *block) noexcept;
 
 } // namespace largeblocks

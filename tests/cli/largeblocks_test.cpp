@@ -39,6 +39,21 @@ TEST(LargeBlocks, LargeRequestsGetAlignedBlocksOthersAreLeftAlone)
     std::free(ordinary);
 }
 
+TEST(LargeBlocks, ReleasedBlocksAreGivenAgainToRequestsTheyHold)
+{
+    // Sizes no other test asks for, so that no block they keep fits better.
+    void *large = largeblocks::allocate(7 * kHugePage);
+    ASSERT_TRUE(largeblocks::release(large));
+
+    void *again = largeblocks::allocate(6 * kHugePage + 1);
+    EXPECT_EQ(again, large);
+    void *larger = largeblocks::allocate(8 * kHugePage);
+    EXPECT_NE(larger, nullptr);
+    EXPECT_NE(larger, large);
+    EXPECT_TRUE(largeblocks::release(again));
+    EXPECT_TRUE(largeblocks::release(larger));
+}
+
 TEST(LargeBlocks, BeyondTheSlotsTheOrdinaryAllocatorServesAndSlotsAreReused)
 {
     std::vector<void *> blocks;
