@@ -4,6 +4,7 @@
 #include "host/temporaryfile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -89,7 +90,10 @@ bool takeOverIdentity(int folderFd, const std::string &name, const struct stat &
 
 bool isZero(ByteView block)
 {
-    return std::all_of(block.begin(), block.end(), [](std::uint8_t byte) { return byte == 0; });
+    // A block of zeros starts with one and equals itself shifted by a byte: memcmp compares
+    // many bytes at a time where a loop over them takes a tenth of a millisecond a disk.
+    return block.empty() ||
+           (block[0] == 0 && std::memcmp(block.data(), block.data() + 1, block.size() - 1) == 0);
 }
 
 // Into a new, empty file. Its whole size is reserved first, so it reads as zeros and cannot

@@ -1,9 +1,8 @@
 #include "image/archivemembers.h"
 
+#include "image/archivelibrary.h"
 #include "image/diskimageerror.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <memory>
 #include <new>
 #include <utility>
@@ -11,6 +10,11 @@
 namespace archivemembers {
 
 namespace {
+
+const ArchiveLibrary &library()
+{
+    return ArchiveLibrary::instance();
+}
 
 [[noreturn]] void refuse(const std::string &why)
 {
@@ -54,7 +58,7 @@ bool isDiskImageName(const std::string &path)
 class Reader
 {
 public:
-    Reader(ByteView archive, DiskImageFormat kind) : m_archive(archive_read_new())
+    Reader(ByteView archive, DiskImageFormat kind) : m_archive(library().readNew())
     {
         if (!m_archive)
             throw std::bad_alloc();
@@ -62,10 +66,10 @@ public:
         for (char &c : m_kindName)
             c = char(c - 'a' + 'A');
         if (kind == DiskImageFormat::zip)
-            archive_read_support_format_zip(m_archive.get());
+            library().readSupportFormatZip(m_archive.get());
         else
-            archive_read_support_format_lha(m_archive.get());
-        if (archive_read_open_memory(m_archive.get(), archive.data(), archive.size()) !=
+            library().readSupportFormatLha(m_archive.get());
+        if (library().readOpenMemory(m_archive.get(), archive.data(), archive.size()) !=
             ARCHIVE_OK)
             refuseArchive();
     }
@@ -74,7 +78,7 @@ public:
     archive_entry *next()
     {
         archive_entry *entry = nullptr;
-        const int result = archive_read_next_header(m_archive.get(), &entry);
+        const int result = library().readNextHeader(m_archive.get(), &entry);
         if (result == ARCHIVE_EOF)
             return nullptr;
         if (result < ARCHIVE_WARN)
@@ -89,16 +93,16 @@ public:
     archive_entry *nextDiskImage()
     {
         while (archive_entry *entry = next())
-            if (archive_entry_filetype(entry) == AE_IFREG && isDiskImageName(pathOf(entry)))
+            if (library().entryFiletype(entry) == AE_IFREG && isDiskImageName(pathOf(entry)))
                 return entry;
         return nullptr;
     }
 
     static std::string pathOf(archive_entry *entry)
     {
-        const char *path = archive_entry_pathname(entry);
+        const char *path = library().entryPathname(entry);
         if (!path)
-            path = archive_entry_pathname_utf8(entry);
+            path = library().entryPathnameUtf8(entry);
         return path ? path : "";
     }
 
@@ -116,7 +120,7 @@ public:
     {
         std::uint8_t chunk[64 * 1024];
         for (;;) {
-            const la_ssize_t n = archive_read_data(m_archive.get(), chunk, sizeof chunk);
+            const la_ssize_t n = library().readData(m_archive.get(), chunk, sizeof chunk);
             if (n == 0)
                 return true;
             if (n < 0)
@@ -130,12 +134,12 @@ public:
 private:
     struct Free
     {
-        void operator()(archive *a) const { archive_read_free(a); }
+        void operator()(archive *a) const { library().readFree(a); }
     };
 
     std::string errorText() const
     {
-        const char *text = archive_error_string(m_archive.get());
+        const char *text = library().errorString(m_archive.get());
         return text ? text : "unknown error";
     }
 
@@ -190,11 +194,11 @@ std::vector<ArchivedItem> allMembers(ByteView archive, DiskImageFormat kind,
     while (archive_entry *entry = reader.next()) {
         ArchivedItem item;
         item.path = Reader::pathOf(entry);
-        if (archive_entry_mtime_is_set(entry))
-            item.modified = archive_entry_mtime(entry);
-        switch (archive_entry_filetype(entry)) {
+        if (library().entryMtimeIsSet(entry))
+            item.modified = library().entryMtime(entry);
+        switch (library().entryFiletype(entry)) {
         case AE_IFREG:
-            if (archive_entry_is_encrypted(entry))
+            if (library().entryIsEncrypted(entry))
                 refuse(quoted(std::as_const(item.path)) + " in the archive is encrypted");
             if (!reader.readDataUpTo(item.path, totalLimit - total, item.data))
                 refuse("The archive unpacks to more than " + std::to_string(totalLimit / 1024) +
@@ -237,7 +241,7 @@ Member extractDiskImage(ByteView archive, DiskImageFormat kind,
         if (i < wanted)
             continue;
         const std::string &found = names[wanted];
-        if (archive_entry_is_encrypted(entry))
+        if (library().entryIsEncrypted(entry))
             refuse(quoted(found) + " in the archive is encrypted");
         return {found, reader.readData(found, limit)};
     }
