@@ -448,6 +448,39 @@ TEST_F(Cli, HardDiskPartitionsAreListedAndChosenByNumber)
     EXPECT_EQ(runTool({"ls", hardDisk, "--partition", "0"}).status, 2);
 }
 
+// A raw hard disk is edited in place: the chosen partition changes, nothing else does.
+TEST_F(Cli, RawHardDisksAreEditedInPlace)
+{
+    Bytes file;
+    putAHDIEntry(file, 0, 0, {"GEM", 64, 4096});
+    putAHDIEntry(file, 0, 1, {"BGM", 4160, 4096});
+    putAt(file, 64, blankFAT16Volume({4096, 512, 1, 256}, "FIRST"));
+    putAt(file, 4160, blankFAT16Volume({4096, 512, 1, 256}, "SECOND"));
+    putAt(file, 8256, Bytes(512, 0x5A));
+    for (const char *name : {"hd.img", "HD.HD"}) {
+        SCOPED_TRACE(name);
+        const std::string hardDisk = dir / name;
+        writeFileBytes(hardDisk, file);
+        EXPECT_EQ(
+            runTool({"put", hardDisk, "--partition", "2", dir / "host/readme.txt"}).status, 0);
+        EXPECT_EQ(runTool({"ls", hardDisk, "--partition", "2"}).out, "README.TXT\n");
+        EXPECT_EQ(runTool({"check", hardDisk, "--partition", "2"}).status, 0);
+        EXPECT_EQ(runTool({"ls", hardDisk}).out, "");
+        const Bytes after = readFileBytes(hardDisk);
+        ASSERT_EQ(after.size(), file.size());
+        EXPECT_TRUE(std::equal(file.begin(), file.begin() + 4160 * 512, after.begin()));
+        EXPECT_TRUE(std::equal(file.begin() + 8256 * 512, file.end(), after.begin() + 8256 * 512));
+    }
+
+    const std::string floppy = dir / "floppy.img";
+    writeFileBytes(floppy, readFileBytes(sampleDisk()));
+    expectError(runTool({"ls", floppy}), 1,
+                "Invalid disk image format: Not a partitioned hard-disk image: no Atari (AHDI) "
+                "or DOS partition table found. ('" +
+                    floppy + "')");
+    EXPECT_EQ(runTool({"new", dir / "new.hd", "--format", "ds_dd_9"}).status, 2);
+}
+
 TEST_F(Cli, OutputOptionLeavesTheInputAlone)
 {
     const std::string path = sampleDisk();
