@@ -676,7 +676,8 @@ TEST_F(AppViewModelTest, AHardDiskOfSeveralPartitionsAsksWhichOneAndSavesItBack)
     EXPECT_EQ(app->filesystem()->volumeLabel(), "SECOND");
     EXPECT_FALSE(app->isReadOnlySource());
 
-    addFile("NEW.TXT");
+    app->recordEdit("Copy", [&] { addFile("NEW.TXT"); });
+    EXPECT_TRUE(app->isDirty());
     app->save();
     settle({app.get()});
     EXPECT_FALSE(app->isDirty());
