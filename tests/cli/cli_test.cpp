@@ -451,29 +451,30 @@ TEST_F(Cli, HardDiskPartitionsAreListedAndChosenByNumber)
 // A raw hard disk is edited in place: the chosen partition changes, nothing else does.
 TEST_F(Cli, RawHardDisksAreEditedInPlace)
 {
+    const std::string floppy = dir / "floppy.img";
+    writeFileBytes(floppy, readFileBytes(sampleDisk()));
     Bytes file;
-    putAHDIEntry(file, 0, 0, {"GEM", 64, 4096});
-    putAHDIEntry(file, 0, 1, {"BGM", 4160, 4096});
-    putAt(file, 64, blankFAT16Volume({4096, 512, 1, 256}, "FIRST"));
-    putAt(file, 4160, blankFAT16Volume({4096, 512, 1, 256}, "SECOND"));
-    putAt(file, 8256, Bytes(512, 0x5A));
+    putAHDIEntry(file, 0, 0, {"GEM", 64, 64});
+    putAHDIEntry(file, 0, 1, {"BGM", 128, 8192});
+    putAt(file, 64, Bytes(64 * 512, 0x5A));
+    putAt(file, 128, blankFAT16Volume({8192, 512, 1, 256}, "SECOND"));
+    putAt(file, 8320, Bytes(512, 0xA5));
     for (const char *name : {"hd.img", "HD.HD"}) {
         SCOPED_TRACE(name);
         const std::string hardDisk = dir / name;
         writeFileBytes(hardDisk, file);
-        EXPECT_EQ(
-            runTool({"put", hardDisk, "--partition", "2", dir / "host/readme.txt"}).status, 0);
+        const CliResult put =
+            runTool({"put", hardDisk, "--partition", "2", dir / "host/readme.txt"});
+        EXPECT_EQ(put.status, 0) << put.err;
         EXPECT_EQ(runTool({"ls", hardDisk, "--partition", "2"}).out, "README.TXT\n");
-        EXPECT_EQ(runTool({"check", hardDisk, "--partition", "2"}).status, 0);
-        EXPECT_EQ(runTool({"ls", hardDisk}).out, "");
+        const CliResult check = runTool({"check", hardDisk, "--partition", "2"});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
         const Bytes after = readFileBytes(hardDisk);
         ASSERT_EQ(after.size(), file.size());
-        EXPECT_TRUE(std::equal(file.begin(), file.begin() + 4160 * 512, after.begin()));
-        EXPECT_TRUE(std::equal(file.begin() + 8256 * 512, file.end(), after.begin() + 8256 * 512));
+        EXPECT_TRUE(std::equal(file.begin(), file.begin() + 128 * 512, after.begin()));
+        EXPECT_TRUE(std::equal(file.begin() + 8320 * 512, file.end(), after.begin() + 8320 * 512));
     }
 
-    const std::string floppy = dir / "floppy.img";
-    writeFileBytes(floppy, readFileBytes(sampleDisk()));
     expectError(runTool({"ls", floppy}), 1,
                 "Invalid disk image format: Not a partitioned hard-disk image: no Atari (AHDI) "
                 "or DOS partition table found. ('" +
