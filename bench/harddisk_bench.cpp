@@ -4,7 +4,8 @@
 #include "support/tempfolder.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <fstream>
+#include <unistd.h>
 
 // A 1 GiB raw hard disk, sparse, with two 32 MiB FAT16 partitions: one at its start and the
 // one opened half way in.
@@ -27,28 +28,32 @@ std::filesystem::path makeDisk(const TempFolder &folder)
     return disk;
 }
 
-double peakResidentMiB()
+// The process's resident memory now, from /proc/self/statm.
+double residentMiB()
 {
-    struct rusage usage;
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0;
+    std::uint64_t resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
 // Reading the partition table, the partition and mounting its volume, as opening one does.
-// The peak is the process's: run this benchmark alone to see what opening costs.
+// rssGrowthMiB: what the open image and volume keep resident (the process's peak includes
+// making the disk, so it says nothing here).
 void BM_OpenPartitionOf1GiBDisk(benchmark::State &state)
 {
     TempFolder folder;
     const auto disk = makeDisk(folder);
-    std::int64_t held = 0;
+    double growth = 0;
     for (auto _ : state) {
+        const double before = residentMiB();
         std::shared_ptr<DiskImage> image = loadDiskImage(disk, std::nullopt, 2);
         GEMDOSFilesystem fs(image);
         benchmark::DoNotOptimize(fs.listRootDirectory());
-        held = std::int64_t(image->sectorData().size());
+        growth = residentMiB() - before;
     }
-    state.counters["heldMiB"] = double(held) / (1 << 20);
-    state.counters["peakRssMiB"] = peakResidentMiB();
+    state.counters["rssGrowthMiB"] = growth;
 }
 
 // One 100 KB file written into the partition and the disk saved back in place: the rest of
@@ -68,7 +73,6 @@ void BM_SaveOneChangedFileInto1GiBDisk(benchmark::State &state)
         state.ResumeTiming();
         image->save(disk);
     }
-    state.counters["peakRssMiB"] = peakResidentMiB();
 }
 
 } // namespace
