@@ -47,8 +47,8 @@ std::vector<PartitionSummary> listDiskPartitions(const std::filesystem::path &fi
         if (!isGzipped(filePath))
             return listDiskPartitions(ContainerSource::ofFile(filePath));
         // Unpacked as an open would, within the same bound.
-        const Bytes disk =
-            gzipcodec::unpack(host::readFileUpTo(filePath, kMaxWholeFileBytes), kMaxWholeFileBytes);
+        const Bytes disk = gzipcodec::unpack(host::readFileUpTo(filePath, kMaxWholeFileBytes),
+                                             kMaxWholeFileBytes);
         return listDiskPartitions(ContainerSource::ofBytes(disk));
     } catch (const host::HostError &e) {
         throw DiskImageError::cannotOpen(filePath, e);

@@ -211,8 +211,8 @@ Destination examineDestination(const fs::path &location,
         fs::is_symlink(location, ignored) ? fs::weakly_canonical(location, ignored) : location;
     Destination d{target.has_parent_path() ? target.parent_path() : fs::path("."),
                   target.filename().string(), FileDescriptor(-1, location)};
-    d.folderFd = FileDescriptor(::open(d.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
-                                location);
+    d.folderFd =
+        FileDescriptor(::open(d.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), location);
     if (!d.folderFd.isOpen())
         d.folderFd.fail();
     d.exists = ::fstatat(d.folderFd.get(), d.name.c_str(), &d.old, AT_SYMLINK_NOFOLLOW) == 0;
@@ -263,9 +263,8 @@ void writeAt(const FileDescriptor &file, std::uint64_t offset, ByteView data)
 FileStamp patchInPlace(const Destination &d, const fs::path &location, std::uint64_t offset,
                        ByteView data)
 {
-    FileDescriptor file(::openat(d.folderFd.get(), d.name.c_str(),
-                                 O_RDWR | O_NOFOLLOW | O_CLOEXEC),
-                        location);
+    FileDescriptor file(
+        ::openat(d.folderFd.get(), d.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC), location);
     if (!file.isOpen())
         file.fail();
     Bytes old(data.size());
@@ -352,8 +351,8 @@ FileStamp writePatchedCopyAtomically(const fs::path &location, const fs::path &s
         from.fail();
     if (sourceStamp && fileStampFrom(sourceInfo) != *sourceStamp)
         throw HostError::changedOnDisk(source);
-    const bool sameFile = d.exists && d.old.st_dev == sourceInfo.st_dev &&
-                          d.old.st_ino == sourceInfo.st_ino;
+    const bool sameFile =
+        d.exists && d.old.st_dev == sourceInfo.st_dev && d.old.st_ino == sourceInfo.st_ino;
     bool inPlace = d.exists && d.old.st_nlink > 1;
     if (!inPlace) {
         if (injectedFailure(testing::AtomicWriteStep::createTemporary))

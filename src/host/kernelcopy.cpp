@@ -67,7 +67,7 @@ void copyData(const FileDescriptor &from, const FileDescriptor &to, std::uint64_
         const off_t data = ::lseek(from.get(), off_t(at), SEEK_DATA);
         if (data < 0) {
             if (errno == ENXIO)
-                return; // nothing but a hole up to the end of the file
+                return;                          // nothing but a hole up to the end of the file
             return copyRange(from, to, at, end); // holes cannot be told: copy all
         }
         if (std::uint64_t(data) >= end)

@@ -100,7 +100,9 @@ std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path
     const bool gzipped = isGzipped(filePath);
     const std::string extension = lowerCaseExtension(gzipped ? filePath.stem() : filePath);
     for (const FormatRow &r : kFormats)
-        if ((r.extension == extension || (!r.otherExtension.empty() && r.otherExtension == extension)) && !(gzipped && r.archive))
+        if ((r.extension == extension ||
+             (!r.otherExtension.empty() && r.otherExtension == extension)) &&
+            !(gzipped && r.archive))
             return r.format;
     return std::nullopt;
 }

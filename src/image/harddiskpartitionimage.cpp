@@ -50,8 +50,7 @@ Bytes HardDiskPartitionImage::containerBytes() const
     const ByteView bytes = raw();
     if (disk.size() < m_partition.byteOffset() + bytes.size())
         disk.resize(std::size_t(m_partition.byteOffset() + bytes.size()), 0);
-    std::copy(bytes.begin(), bytes.end(),
-              disk.begin() + std::ptrdiff_t(m_partition.byteOffset()));
+    std::copy(bytes.begin(), bytes.end(), disk.begin() + std::ptrdiff_t(m_partition.byteOffset()));
     return disk;
 }
 

@@ -181,8 +181,9 @@ TEST(DiskImageFiles, RefusedSavesWriteNothing)
         std::string error;
     };
     const Case cases[] = {
-        {"copy.img", invalidFormatText("Only a partition opened from a raw hard-disk image (.img, "
-                                       ".hd) can be saved as one; choose .st or .msa ('copy.img')")},
+        {"copy.img",
+         invalidFormatText("Only a partition opened from a raw hard-disk image (.img, "
+                           ".hd) can be saved as one; choose .st or .msa ('copy.img')")},
         {"copy.bin", invalidFormatText("Unsupported file extension: bin")},
         {"copy", invalidFormatText("Unsupported file extension: ")},
         {"copy.dim", "Disk image is read-only"},

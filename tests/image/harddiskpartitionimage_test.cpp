@@ -99,8 +99,8 @@ TEST_F(RawHardDisk, TheFirstUsablePartitionIsTheDefault)
 {
     const auto image = loadDiskImage(disk);
     EXPECT_EQ(image->formatName(), "Raw Hard Disk, Partition 1");
-    EXPECT_EQ(image->readSector(0), Bytes(original.begin() + kFirst * 512,
-                                          original.begin() + (kFirst + 1) * 512));
+    EXPECT_EQ(image->readSector(0),
+              Bytes(original.begin() + kFirst * 512, original.begin() + (kFirst + 1) * 512));
 }
 
 TEST_F(RawHardDisk, AFileChangedByAnotherProgramIsNotOverwritten)
