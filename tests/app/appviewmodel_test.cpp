@@ -649,17 +649,17 @@ TEST_F(AppViewModelTest, AHardDiskOfSeveralPartitionsAsksWhichOneAndSavesItBack)
 {
     const QString file = path("hd.img");
     Bytes root;
-    putAHDIEntry(root, 0, 0, {"GEM", 64, 4096});
-    putAHDIEntry(root, 0, 1, {"RAW", 4160, 64});
-    putAHDIEntry(root, 0, 2, {"BGM", 4224, 4096});
-    const FAT16Layout layout{4096, 512, 1, 256};
-    writeSparseDisk(toStdPath(file), 8 << 20,
+    putAHDIEntry(root, 0, 0, {"GEM", 64, 1024});
+    putAHDIEntry(root, 0, 1, {"RAW", 1088, 64});
+    putAHDIEntry(root, 0, 2, {"BGM", 1152, 1024});
+    const FAT16Layout layout{1024, 512, 1, 256};
+    writeSparseDisk(toStdPath(file), 2 << 20,
                     {{0, root},
                      {64, blankFAT16Volume(layout, "FIRST")},
-                     {4224, blankFAT16Volume(layout, "SECOND")}});
+                     {1152, blankFAT16Volume(layout, "SECOND")}});
     const Bytes before = readHostFile(file);
-    const QString question = "choose:Choose Partition|Partition 1: GEM, 2.0 MB, FIRST|"
-                             "Partition 3: BGM, 2.0 MB, SECOND";
+    const QString question = "choose:Choose Partition|Partition 1: GEM, 512.0 KB, FIRST|"
+                             "Partition 3: BGM, 512.0 KB, SECOND";
 
     prompts.answer(ScriptedPrompts::Choice{});
     openDisk(file);
@@ -685,7 +685,7 @@ TEST_F(AppViewModelTest, AHardDiskOfSeveralPartitionsAsksWhichOneAndSavesItBack)
     EXPECT_EQ(rootNames(saved()), QStringList{"NEW.TXT"});
     // Everything before the partition is as it was.
     const Bytes after = readHostFile(file);
-    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4224 * 512, after.begin()));
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 1152 * 512, after.begin()));
 
     app->undo();
     settle({app.get()});

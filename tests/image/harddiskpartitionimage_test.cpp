@@ -15,15 +15,15 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// A raw hard disk of 8 MiB with holes: two 2 MiB FAT16 partitions, and marked bytes between
-// and after them that no save may touch.
+// A raw hard disk of 2 MiB with holes: two 256 KiB partitions, and marked bytes between and
+// after them that no save may touch.
 class RawHardDisk : public ::testing::Test
 {
 protected:
     static constexpr std::uint32_t kFirst = 64;
-    static constexpr std::uint32_t kSecond = 3 * 2048; // 3 MiB in
-    static constexpr std::uint32_t kSectors = 4096;
-    static constexpr std::uint64_t kSize = 8 * kMiB;
+    static constexpr std::uint32_t kSecond = 1024; // 512 KiB in
+    static constexpr std::uint32_t kSectors = 512;
+    static constexpr std::uint64_t kSize = 2 * kMiB;
 
     void SetUp() override
     {
@@ -85,7 +85,7 @@ TEST_F(RawHardDisk, APartitionIsEditedAndWrittenBackAroundTheRestOfTheDisk)
         EXPECT_FALSE(image->isModified());
         EXPECT_EQ(readFileBytes(disk), expectedWith(*image));
         // The holes between the partitions are still holes.
-        EXPECT_LT(allocatedBytes(disk), 6 * kMiB);
+        EXPECT_LT(allocatedBytes(disk), kMiB);
 
         // The stamp of the saved file is the one the next save expects.
         image->writeSector(1, Bytes(512, 0x33));
@@ -166,7 +166,7 @@ TEST_F(RawHardDisk, SaveAsWritesTheWholeDiskOrThePartitionAlone)
     EXPECT_EQ(copy, shared);
     EXPECT_EQ(readFileBytes(folder / "copy.hd"), expectedWith(*shared));
     EXPECT_EQ(readFileBytes(disk), original);
-    EXPECT_LT(allocatedBytes(folder / "copy.hd"), 6 * kMiB);
+    EXPECT_LT(allocatedBytes(folder / "copy.hd"), kMiB);
 
     const auto floppy = saveDiskImageAs(shared, folder / "part.st");
     EXPECT_EQ(readFileBytes(folder / "part.st"),
@@ -212,12 +212,12 @@ TEST(RawHardDiskFiles, ALargeSparseDiskOpensAndSaves)
     const auto disk = folder / "big.img";
     constexpr std::uint32_t start = 200 * 2048; // 200 MiB in
     Bytes root;
-    putAHDIEntry(root, 0, 0, {"GEM", start, 4096});
+    putAHDIEntry(root, 0, 0, {"GEM", start, 512});
     writeSparseDisk(disk, 256 * kMiB,
-                    {{0, root}, {start, blankFAT16Volume({4096, 512, 1, 256}, "FAR")}});
+                    {{0, root}, {start, blankFAT16Volume({512, 512, 1, 256}, "FAR")}});
 
     auto image = loadDiskImage(disk);
-    EXPECT_EQ(image->geometry().totalBytes(), 4096 * 512);
+    EXPECT_EQ(image->geometry().totalBytes(), 512 * 512);
     image->writeSector(100, Bytes(512, 0x11));
     image->save(disk);
     EXPECT_EQ(std::filesystem::file_size(disk), 256 * kMiB);
