@@ -141,11 +141,16 @@ private:
                      std::shared_ptr<GEMDOSFilesystem> filesystem, const QString &sourcePath);
     void setErrorMessage(const QString &message);
     void setLoading(bool loading);
-    // Without a member, the disk image of an archive is asked for when it holds several.
-    void loadDocument(const QString &path, std::optional<std::string> member = {});
+    // Without a member, the disk image of an archive is asked for when it holds several; without
+    // a partition, the partition of a hard disk likewise.
+    void loadDocument(const QString &path, std::optional<std::string> member = {},
+                      std::optional<int> partition = std::nullopt);
     // The disk image of the archive at path to open: nothing for another container or an
     // archive with none; false for a cancelled choice.
     bool chooseArchiveMember(const QString &path, std::optional<std::string> &member);
+    // The partition of the hard-disk image at path to open: nothing for another container or a
+    // disk with at most one that may hold a GEMDOS volume; false for a cancelled choice.
+    bool choosePartition(const QString &path, std::optional<int> &partition);
     void installNewDisk(std::shared_ptr<DiskImage> image,
                         std::shared_ptr<GEMDOSFilesystem> filesystem);
     void writeDocument(const QString &path);
@@ -167,6 +172,8 @@ private:
     QString m_sourcePath;
     // The disk image of an archive source, opened again by a reload.
     std::optional<std::string> m_sourceMember;
+    // The partition of a hard-disk source, likewise.
+    std::optional<int> m_sourcePartition;
     QString m_localFolder;
     EditHistory m_history;
     bool m_recording = false;

@@ -97,7 +97,8 @@ public:
     // The confirmed text with blanks and tabs trimmed off both ends; nothing for "Cancel" or a
     // blank text.
     virtual std::optional<QString> askText(const TextInputRequest &request) = 0;
-    // "Open Disk Image", starting in startFolder: one disk image file (.st, .msa, .dim, .ahd,
+    // "Open Disk Image", starting in startFolder: one disk image file (.st, .msa, .img, .hd,
+    // .dim, .ahd,
     // gzip'd or not, or an archive: .zip, .lzh), or nothing.
     virtual std::optional<QString> chooseFileToOpen(const QString &startFolder) = 0;
     // "'disk.st' was changed by another program since it was opened": "Reload", "Overwrite" or

@@ -30,6 +30,7 @@ QString savePanelName(DiskImageFormat format)
         return PromptTexts::tr("Magic Shadow Archiver");
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
+    case DiskImageFormat::img:
     case DiskImageFormat::zip:
     case DiskImageFormat::lzh:
         break;
@@ -41,12 +42,15 @@ QString savePanelName(DiskImageFormat format)
 
 const QStringList openPanelExtensions = [] {
     QStringList extensions;
-    for (const DiskImageFormat format : allDiskImageFormats)
-        extensions << extensionOf(format);
-    for (const DiskImageFormat format : allDiskImageFormats)
-        if (!isArchive(format))
-            extensions << extensionOf(format) + ".gz";
-    return extensions;
+    QStringList gzipped;
+    for (const DiskImageFormat format : allDiskImageFormats) {
+        for (const std::string_view extension : fileExtensions(format)) {
+            extensions << QString::fromUtf8(extension);
+            if (!isArchive(format))
+                gzipped << QString::fromUtf8(extension) + ".gz";
+        }
+    }
+    return extensions + gzipped;
 }();
 
 QString openPanelTitle()
