@@ -16,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             (void)archivemembers::diskImageNames(file, *format);
         } catch (const DiskImageError &) {
         }
+        try {
+            // A disk's worth, as a disk made from an archive's tree reads it.
+            (void)archivemembers::allMembers(file, *format, 1440 * 1024);
+        } catch (const DiskImageError &) {
+        }
     }
     return fuzzContainer(name, data + 1, size - 1);
 }

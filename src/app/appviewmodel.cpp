@@ -3,7 +3,9 @@
 #include "app/hostpath.h"
 #include "app/hosttrash.h"
 #include "app/prompts.h"
+#include "base/sizetext.h"
 #include "gemdos/gemdosfilesystem.h"
+#include "gemdos/partitionlisting.h"
 #include "host/filelock.h"
 #include "host/hostfilesystem.h"
 #include "image/diskimagefiles.h"
@@ -156,6 +158,7 @@ void AppViewModel::setDocument(std::shared_ptr<DiskImage> image,
     m_image = std::move(image);
     m_filesystem = std::move(filesystem);
     m_sourceMember.reset();
+    m_sourcePartition.reset();
     emit diskChanged();
     if (m_sourcePath != sourcePath) {
         m_sourcePath = sourcePath;
@@ -234,16 +237,50 @@ bool AppViewModel::chooseArchiveMember(const QString &path, std::optional<std::s
     return true;
 }
 
-void AppViewModel::loadDocument(const QString &path, std::optional<std::string> member)
+bool AppViewModel::choosePartition(const QString &path, std::optional<int> &partition)
+{
+    if (!isPartitionedImage(toStdPath(path)))
+        return true;
+    std::vector<PartitionSummary> usable;
+    for (PartitionSummary &summary : listDiskPartitions(toStdPath(path)))
+        if (summary.partition.mayHoldGEMDOS)
+            usable.push_back(std::move(summary));
+    // With none, the open says why; with one, it is taken.
+    if (usable.size() < 2)
+        return true;
+    QStringList items;
+    for (const PartitionSummary &s : usable) {
+        QString item = tr("Partition %1: %2, %3")
+                           .arg(s.partition.number)
+                           .arg(QString::fromStdString(s.partition.id),
+                                QString::fromStdString(sizeText(s.partition.byteCount())));
+        if (!s.volumeLabel.empty())
+            item += QStringLiteral(", ") + QString::fromStdString(s.volumeLabel);
+        items << item;
+    }
+    const auto chosen =
+        m_prompts.chooseItem(tr("Choose Partition"),
+                             tr("'%1' holds several partitions. Which one should be opened?")
+                                 .arg(lastPathComponent(path)),
+                             items);
+    if (!chosen || *chosen < 0 || *chosen >= items.size())
+        return false;
+    partition = usable[std::size_t(*chosen)].partition.number;
+    return true;
+}
+
+void AppViewModel::loadDocument(const QString &path, std::optional<std::string> member,
+                                std::optional<int> partition)
 {
     std::shared_ptr<DiskImage> image;
     std::shared_ptr<GEMDOSFilesystem> filesystem;
     try {
-        if (!member && !chooseArchiveMember(path, member)) {
+        if ((!member && !chooseArchiveMember(path, member)) ||
+            (!partition && !choosePartition(path, partition))) {
             setLoading(false);
             return;
         }
-        image = loadDiskImage(toStdPath(path), member);
+        image = loadDiskImage(toStdPath(path), member, partition);
         filesystem = std::make_shared<GEMDOSFilesystem>(image);
     } catch (const std::exception &error) {
         reportError(QString::fromUtf8(error.what()));
@@ -252,6 +289,7 @@ void AppViewModel::loadDocument(const QString &path, std::optional<std::string> 
     }
     setDocument(std::move(image), std::move(filesystem), path);
     m_sourceMember = member;
+    m_sourcePartition = partition;
     m_history.clear();
     addToRecentFiles(path);
     setLoading(false);
@@ -349,7 +387,7 @@ bool AppViewModel::resolveChangeOnDisk(bool saving)
 {
     switch (m_prompts.askChangedOnDisk(lastPathComponent(m_sourcePath))) {
     case ChangedOnDiskChoice::reload:
-        loadDocument(m_sourcePath, m_sourceMember);
+        loadDocument(m_sourcePath, m_sourceMember, m_sourcePartition);
         return false;
     case ChangedOnDiskChoice::overwrite:
         if (saving)

@@ -89,6 +89,9 @@ public:
     // Later: asks about unsaved changes, then loads and mounts the file. A failure keeps the
     // open document.
     void openDisk(const QString &path);
+    // The same, asking about unsaved changes only when askFirst is true: for flows that asked
+    // before their panels.
+    void openDisk(const QString &path, bool askFirst);
     // Later: a blank formatted disk with no source; it counts as unsaved. Does not ask about
     // unsaved changes: the window asks before it shows the new-disk sheet.
     void newDisk(DiskFormat format, const QString &volumeName);
@@ -143,18 +146,22 @@ private:
                      std::shared_ptr<GEMDOSFilesystem> filesystem, const QString &sourcePath);
     void setErrorMessage(const QString &message);
     void setLoading(bool loading);
-    // Without a member, the disk image of an archive is asked for when it holds several.
-    void loadDocument(const QString &path, std::optional<std::string> member = {});
+    // Without a member, the disk image of an archive is asked for when it holds several; without
+    // a partition, the partition of a hard disk likewise.
+    void loadDocument(const QString &path, std::optional<std::string> member = {},
+                      std::optional<int> partition = std::nullopt);
     // The disk image of the archive at path to open: nothing for another container or an
     // archive with none; false for a cancelled choice.
     bool chooseArchiveMember(const QString &path, std::optional<std::string> &member);
+    // The partition of the hard-disk image at path to open: nothing for another container or a
+    // disk with at most one that may hold a GEMDOS volume; false for a cancelled choice.
+    bool choosePartition(const QString &path, std::optional<int> &partition);
     void installNewDisk(std::shared_ptr<DiskImage> image,
                         std::shared_ptr<GEMDOSFilesystem> filesystem);
     void writeDocument(const QString &path);
     void restoreStep(const std::function<void(DiskImage &)> &walk);
     void updateDirty();
     void saveToSource(bool overwriteChanges);
-    void openDisk(const QString &path, bool askFirst);
     // The answer "Save" to the unsaved-changes question; true when nothing is left unsaved.
     bool saveBeforeLeaving();
     // Answers a change of the open file on disk as the user chooses; false for cancel.
@@ -171,6 +178,8 @@ private:
     QString m_sourcePath;
     // The disk image of an archive source, opened again by a reload.
     std::optional<std::string> m_sourceMember;
+    // The partition of a hard-disk source, likewise.
+    std::optional<int> m_sourcePartition;
     QString m_localFolder;
     EditHistory m_history;
     bool m_recording = false;

@@ -50,6 +50,18 @@ enum class OverwriteChoice
     cancel, // stop the batch; what was done stays done
 };
 
+// What the question before a disk is made from a folder or an archive shows.
+struct DiskPlanRequest
+{
+    QString source; // the folder's or the archive's name
+    QString format; // "DS/DD 720 KB"
+    QString label;
+    // "long name.txt → LONGNAME.TXT" for each name that changes on the disk.
+    QStringList renamed;
+    // One line per item left out.
+    QStringList skipped;
+};
+
 // The answer to the unsaved-changes question.
 enum class UnsavedChangesChoice
 {
@@ -85,7 +97,8 @@ public:
     // The confirmed text with blanks and tabs trimmed off both ends; nothing for "Cancel" or a
     // blank text.
     virtual std::optional<QString> askText(const TextInputRequest &request) = 0;
-    // "Open Disk Image", starting in startFolder: one disk image file (.st, .msa, .dim, .ahd,
+    // "Open Disk Image", starting in startFolder: one disk image file (.st, .msa, .img, .hd,
+    // .dim, .ahd,
     // gzip'd or not, or an archive: .zip, .lzh), or nothing.
     virtual std::optional<QString> chooseFileToOpen(const QString &startFolder) = 0;
     // "'disk.st' was changed by another program since it was opened": "Reload", "Overwrite" or
@@ -102,4 +115,8 @@ public:
     // extension (".st" or ".msa") carries the container chosen in the panel's format pop-up.
     virtual std::optional<QString> chooseFileToSave(const QString &suggestedName,
                                                     const QString &startFolder) = 0;
+    // "New Disk from Folder", starting in startFolder: a folder, or nothing.
+    virtual std::optional<QString> chooseFolder(const QString &startFolder) = 0;
+    // The disk about to be made: true for "Create", false for "Cancel".
+    virtual bool confirmDiskPlan(const DiskPlanRequest &request) = 0;
 };

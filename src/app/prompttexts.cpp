@@ -30,6 +30,7 @@ QString savePanelName(DiskImageFormat format)
         return PromptTexts::tr("Magic Shadow Archiver");
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
+    case DiskImageFormat::img:
     case DiskImageFormat::zip:
     case DiskImageFormat::lzh:
         break;
@@ -41,12 +42,15 @@ QString savePanelName(DiskImageFormat format)
 
 const QStringList openPanelExtensions = [] {
     QStringList extensions;
-    for (const DiskImageFormat format : allDiskImageFormats)
-        extensions << extensionOf(format);
-    for (const DiskImageFormat format : allDiskImageFormats)
-        if (!isArchive(format))
-            extensions << extensionOf(format) + ".gz";
-    return extensions;
+    QStringList gzipped;
+    for (const DiskImageFormat format : allDiskImageFormats) {
+        for (const std::string_view extension : fileExtensions(format)) {
+            extensions << QString::fromUtf8(extension);
+            if (!isArchive(format))
+                gzipped << QString::fromUtf8(extension) + ".gz";
+        }
+    }
+    return extensions + gzipped;
 }();
 
 QString openPanelTitle()
@@ -179,6 +183,41 @@ AlertText saveRefused(const QString &reason)
     return {reason,
             PromptTexts::tr("The changes are not saved. Save them to another file?"),
             {PromptTexts::tr("Save As..."), cancelLabel()}};
+}
+
+AlertText diskPlan(const DiskPlanRequest &request)
+{
+    // More lines than this go to the details, where the list scrolls.
+    constexpr qsizetype kShownLines = 8;
+    QStringList parts{PromptTexts::tr("Label: %1")
+                          .arg(request.label.isEmpty() ? PromptTexts::tr("none") : request.label)};
+    QStringList details;
+    const auto add = [&](const QString &heading, const QStringList &lines) {
+        if (lines.isEmpty())
+            return;
+        QStringList shown = lines.first(std::min(lines.size(), kShownLines));
+        if (lines.size() > kShownLines)
+            shown.append(PromptTexts::tr("and %n more (see the details)", "",
+                                         int(lines.size() - kShownLines)));
+        parts.append(heading + "\n" + shown.join('\n'));
+        details.append(heading + "\n" + lines.join('\n'));
+    };
+    add(PromptTexts::tr("These names change on the disk:"), request.renamed);
+    add(PromptTexts::tr("Left out:"), request.skipped);
+    const bool hidden =
+        request.renamed.size() > kShownLines || request.skipped.size() > kShownLines;
+    AlertText alert{
+        PromptTexts::tr("Create a %1 disk from '%2'?").arg(request.format, request.source),
+        parts.join("\n\n"),
+        {PromptTexts::tr("Create"), cancelLabel()}};
+    if (hidden)
+        alert.details = details.join("\n\n");
+    return alert;
+}
+
+QString chooseFolderTitle()
+{
+    return PromptTexts::tr("New Disk from Folder");
 }
 
 std::optional<QString> textInputResult(bool confirmed, const QString &text)

@@ -18,6 +18,8 @@ struct AlertText
     QStringList buttons;
     // The index of the button Return chooses; never one that destroys something.
     int defaultButton = 0;
+    // Behind a "Show Details..." button; none when empty.
+    QString details = QString();
 };
 
 // One item a deletion concerns: its name, and for a folder how many files it holds.
@@ -47,6 +49,11 @@ AlertText permanentDelete(const PermanentDeleteRequest &request);
 AlertText changedOnDisk(const QString &fileName);
 // Buttons "Save As...", "Cancel".
 AlertText saveRefused(const QString &reason);
+// "Create a DS/DD 720 KB disk from 'games'?", the label, the names that change on the disk and
+// the items left out, the first of them in the text and all of them in the details; buttons
+// "Create", "Cancel", with Create the default.
+AlertText diskPlan(const DiskPlanRequest &request);
+QString chooseFolderTitle();
 
 // The answer of a text prompt: the text without leading and trailing blanks and tabs when the
 // user confirmed and something is left, otherwise nothing.

@@ -25,7 +25,8 @@ void printToolHelp(std::ostream &out)
         << "Gzip'd images (.st.gz, .msa.gz) open and are saved back gzip'd.\n"
         << "Paths inside an image use \"/\" and ignore case; \"/\" is the root.\n"
         << "A hard-disk image opens at its first GEMDOS partition; every command that reads\n"
-        << "an image takes --partition N for another (info lists them).\n\n"
+        << "an image takes --partition N for another (info lists them). Raw hard disks\n"
+        << "(.img, .hd) are edited in place, the partition written back into the disk.\n\n"
         << "Commands:\n";
     for (const Command &command : allCommands())
         out << "  " << command.name << ' ' << command.synopsis << '\n';

@@ -10,7 +10,7 @@ namespace imagecontainer {
 DiskImageFormat writableFormat(const std::filesystem::path &file)
 {
     const auto format = detectDiskImageFormat(file);
-    if (format && !isReadOnlySource(*format))
+    if (format && !isReadOnlySource(*format) && !isHardDisk(*format))
         return *format;
     throw UsageError("cannot write " + file.filename().string() + ": choose a name ending in " +
                      extensionList(false, " or "));
@@ -20,7 +20,7 @@ std::string extensionList(bool readOnly, std::string_view lastJoin)
 {
     std::vector<std::string> names;
     for (const DiskImageFormat format : allDiskImageFormats)
-        if (isReadOnlySource(format) == readOnly)
+        if (isReadOnlySource(format) == readOnly && !(isHardDisk(format) && !readOnly))
             names.push_back("." + std::string(fileExtension(format)));
     return listed(names, lastJoin);
 }

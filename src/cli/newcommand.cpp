@@ -2,11 +2,8 @@
 #include "cli/imagecontainer.h"
 #include "cli/usageerror.h"
 #include "gemdos/folderdisk.h"
-#include "gemdos/gemdoserror.h"
 #include "gemdos/gemdosfilesystem.h"
 #include "gemdos/hosttransfer.h"
-#include "host/hosterror.h"
-#include "host/hostfilesystem.h"
 #include "image/diskimagefiles.h"
 
 #include <charconv>
@@ -75,94 +72,30 @@ std::int64_t numberIn(const CommandLine &line, std::string_view option, const Co
     return value;
 }
 
-// "720 KB" for ds_dd_9.
-std::string_view presetSize(DiskFormat format)
+// The smallest preset that holds the tree of the folder or archive, or the one asked for; the
+// mapping of the names that changed goes to out, left-out items to err.
+int runFromTree(const CommandLine &line, const std::filesystem::path &path,
+                DiskImageFormat container, Console &console)
 {
-    const std::string_view label = preset(format).label;
-    return label.substr(label.find(' ') + 1);
-}
-
-std::string kilobytes(std::uint64_t bytes)
-{
-    return std::to_string((bytes + 1023) / 1024) + " KB";
-}
-
-// A formatted volume of the preset, filled from the folder; empty when the tree does not fit
-// and another preset may still be tried.
-struct Attempt
-{
-    std::shared_ptr<DiskImage> image;
-    folderdisk::Filled filled;
-    std::uint64_t shortBy = 0; // bytes missing when it did not fit
-    std::exception_ptr full;   // a full root, when that stopped it
-};
-
-Attempt tryPreset(DiskImageFormat container, DiskFormat format, const std::string &label,
-                  const std::filesystem::path &folder)
-{
-    Attempt attempt;
-    auto image = blankDiskImage(container, geometry(format));
-    auto volume = GEMDOSFilesystem::format(image, format, label);
-    const VolumeUsage usage = volume->usage();
-    const std::uint64_t needed = folderdisk::neededBytes(folder, usage.clusterBytes);
-    if (needed > std::uint64_t(usage.freeBytes)) {
-        attempt.shortBy = needed - std::uint64_t(usage.freeBytes);
-        return attempt;
-    }
-    try {
-        attempt.filled = folderdisk::fill(*volume, folder);
-    } catch (const GEMDOSError &error) {
-        if (error.kind() == GEMDOSErrorKind::directoryFull)
-            attempt.full = std::current_exception();
-        else if (error.kind() == GEMDOSErrorKind::diskFull)
-            attempt.shortBy = 1; // rare: the estimate counts every cluster a file needs
-        else
-            throw;
-        return attempt;
-    }
-    attempt.image = std::move(image);
-    return attempt;
-}
-
-// The smallest preset that holds the folder's tree, or the one asked for; the mapping of the
-// names that changed goes to out, left-out items to err.
-int runFromFolder(const CommandLine &line, const std::filesystem::path &path,
-                  DiskImageFormat container, Console &console)
-{
-    const std::filesystem::path folder = *line.value("--from");
-    host::requireItem(folder);
-    if (!host::isDirectory(folder).value_or(false))
-        throw host::HostError(folder, "Not a folder: " + host::quoted(folder));
     if (line.has("--tracks") || line.has("--sides") || line.has("--sectors"))
         throw UsageError("--from takes a preset (--format), not a custom geometry");
-    refuseToReplace(path, line.has("--force"));
-    const std::string label = line.value("--label").value_or(folderdisk::labelFor(folder));
     std::vector<DiskFormat> candidates(allDiskFormats.begin(), allDiskFormats.end());
     if (const auto chosen = line.value("--format"))
         candidates = {presetNamed(*chosen)};
+    const auto tree = folderdisk::openTree(*line.value("--from"));
+    refuseToReplace(path, line.has("--force"));
+    const std::string label = line.value("--label").value_or(folderdisk::labelFor(tree->name()));
 
-    Attempt attempt;
-    for (const DiskFormat format : candidates) {
-        attempt = tryPreset(container, format, label, folder);
-        if (!attempt.image)
-            continue;
-        attempt.image->save(path);
-        console.out << "Format: " << preset(format).id << " (" << presetSize(format) << ")\n";
-        for (const folderdisk::Renaming &renaming : attempt.filled.renamed)
-            console.out << hosttransfer::visibleName(renaming.hostItem.string()) << " -> "
-                        << hosttransfer::visibleName(renaming.imagePath) << '\n';
-        for (const std::string &skipped : attempt.filled.skipped)
-            console.err << skipped << '\n';
-        return attempt.filled.skipped.empty() ? kExitSuccess : kExitFailure;
-    }
-    if (attempt.full)
-        std::rethrow_exception(attempt.full);
-    const DiskFormat largest = candidates.back();
-    const std::string disk = candidates.size() > 1 ? "the largest disk" : "the disk";
-    throw host::HostError(folder, host::quoted(folder) + " needs " + kilobytes(attempt.shortBy) +
-                                      " more than " + disk + " holds (" +
-                                      std::string(preset(largest).id) + ", " +
-                                      std::string(presetSize(largest)) + ")");
+    const folderdisk::Made made = folderdisk::make(*tree, container, candidates, label);
+    made.image->save(path);
+    console.out << "Format: " << preset(made.format).id << " ("
+                << folderdisk::presetSize(made.format) << ")\n";
+    for (const folderdisk::Renaming &renaming : made.filled.renamed)
+        console.out << hosttransfer::visibleName(renaming.hostItem.string()) << " -> "
+                    << hosttransfer::visibleName(renaming.imagePath) << '\n';
+    for (const std::string &skipped : made.filled.skipped)
+        console.err << skipped << '\n';
+    return made.filled.skipped.empty() ? kExitSuccess : kExitFailure;
 }
 
 int run(const CommandLine &line, Console &console)
@@ -170,7 +103,7 @@ int run(const CommandLine &line, Console &console)
     const std::filesystem::path path = line.positionals()[0];
     const DiskImageFormat container = imagecontainer::writableFormat(path);
     if (line.has("--from"))
-        return runFromFolder(line, path, container, console);
+        return runFromTree(line, path, container, console);
     const auto preset = line.value("--format");
     const bool custom = line.has("--tracks") || line.has("--sides") || line.has("--sectors");
     if (preset.has_value() == custom)
@@ -199,7 +132,8 @@ int run(const CommandLine &line, Console &console)
 Command newCommand()
 {
     return {"new",
-            "IMAGE (--format NAME | --tracks T --sides S --sectors N | --from DIR) [--label NAME] "
+            "IMAGE (--format NAME | --tracks T --sides S --sectors N | --from DIR|ARCHIVE) "
+            "[--label NAME] "
             "[--force]",
             "Creates a blank, formatted disk; the container follows IMAGE's extension\n"
             "(" +
@@ -208,14 +142,16 @@ Command newCommand()
                 "a custom geometry: " + range(kFloppyTracks) + " tracks, " + range(kFloppySides) +
                 " sides, " + range(kFloppySectorsPerTrack) +
                 " sectors\n"
-                "  --from DIR      fill the disk with DIR's tree: the smallest preset that\n"
-                "                  holds it unless --format names one, labelled after DIR\n"
-                "                  unless --label is given; each folder's items in name\n"
-                "                  order (TOS runs AUTO programs in that order), hidden ones\n"
-                "                  left out; prints the preset and each host name that was\n"
-                "                  stored under another 8.3 name (\"HOST -> IMAGE\"); a tree\n"
-                "                  that fits no disk writes nothing and says how much is\n"
-                "                  missing\n"
+                "  --from DIR|ARCHIVE\n"
+                "                  fill the disk with the tree of DIR or of a .zip or .lzh\n"
+                "                  ARCHIVE: the smallest preset that holds it unless --format\n"
+                "                  names one, labelled after DIR or ARCHIVE unless --label is\n"
+                "                  given; each folder's items in name order (TOS runs AUTO\n"
+                "                  programs in that order), hidden ones left out, links and\n"
+                "                  archive members with \"..\" skipped and listed; prints the\n"
+                "                  preset and each name that was stored under another 8.3\n"
+                "                  name (\"HOST -> IMAGE\"); a tree that fits no disk writes\n"
+                "                  nothing and says how much is missing\n"
                 "  --label NAME    volume label (up to 11 characters)\n"
                 "  -f, --force     replace an existing file\n",
             {{"--format", "", true},

@@ -1,13 +1,17 @@
 #include "gemdos/folderdisk.h"
 
+#include "gemdos/archivetree.h"
 #include "gemdos/filename83.h"
 #include "gemdos/gemdoserror.h"
+#include "gemdos/hostfoldertree.h"
 #include "gemdos/uniqueshortname.h"
 #include "host/hosterror.h"
 #include "host/hostfilesystem.h"
+#include "image/diskimagefiles.h"
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -18,18 +22,8 @@ namespace {
 constexpr std::size_t kLabelLength = 11;
 constexpr std::uint64_t kSlotBytes = 32;
 
-enum class ItemKind
-{
-    file,
-    folder,
-    skipped,
-};
-
-struct Item
-{
-    fs::path path;
-    ItemKind kind;
-};
+using Item = TreeSource::Item;
+using Kind = TreeSource::Kind;
 
 std::uint64_t clusterRounded(std::uint64_t bytes, std::int64_t clusterBytes)
 {
@@ -37,111 +31,155 @@ std::uint64_t clusterRounded(std::uint64_t bytes, std::int64_t clusterBytes)
     return (bytes + cluster - 1) / cluster * cluster;
 }
 
-ItemKind kindOf(const fs::path &location)
+// The folder's items in name order ignoring case, then by their bytes.
+std::vector<Item> itemsOf(const TreeSource &tree, const fs::path &folder)
 {
-    std::error_code error;
-    const fs::file_status linked = fs::symlink_status(location, error);
-    const fs::file_status target = fs::status(location, error);
-    if (fs::is_directory(target))
-        return fs::is_symlink(linked) ? ItemKind::skipped : ItemKind::folder;
-    // A dangling link or an item that cannot be examined fails when it is read.
-    if (fs::is_regular_file(target) || !fs::exists(target))
-        return ItemKind::file;
-    return ItemKind::skipped; // pipes and devices could block a read for ever
-}
-
-// The folder's visible items in name order ignoring case, then by their bytes.
-std::vector<Item> itemsOf(const fs::path &folder)
-{
-    std::vector<Item> items;
-    for (const fs::path &child : host::listDirectory(folder))
-        items.push_back({child, kindOf(child)});
+    std::vector<Item> items = tree.items(folder);
     const auto key = [](const Item &item) {
-        const std::string name = item.path.filename().string();
-        return std::make_pair(Filename83::toUpper(name), name);
+        return std::make_pair(Filename83::toUpper(item.name), item.name);
     };
     std::sort(items.begin(), items.end(),
               [&](const Item &a, const Item &b) { return key(a) < key(b); });
     return items;
 }
 
-std::string skippedText(const Item &item)
-{
-    return (item.kind == ItemKind::skipped && host::isDirectory(item.path).value_or(false)
-                ? "Skipped link to a folder: "
-                : "Skipped special file: ") +
-           item.path.string();
-}
-
 // A file bigger than the free space fails before it is read.
-Bytes readFitting(const fs::path &file, const std::string &name, const VolumeUsage &usage)
+Bytes readFitting(const TreeSource &tree, const fs::path &file, const Item &item,
+                  const std::string &name, const VolumeUsage &usage)
 {
     const auto room = std::uint64_t(usage.freeBytes);
-    if (clusterRounded(host::fileSize(file), usage.clusterBytes) > room)
+    if (clusterRounded(item.size, usage.clusterBytes) > room)
         throw GEMDOSError::diskFull(name);
-    Bytes data = host::readFileUpTo(file, room);
+    Bytes data = tree.read(file, room);
     if (clusterRounded(data.size(), usage.clusterBytes) > room)
         throw GEMDOSError::diskFull(name);
     return data;
 }
 
-void fillFolder(GEMDOSFilesystem &volume, const fs::path &folder, std::uint16_t cluster,
-                const fs::path &hostPrefix, const std::string &imagePrefix, Filled &filled)
+void fillFolder(GEMDOSFilesystem &volume, const TreeSource &tree, const fs::path &folder,
+                std::uint16_t cluster, const std::string &imagePrefix, Filled &filled)
 {
-    for (const Item &item : itemsOf(folder)) {
-        if (item.kind == ItemKind::skipped) {
-            filled.skipped.push_back(skippedText(item));
+    for (const Item &item : itemsOf(tree, folder)) {
+        if (item.kind == Kind::skipped) {
+            filled.skipped.push_back(item.note);
             continue;
         }
-        const std::string hostName = item.path.filename().string();
         const std::string name =
-            uniqueShortName(Filename83::sanitise(hostName), [&](std::string_view candidate) {
+            uniqueShortName(Filename83::sanitise(item.name), [&](std::string_view candidate) {
                 return volume.find(candidate, cluster).has_value();
             });
+        const fs::path hostItem = folder / item.name;
         const std::string imagePath = imagePrefix + name;
-        if (name != Filename83::toUpper(hostName))
-            filled.renamed.push_back({hostPrefix / hostName, imagePath});
-        if (item.kind == ItemKind::file) {
-            volume.writeFile(name, readFitting(item.path, imagePath, volume.usage()), cluster);
+        if (name != Filename83::toUpper(item.name))
+            filled.renamed.push_back({hostItem, imagePath});
+        if (item.kind == Kind::file) {
+            const auto stamp = item.modified
+                                   ? std::optional(DateConverter::fatTimestamp(*item.modified))
+                                   : std::nullopt;
+            volume.writeFile(name, readFitting(tree, hostItem, item, imagePath, volume.usage()),
+                             cluster, stamp);
             continue;
         }
         const GEMDOSEntry created = volume.createDirectory(name, cluster);
-        fillFolder(volume, item.path, created.startCluster, hostPrefix / hostName,
-                   imagePath + '\\', filled);
+        fillFolder(volume, tree, hostItem, created.startCluster, imagePath + '\\', filled);
     }
+}
+
+// What the folder's items take, and how many slots they fill.
+std::pair<std::uint64_t, std::size_t> contentsOf(const TreeSource &tree, const fs::path &folder,
+                                                 std::int64_t clusterBytes)
+{
+    const std::vector<Item> items = tree.items(folder);
+    std::uint64_t bytes = 0;
+    for (const Item &item : items) {
+        if (item.kind == Kind::file) {
+            bytes += clusterRounded(item.size, clusterBytes);
+        } else if (item.kind == Kind::folder) {
+            const auto [inside, slots] = contentsOf(tree, folder / item.name, clusterBytes);
+            // The folder's own slots, "." and ".." among them, then its tree.
+            bytes += clusterRounded((slots + 2) * kSlotBytes, clusterBytes) + inside;
+        }
+    }
+    return {bytes, items.size()};
+}
+
+std::string kilobytes(std::uint64_t bytes)
+{
+    return std::to_string((bytes + 1023) / 1024) + " KB";
+}
+
+// The tree on a formatted volume of the preset; no image when it does not fit and another
+// preset may still be tried.
+struct Attempt
+{
+    Made made;
+    std::uint64_t shortBy = 0; // bytes missing when it did not fit
+    std::exception_ptr full;   // a full root, when that stopped it
+};
+
+// What the tree takes by cluster size: presets share sizes, and a host tree is walked once for
+// each.
+using NeededBytes = std::map<std::int64_t, std::uint64_t>;
+
+Attempt tryPreset(const TreeSource &tree, DiskImageFormat container, DiskFormat format,
+                  const std::string &label, NeededBytes &known)
+{
+    Attempt attempt;
+    auto image = blankDiskImage(container, geometry(format));
+    auto volume = GEMDOSFilesystem::format(image, format, label);
+    const VolumeUsage usage = volume->usage();
+    if (!known.contains(usage.clusterBytes))
+        known[usage.clusterBytes] = neededBytes(tree, usage.clusterBytes);
+    const std::uint64_t needed = known[usage.clusterBytes];
+    if (needed > std::uint64_t(usage.freeBytes)) {
+        attempt.shortBy = needed - std::uint64_t(usage.freeBytes);
+        return attempt;
+    }
+    try {
+        attempt.made.filled = fill(*volume, tree);
+    } catch (const GEMDOSError &error) {
+        if (error.kind() == GEMDOSErrorKind::directoryFull)
+            attempt.full = std::current_exception();
+        else if (error.kind() == GEMDOSErrorKind::diskFull)
+            attempt.shortBy = 1; // rare: the estimate counts every cluster a file needs
+        else
+            throw;
+        return attempt;
+    }
+    attempt.made.image = std::move(image);
+    attempt.made.format = format;
+    return attempt;
 }
 
 } // namespace
 
-Filled fill(GEMDOSFilesystem &volume, const fs::path &folder)
+std::unique_ptr<TreeSource> openTree(const fs::path &location)
+{
+    host::requireItem(location);
+    if (host::isDirectory(location).value_or(false))
+        return std::make_unique<HostFolderTree>(location);
+    std::int64_t largest = 0;
+    for (const DiskFormat format : allDiskFormats)
+        largest = std::max(largest, geometry(format).totalBytes());
+    return std::make_unique<ArchiveTree>(location, std::uint64_t(largest));
+}
+
+Filled fill(GEMDOSFilesystem &volume, const TreeSource &tree)
 {
     Filled filled;
-    fillFolder(volume, folder, 0, {}, {}, filled);
+    fillFolder(volume, tree, {}, 0, {}, filled);
     return filled;
 }
 
-std::uint64_t neededBytes(const fs::path &folder, std::int64_t clusterBytes)
+std::uint64_t neededBytes(const TreeSource &tree, std::int64_t clusterBytes)
 {
-    std::uint64_t bytes = 0;
-    for (const Item &item : itemsOf(folder)) {
-        if (item.kind == ItemKind::file)
-            bytes += clusterRounded(host::fileSize(item.path), clusterBytes);
-        else if (item.kind == ItemKind::folder)
-            // The folder's own slots, "." and ".." among them, then its tree.
-            bytes += clusterRounded((host::listDirectory(item.path).size() + 2) * kSlotBytes,
-                                    clusterBytes) +
-                     neededBytes(item.path, clusterBytes);
-    }
-    return bytes;
+    return contentsOf(tree, {}, clusterBytes).first;
 }
 
-std::string labelFor(const fs::path &folder)
+std::string labelFor(const std::string &name)
 {
-    fs::path named = folder.filename();
-    if (named.empty() || named == "." || named == "..")
-        named = fs::absolute(folder).lexically_normal().parent_path().filename();
     std::string label;
-    for (const char c : Filename83::toUpper(named.string())) {
+    for (const char c : Filename83::toUpper(name)) {
         if (label.size() == kLabelLength)
             break;
         const auto byte = static_cast<unsigned char>(c);
@@ -151,6 +189,33 @@ std::string labelFor(const fs::path &folder)
             label += '_';
     }
     return label;
+}
+
+Made make(const TreeSource &tree, DiskImageFormat container, std::span<const DiskFormat> presets,
+          const std::string &label)
+{
+    Attempt attempt;
+    NeededBytes known;
+    for (const DiskFormat format : presets) {
+        attempt = tryPreset(tree, container, format, label, known);
+        if (attempt.made.image)
+            return std::move(attempt.made);
+    }
+    if (attempt.full)
+        std::rethrow_exception(attempt.full);
+    const DiskFormat largest = presets.back();
+    const std::string disk = presets.size() > 1 ? "the largest disk" : "the disk";
+    const fs::path &location = tree.location();
+    throw host::HostError(location, host::quoted(location) + " needs " +
+                                        kilobytes(attempt.shortBy) + " more than " + disk +
+                                        " holds (" + std::string(preset(largest).id) + ", " +
+                                        std::string(presetSize(largest)) + ")");
+}
+
+std::string_view presetSize(DiskFormat format)
+{
+    const std::string_view label = preset(format).label;
+    return label.substr(label.find(' ') + 1);
 }
 
 } // namespace folderdisk

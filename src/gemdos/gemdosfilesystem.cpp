@@ -512,7 +512,8 @@ void GEMDOSFilesystem::writeFAT()
 }
 
 GEMDOSEntry GEMDOSFilesystem::writeFile(std::string_view name, ByteView data,
-                                        std::uint16_t inDirectoryCluster)
+                                        std::uint16_t inDirectoryCluster,
+                                        std::optional<DateConverter::Packed> stamp)
 {
     return change([&] {
         const std::string sanitised = Filename83::sanitise(refuseDotName(name));
@@ -532,8 +533,9 @@ GEMDOSEntry GEMDOSFilesystem::writeFile(std::string_view name, ByteView data,
                 chain = allocateFor(sanitised, std::int64_t(data.size()));
                 writeClusterChain(data, chain);
             }
-            entry = newEntry(*encoded, FileAttributes::archive, DateConverter::now(),
-                             chain.empty() ? 0 : chain.front(), std::uint32_t(data.size()));
+            entry =
+                newEntry(*encoded, FileAttributes::archive, stamp.value_or(DateConverter::now()),
+                         chain.empty() ? 0 : chain.front(), std::uint32_t(data.size()));
             const Bytes bytes = GEMDOSDirectory::encode(entry);
             const auto [stored, grew] = storeEntry(*directory, bytes, slot, inDirectoryCluster);
             if (grew)

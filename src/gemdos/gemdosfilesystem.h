@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gemdos/bootsector.h"
+#include "gemdos/dateconverter.h"
 #include "gemdos/directoryarea.h"
 #include "gemdos/fattable.h"
 #include "gemdos/gemdosentry.h"
@@ -60,8 +61,9 @@ public:
     Bytes readFile(const GEMDOSEntry &entry) const;
 
     // Names "." and ".." are refused with invalidName; a full disk gives diskFull naming the
-    // file, a full root directoryFull naming the folder.
-    GEMDOSEntry writeFile(std::string_view name, ByteView data, std::uint16_t inDirectoryCluster);
+    // file, a full root directoryFull naming the folder. Stamped now unless a stamp is given.
+    GEMDOSEntry writeFile(std::string_view name, ByteView data, std::uint16_t inDirectoryCluster,
+                          std::optional<DateConverter::Packed> stamp = std::nullopt);
     GEMDOSEntry createDirectory(std::string_view name, std::uint16_t inDirectoryCluster);
     // Gives a file new contents under its name. The old contents go only once the new ones
     // are in place where the free space allows it; when they do not fit even in the old

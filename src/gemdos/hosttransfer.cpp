@@ -76,12 +76,12 @@ std::uint64_t clusterRounded(std::uint64_t size, std::int64_t clusterBytes)
 // no further than that.
 Bytes readFitting(const fs::path &hostItem, std::uint64_t room, std::int64_t clusterBytes)
 {
-    if (clusterRounded(host::fileSize(hostItem), clusterBytes) > room)
+    // The largest size whose clusters fit.
+    const auto cluster = std::uint64_t(clusterBytes);
+    std::optional<Bytes> data = host::readFileWithin(hostItem, room / cluster * cluster);
+    if (!data)
         throw GEMDOSError::diskFull();
-    Bytes data = host::readFileUpTo(hostItem, room);
-    if (clusterRounded(data.size(), clusterBytes) > room)
-        throw GEMDOSError::diskFull();
-    return data;
+    return std::move(*data);
 }
 
 // The hidden items directly inside a folder, which listing it leaves out, in name order.
@@ -121,15 +121,15 @@ bool importTree(Import &import, const fs::path &hostItem, std::uint16_t cluster,
     GEMDOSFilesystem &volume = import.volume;
     Problems &problems = import.report.problems;
     // A location the host cannot examine counts as a file; reading it gives the error.
-    const bool isFolder = host::isDirectory(hostItem).value_or(false);
+    std::error_code error;
+    const fs::file_status status = fs::status(hostItem, error);
+    const bool isFolder = fs::is_directory(status);
     // A link the user picked is followed; links met inside a folder are not, so no tree can
     // lead back into itself.
     if (isFolder && isLink(hostItem) && !parentPath.empty()) {
         problems.push_back("Skipped link to a folder: " + hostItem.string());
         return false;
     }
-    std::error_code error;
-    const fs::file_status status = fs::status(hostItem, error);
     if (!isFolder && fs::exists(status) && !fs::is_regular_file(status)) {
         // Reading a pipe or a device could block for ever.
         problems.push_back("Skipped special file: " + hostItem.string());

@@ -3,7 +3,10 @@
 #include "gemdos/bootsector.h"
 #include "gemdos/gemdosdirectory.h"
 #include "host/hosterror.h"
+#include "host/hostfilesystem.h"
 #include "image/diskimageerror.h"
+#include "image/diskimageformat.h"
+#include "image/gzipcodec.h"
 
 namespace {
 
@@ -41,7 +44,12 @@ std::vector<PartitionSummary> listDiskPartitions(const ContainerSource &source)
 std::vector<PartitionSummary> listDiskPartitions(const std::filesystem::path &filePath)
 {
     try {
-        return listDiskPartitions(ContainerSource::ofFile(filePath));
+        if (!isGzipped(filePath))
+            return listDiskPartitions(ContainerSource::ofFile(filePath));
+        // Unpacked as an open would, within the same bound.
+        const Bytes disk = gzipcodec::unpack(host::readFileUpTo(filePath, kMaxWholeFileBytes),
+                                             kMaxWholeFileBytes);
+        return listDiskPartitions(ContainerSource::ofBytes(disk));
     } catch (const host::HostError &e) {
         throw DiskImageError::cannotOpen(filePath, e);
     }

@@ -1,9 +1,11 @@
 #include "host/filesave.h"
 
 #include "host/hosterror.h"
+#include "host/kernelcopy.h"
 #include "host/temporaryfile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -89,7 +91,10 @@ bool takeOverIdentity(int folderFd, const std::string &name, const struct stat &
 
 bool isZero(ByteView block)
 {
-    return std::all_of(block.begin(), block.end(), [](std::uint8_t byte) { return byte == 0; });
+    // A block of zeros starts with one and equals itself shifted by a byte: memcmp compares
+    // many bytes at a time where a loop over them takes a tenth of a millisecond a disk.
+    return block.empty() ||
+           (block[0] == 0 && std::memcmp(block.data(), block.data() + 1, block.size() - 1) == 0);
 }
 
 // Into a new, empty file. Its whole size is reserved first, so it reads as zeros and cannot
@@ -191,6 +196,118 @@ FileStamp copyBack(int folderFd, const fs::path &folder, const std::string &name
     return stamp.value_or(FileStamp{});
 }
 
+// The file a save replaces, examined and found fit to be replaced.
+struct Destination
+{
+    fs::path folder;
+    std::string name;
+    FileDescriptor folderFd;
+    bool exists = false;
+    struct stat old = {};
+};
+
+Destination examineDestination(const fs::path &location,
+                               const std::optional<FileStamp> &unchangedSince)
+{
+    std::error_code ignored;
+    // Replace what a link points to, not the link itself.
+    const fs::path target =
+        fs::is_symlink(location, ignored) ? fs::weakly_canonical(location, ignored) : location;
+    Destination d{target.has_parent_path() ? target.parent_path() : fs::path("."),
+                  target.filename().string(), FileDescriptor(-1, location)};
+    d.folderFd =
+        FileDescriptor(::open(d.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), location);
+    if (!d.folderFd.isOpen())
+        d.folderFd.fail();
+    d.exists = ::fstatat(d.folderFd.get(), d.name.c_str(), &d.old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (d.exists && S_ISDIR(d.old.st_mode))
+        throwSystemError(EISDIR, location);
+    if (d.exists && !S_ISREG(d.old.st_mode))
+        throw HostError(location, "Not a regular file: " + quoted(location));
+    if (d.exists && isReadOnly(d.folderFd.get(), d.name, d.old))
+        throw HostError::readOnly(location);
+    // A file that is gone holds nothing to lose: it is written anew.
+    if (unchangedSince && d.exists && fileStampFrom(d.old) != *unchangedSince)
+        throw HostError::changedOnDisk(location);
+    return d;
+}
+
+// Gives the new file the old one's identity, or for a new file the usual permissions; false
+// when something of the old one would be lost.
+bool takeOverIdentity(const Destination &d, const FileDescriptor &file)
+{
+    if (d.exists)
+        return takeOverIdentity(d.folderFd.get(), d.name, d.old, file.get());
+    if (::fchmod(file.get(), defaultMode()) != 0)
+        file.fail();
+    return true;
+}
+
+// Puts the finished temporary file in place of the destination.
+FileStamp commit(const Destination &d, TemporaryFile &temporary, const fs::path &location)
+{
+    const FileStamp stamp =
+        finish(temporary.file(), injectedFailure(testing::AtomicWriteStep::flush));
+    if (injectedFailure(testing::AtomicWriteStep::rename))
+        throwSystemError(errno, location);
+    temporary.commitAs(d.name);
+    syncFolder(d.folderFd.get());
+    return stamp;
+}
+
+void writeAt(const FileDescriptor &file, std::uint64_t offset, ByteView data)
+{
+    if (::lseek(file.get(), off_t(offset), SEEK_SET) < 0)
+        file.fail();
+    file.writeAll(data);
+}
+
+// The bytes from offset replaced in the existing file, the old ones kept beside it until the
+// write is done and put back on failure, as copyBack does for a whole file.
+FileStamp patchInPlace(const Destination &d, const fs::path &location, std::uint64_t offset,
+                       ByteView data)
+{
+    FileDescriptor file(
+        ::openat(d.folderFd.get(), d.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC), location);
+    if (!file.isOpen())
+        file.fail();
+    Bytes old(data.size());
+    const ssize_t got = ::pread(file.get(), old.data(), old.size(), off_t(offset));
+    if (got < 0)
+        file.fail();
+    old.resize(std::size_t(got));
+    TemporaryFile backup(d.folderFd.get(), d.folder, d.name, location);
+    backup.file().writeAll(old);
+    if (::fsync(backup.file().get()) != 0)
+        backup.file().fail();
+    try {
+        if (injectedFailure(testing::AtomicWriteStep::copyBack))
+            file.fail();
+        writeAt(file, offset, data);
+        if (::fsync(file.get()) != 0)
+            file.fail();
+    } catch (const HostError &failure) {
+        try {
+            writeAt(file, offset, old);
+            // The same content again, and the same stamp: a later save is not refused as if
+            // another program had changed the file.
+            const struct timespec times[2] = {d.old.st_atim, d.old.st_mtim};
+            if (::futimens(file.get(), times) != 0 || ::fsync(file.get()) != 0)
+                file.fail();
+        } catch (const HostError &) {
+            const fs::path kept = backup.path();
+            backup.keep();
+            throw HostError(location, std::string(failure.what()) + "; the old bytes from " +
+                                          std::to_string(offset) + " on are kept in " +
+                                          quoted(kept));
+        }
+        throw;
+    }
+    const auto stamp = fileStampOf(file.get());
+    file.close();
+    return stamp.value_or(FileStamp{});
+}
+
 } // namespace
 
 void requireWritableFile(const fs::path &location)
@@ -205,54 +322,64 @@ void requireWritableFile(const fs::path &location)
 FileStamp writeFileAtomically(const fs::path &location, ByteView data,
                               const std::optional<FileStamp> &unchangedSince)
 {
-    std::error_code ignored;
-    // Replace what a link points to, not the link itself.
-    const fs::path target =
-        fs::is_symlink(location, ignored) ? fs::weakly_canonical(location, ignored) : location;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string name = target.filename().string();
-    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), location);
-    if (!folderFd.isOpen())
-        folderFd.fail();
-
-    struct stat old;
-    const bool exists = ::fstatat(folderFd.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && S_ISDIR(old.st_mode))
-        throwSystemError(EISDIR, location);
-    if (exists && !S_ISREG(old.st_mode))
-        throw HostError(location, "Not a regular file: " + quoted(location));
-    if (exists && isReadOnly(folderFd.get(), name, old))
-        throw HostError::readOnly(location);
-    // A file that is gone holds nothing to lose: it is written anew.
-    if (unchangedSince && exists && fileStampFrom(old) != *unchangedSince)
-        throw HostError::changedOnDisk(location);
-
+    const Destination d = examineDestination(location, unchangedSince);
     // A second name would keep the old content: write into the file itself.
-    bool inPlace = exists && old.st_nlink > 1;
+    bool inPlace = d.exists && d.old.st_nlink > 1;
     if (!inPlace) {
         if (injectedFailure(testing::AtomicWriteStep::createTemporary))
             throwSystemError(errno, location);
-        TemporaryFile temporary(folderFd.get(), folder, name, location);
+        TemporaryFile temporary(d.folderFd.get(), d.folder, d.name, location);
         FileDescriptor &file = temporary.file();
-        if (exists) {
-            inPlace = !takeOverIdentity(folderFd.get(), name, old, file.get());
-        } else if (::fchmod(file.get(), defaultMode()) != 0) {
-            file.fail();
-        }
+        inPlace = !takeOverIdentity(d, file);
         if (!inPlace) {
             if (injectedFailure(testing::AtomicWriteStep::write))
                 file.fail();
             writeIntoNewFile(file, data);
-            const FileStamp stamp = finish(file, injectedFailure(testing::AtomicWriteStep::flush));
-            if (injectedFailure(testing::AtomicWriteStep::rename))
-                throwSystemError(errno, location);
-            temporary.commitAs(name);
-            syncFolder(folderFd.get());
-            return stamp;
+            return commit(d, temporary, location);
         }
     }
-    const FileStamp stamp = copyBack(folderFd.get(), folder, name, location, data);
-    syncFolder(folderFd.get());
+    const FileStamp stamp = copyBack(d.folderFd.get(), d.folder, d.name, location, data);
+    syncFolder(d.folderFd.get());
+    return stamp;
+}
+
+FileStamp writePatchedCopyAtomically(const fs::path &location, const fs::path &source,
+                                     const std::optional<FileStamp> &sourceStamp,
+                                     std::uint64_t offset, ByteView data,
+                                     const std::optional<FileStamp> &unchangedSince)
+{
+    const Destination d = examineDestination(location, unchangedSince);
+    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC), source);
+    struct stat sourceInfo;
+    if (!from.isOpen() || ::fstat(from.get(), &sourceInfo) != 0)
+        from.fail();
+    if (sourceStamp && fileStampFrom(sourceInfo) != *sourceStamp)
+        throw HostError::changedOnDisk(source);
+    const bool sameFile =
+        d.exists && d.old.st_dev == sourceInfo.st_dev && d.old.st_ino == sourceInfo.st_ino;
+    bool inPlace = d.exists && d.old.st_nlink > 1;
+    if (!inPlace) {
+        if (injectedFailure(testing::AtomicWriteStep::createTemporary))
+            throwSystemError(errno, location);
+        TemporaryFile temporary(d.folderFd.get(), d.folder, d.name, location);
+        FileDescriptor &file = temporary.file();
+        inPlace = !takeOverIdentity(d, file);
+        if (!inPlace) {
+            if (injectedFailure(testing::AtomicWriteStep::write))
+                file.fail();
+            copyFileByKernel(from, file, std::uint64_t(sourceInfo.st_size), offset,
+                             offset + data.size());
+            writeAt(file, offset, data);
+            return commit(d, temporary, location);
+        }
+    }
+    // Only the file itself may be patched where it lies; another one is not copied into.
+    if (!sameFile)
+        throw HostError(location, "Cannot replace " + quoted(location) +
+                                      ": it has several names or attributes a new file "
+                                      "cannot take");
+    const FileStamp stamp = patchInPlace(d, location, offset, data);
+    syncFolder(d.folderFd.get());
     return stamp;
 }
 

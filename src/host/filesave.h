@@ -4,6 +4,7 @@
 #include "host/filestamp.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -26,6 +27,20 @@ namespace host {
 // errors about location.
 FileStamp writeFileAtomically(const std::filesystem::path &location, ByteView data,
                               const std::optional<FileStamp> &unchangedSince = std::nullopt);
+
+// Saves, as the file at location, a copy of the file at source (which may be the same file) with
+// data in place of its bytes from offset on, with the guarantees and refusals of
+// writeFileAtomically. The copy is made by the kernel (see copyFileByKernel), so a large file
+// costs little more than data. Also refused, before anything is written: a source that is no
+// longer the one with sourceStamp, when given (HostError::changedOnDisk about source). Where
+// the file must be written where it lies (it has several names), only the bytes from offset are
+// rewritten, the old ones kept beside it until done; a file other than the source is then
+// refused.
+FileStamp writePatchedCopyAtomically(const std::filesystem::path &location,
+                                     const std::filesystem::path &source,
+                                     const std::optional<FileStamp> &sourceStamp,
+                                     std::uint64_t offset, ByteView data,
+                                     const std::optional<FileStamp> &unchangedSince);
 
 // Throws HostError::readOnly when the existing file at location may not be written; nothing
 // when there is no such file.

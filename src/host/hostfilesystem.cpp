@@ -65,6 +65,25 @@ int openRegularFile(const fs::path &location, std::uint64_t &size)
     return file.release();
 }
 
+// At most limit + 1 bytes of a file whose size was size when it was opened: it may change while
+// it is read.
+Bytes readUpTo(const FileDescriptor &file, std::uint64_t size, std::uint64_t limit)
+{
+    const std::uint64_t wanted = limit + 1;
+    Bytes data;
+    data.reserve(std::size_t(std::min(size, wanted)));
+    std::uint8_t chunk[65536];
+    while (data.size() < wanted) {
+        const auto piece =
+            std::size_t(std::min<std::uint64_t>(sizeof chunk, wanted - data.size()));
+        const std::size_t got = file.readInto(chunk, piece);
+        data.insert(data.end(), chunk, chunk + got);
+        if (got < piece)
+            break;
+    }
+    return data;
+}
+
 } // namespace
 
 Bytes readFile(const fs::path &location)
@@ -112,19 +131,18 @@ Bytes readFileUpTo(const fs::path &location, std::uint64_t limit)
 {
     std::uint64_t size = 0;
     FileDescriptor file(openRegularFile(location, size), location);
-    // The size may change while the file is read: read in pieces, never past the limit.
-    const std::uint64_t wanted = limit + 1;
-    Bytes data;
-    data.reserve(std::size_t(std::min(size, wanted)));
-    std::uint8_t chunk[65536];
-    while (data.size() < wanted) {
-        const auto piece =
-            std::size_t(std::min<std::uint64_t>(sizeof chunk, wanted - data.size()));
-        const std::size_t got = file.readInto(chunk, piece);
-        data.insert(data.end(), chunk, chunk + got);
-        if (got < piece)
-            break;
-    }
+    return readUpTo(file, size, limit);
+}
+
+std::optional<Bytes> readFileWithin(const fs::path &location, std::uint64_t limit)
+{
+    std::uint64_t size = 0;
+    FileDescriptor file(openRegularFile(location, size), location);
+    if (size > limit)
+        return std::nullopt;
+    Bytes data = readUpTo(file, size, limit);
+    if (data.size() > limit)
+        return std::nullopt;
     return data;
 }
 

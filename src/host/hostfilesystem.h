@@ -24,6 +24,9 @@ std::uint64_t fileSize(const std::filesystem::path &location);
 // The whole file when it holds at most limit bytes, otherwise its first limit + 1 bytes: enough
 // to tell that it is too large without reading, or holding, more.
 Bytes readFileUpTo(const std::filesystem::path &location, std::uint64_t limit);
+// The whole file, or nothing when it holds more than limit bytes: one open, and a file whose
+// size shows it too large is not read at all.
+std::optional<Bytes> readFileWithin(const std::filesystem::path &location, std::uint64_t limit);
 // Creates or replaces the file in place.
 void writeFile(const std::filesystem::path &location, ByteView data);
 

@@ -65,8 +65,7 @@ const DiskPartition &choose(const std::vector<DiskPartition> &partitions,
 
 } // namespace
 
-std::unique_ptr<STDiskImage> decodeAHD(const ContainerSource &source,
-                                       std::optional<int> partitionNumber)
+TakenPartition takePartition(const ContainerSource &source, std::optional<int> partitionNumber)
 {
     // A file cut short while it is read counts as the size it turned out to have.
     if (source.size < std::uint64_t(kSectorSize) ||
@@ -81,6 +80,13 @@ std::unique_ptr<STDiskImage> decodeAHD(const ContainerSource &source,
     if (partition.size() != p.byteCount())
         throw DiskImageError::invalidFormat("AHD file is smaller than partition size.");
     const DiskGeometry geometry = partitionGeometry(partition, std::int64_t(p.byteCount()));
-    return std::make_unique<STDiskImage>(geometry, std::move(partition),
+    return {p, geometry, std::move(partition)};
+}
+
+std::unique_ptr<STDiskImage> decodeAHD(const ContainerSource &source,
+                                       std::optional<int> partitionNumber)
+{
+    TakenPartition taken = takePartition(source, partitionNumber);
+    return std::make_unique<STDiskImage>(taken.geometry, std::move(taken.bytes),
                                          STDiskImage::Origin::ahdPartition);
 }

@@ -1,15 +1,20 @@
 #include "image/archivemembers.h"
 
+#include "image/archivelibrary.h"
 #include "image/diskimageerror.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace archivemembers {
 
 namespace {
+
+const ArchiveLibrary &library()
+{
+    return ArchiveLibrary::instance();
+}
 
 [[noreturn]] void refuse(const std::string &why)
 {
@@ -53,7 +58,7 @@ bool isDiskImageName(const std::string &path)
 class Reader
 {
 public:
-    Reader(ByteView archive, DiskImageFormat kind) : m_archive(archive_read_new())
+    Reader(ByteView archive, DiskImageFormat kind) : m_archive(library().readNew())
     {
         if (!m_archive)
             throw std::bad_alloc();
@@ -61,53 +66,67 @@ public:
         for (char &c : m_kindName)
             c = char(c - 'a' + 'A');
         if (kind == DiskImageFormat::zip)
-            archive_read_support_format_zip(m_archive.get());
+            library().readSupportFormatZip(m_archive.get());
         else
-            archive_read_support_format_lha(m_archive.get());
-        if (archive_read_open_memory(m_archive.get(), archive.data(), archive.size()) !=
+            library().readSupportFormatLha(m_archive.get());
+        if (library().readOpenMemory(m_archive.get(), archive.data(), archive.size()) !=
             ARCHIVE_OK)
             refuseArchive();
+    }
+
+    // The next member, or null at the end.
+    archive_entry *next()
+    {
+        archive_entry *entry = nullptr;
+        const int result = library().readNextHeader(m_archive.get(), &entry);
+        if (result == ARCHIVE_EOF)
+            return nullptr;
+        if (result < ARCHIVE_WARN)
+            refuseArchive();
+        if (++m_members > kMaxMembers)
+            refuse("The " + m_kindName + " archive has more than " + std::to_string(kMaxMembers) +
+                   " members");
+        return entry;
     }
 
     // The next member that is a regular file with a disk image's name, or null at the end.
     archive_entry *nextDiskImage()
     {
-        for (;;) {
-            archive_entry *entry = nullptr;
-            const int result = archive_read_next_header(m_archive.get(), &entry);
-            if (result == ARCHIVE_EOF)
-                return nullptr;
-            if (result < ARCHIVE_WARN)
-                refuseArchive();
-            if (++m_members > kMaxMembers)
-                refuse("The " + m_kindName + " archive has more than " +
-                       std::to_string(kMaxMembers) + " members");
-            if (archive_entry_filetype(entry) == AE_IFREG && isDiskImageName(pathOf(entry)))
+        while (archive_entry *entry = next())
+            if (library().entryFiletype(entry) == AE_IFREG && isDiskImageName(pathOf(entry)))
                 return entry;
-        }
+        return nullptr;
     }
 
     static std::string pathOf(archive_entry *entry)
     {
-        const char *path = archive_entry_pathname(entry);
+        const char *path = library().entryPathname(entry);
         if (!path)
-            path = archive_entry_pathname_utf8(entry);
+            path = library().entryPathnameUtf8(entry);
         return path ? path : "";
     }
 
     Bytes readData(const std::string &name, std::uint64_t limit)
     {
         Bytes data;
+        if (!readDataUpTo(name, limit, data))
+            refuse(quoted(name) + " in the archive unpacks to more than " +
+                   std::to_string(limit >> 20) + " MiB");
+        return data;
+    }
+
+    // Appends the current member's bytes to data; false as soon as data would outgrow limit.
+    bool readDataUpTo(const std::string &name, std::uint64_t limit, Bytes &data)
+    {
         std::uint8_t chunk[64 * 1024];
         for (;;) {
-            const la_ssize_t n = archive_read_data(m_archive.get(), chunk, sizeof chunk);
+            const la_ssize_t n = library().readData(m_archive.get(), chunk, sizeof chunk);
             if (n == 0)
-                return data;
+                return true;
             if (n < 0)
                 refuse(quoted(name) + " in the archive cannot be read: " + errorText());
             if (data.size() + std::size_t(n) > limit)
-                refuse(quoted(name) + " in the archive unpacks to more than " +
-                       std::to_string(limit >> 20) + " MiB");
+                return false;
             data.insert(data.end(), chunk, chunk + n);
         }
     }
@@ -115,12 +134,12 @@ public:
 private:
     struct Free
     {
-        void operator()(archive *a) const { archive_read_free(a); }
+        void operator()(archive *a) const { library().readFree(a); }
     };
 
     std::string errorText() const
     {
-        const char *text = archive_error_string(m_archive.get());
+        const char *text = library().errorString(m_archive.get());
         return text ? text : "unknown error";
     }
 
@@ -166,6 +185,40 @@ std::size_t findDiskImage(const std::vector<std::string> &names,
 
 } // namespace
 
+std::vector<ArchivedItem> allMembers(ByteView archive, DiskImageFormat kind,
+                                     std::uint64_t totalLimit)
+{
+    Reader reader(archive, kind);
+    std::vector<ArchivedItem> items;
+    std::uint64_t total = 0;
+    while (archive_entry *entry = reader.next()) {
+        ArchivedItem item;
+        item.path = Reader::pathOf(entry);
+        if (library().entryMtimeIsSet(entry))
+            item.modified = library().entryMtime(entry);
+        switch (library().entryFiletype(entry)) {
+        case AE_IFREG:
+            if (library().entryIsEncrypted(entry))
+                refuse(quoted(std::as_const(item.path)) + " in the archive is encrypted");
+            if (!reader.readDataUpTo(item.path, totalLimit - total, item.data))
+                refuse("The archive unpacks to more than " + std::to_string(totalLimit / 1024) +
+                       " KB");
+            total += item.data.size();
+            break;
+        case AE_IFDIR:
+            item.kind = ArchivedItem::Kind::folder;
+            break;
+        case AE_IFLNK:
+            item.kind = ArchivedItem::Kind::link;
+            break;
+        default:
+            item.kind = ArchivedItem::Kind::special;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 std::vector<std::string> diskImageNames(ByteView archive, DiskImageFormat kind)
 {
     Reader reader(archive, kind);
@@ -188,7 +241,7 @@ Member extractDiskImage(ByteView archive, DiskImageFormat kind,
         if (i < wanted)
             continue;
         const std::string &found = names[wanted];
-        if (archive_entry_is_encrypted(entry))
+        if (library().entryIsEncrypted(entry))
             refuse(quoted(found) + " in the archive is encrypted");
         return {found, reader.readData(found, limit)};
     }

@@ -8,13 +8,34 @@
 #include <string>
 #include <vector>
 
-// The disk images among the members of a .zip or .lzh archive held in memory. Members are
+// The members of a .zip or .lzh archive held in memory. Members are
 // only ever read into memory: their paths, "../" or not, name them and nothing else.
 // Every failure is a DiskImageError::invalidFormat.
 namespace archivemembers {
 
 // Reading stops with an error past this many members, disk images or not.
 inline constexpr std::size_t kMaxMembers = 4096;
+
+// Every member of an archive, for a disk made from its tree.
+struct ArchivedItem
+{
+    enum class Kind
+    {
+        file,
+        folder,
+        link,
+        special, // devices, pipes and the like
+    };
+    std::string path; // as the archive names it
+    Kind kind = Kind::file;
+    Bytes data;                           // a file's contents
+    std::optional<std::int64_t> modified; // seconds since 1970, when the archive keeps it
+};
+
+// All members in archive order, every file read. Refused: an encrypted file, and files that
+// unpack to more than totalLimit bytes together, reading no further than that.
+std::vector<ArchivedItem> allMembers(ByteView archive, DiskImageFormat kind,
+                                     std::uint64_t totalLimit);
 
 // The paths inside the archive of the members whose extension names a disk image container
 // other than an archive, in archive order.

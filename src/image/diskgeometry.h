@@ -56,6 +56,9 @@ inline constexpr std::int64_t kMaxImageBytes = 64LL * 1024 * 1024;
 // A hard-disk partition is held in memory up to this size: the largest GEMDOS partition
 // (32766 clusters of two 8192-byte sectors) fits.
 inline constexpr std::int64_t kMaxPartitionBytes = 512LL * 1024 * 1024;
+// A container read whole (a floppy, an archive, anything gzip'd) may be no larger: none that is
+// legal comes near it. Hard disks read from their own files are read only where a partition is.
+inline constexpr std::uint64_t kMaxWholeFileBytes = 2 * kMaxImageBytes;
 
 // True when the geometry is positive in every field and its byte count stays within the cap,
 // so that totalBytes() cannot overflow.

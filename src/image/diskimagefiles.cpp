@@ -7,15 +7,13 @@
 #include "image/dimloader.h"
 #include "image/diskimageerror.h"
 #include "image/gzipcodec.h"
+#include "image/harddiskpartitionimage.h"
 #include "image/msadiskimage.h"
 #include "image/stdiskimage.h"
 
 #include <functional>
 
 namespace {
-
-// Every container but a hard disk is read whole; none that is legal comes near this.
-constexpr std::uint64_t kMaxWholeFileBytes = 2 * kMaxImageBytes;
 
 Bytes readWhole(const ContainerSource &source)
 {
@@ -24,11 +22,15 @@ Bytes readWhole(const ContainerSource &source)
     return source.read(0, std::size_t(source.size));
 }
 
+// fromOwnFile: the source is the file the image stands for, which a hard disk's partition is
+// written back into.
 std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource &source,
-                                  std::optional<int> partitionNumber = std::nullopt)
+                                  std::optional<int> partitionNumber, bool fromOwnFile)
 {
     if (format == DiskImageFormat::ahd)
         return decodeAHD(source, partitionNumber);
+    if (format == DiskImageFormat::img)
+        return HardDiskPartitionImage::decode(source, partitionNumber, fromOwnFile);
     if (partitionNumber)
         throw DiskImageError::invalidFormat("Only hard-disk images have partitions");
     Bytes file = readWhole(source);
@@ -42,6 +44,7 @@ std::unique_ptr<DiskImage> decode(DiskImageFormat format, const ContainerSource 
             return decodeDIM(file);
         return STDiskImage::decode(std::move(file), STDiskImage::Origin::rawNamedDIM);
     case DiskImageFormat::ahd:
+    case DiskImageFormat::img:
     case DiskImageFormat::zip:
     case DiskImageFormat::lzh:
         break;
@@ -61,7 +64,7 @@ std::unique_ptr<DiskImage> decodeMember(DiskImageFormat archive, const Container
     std::unique_ptr<DiskImage> image;
     try {
         image = decode(requireDiskImageFormat(found.name), ContainerSource::ofBytes(found.data),
-                       partitionNumber);
+                       partitionNumber, false);
     } catch (const DiskImageError &e) {
         throw e.about(found.name);
     }
@@ -70,7 +73,7 @@ std::unique_ptr<DiskImage> decodeMember(DiskImageFormat archive, const Container
 }
 
 std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
-                                const std::function<ContainerSource()> &open,
+                                const std::function<ContainerSource()> &open, bool onFile,
                                 const std::optional<std::string> &member,
                                 std::optional<int> partitionNumber)
 {
@@ -81,9 +84,9 @@ std::unique_ptr<DiskImage> load(const std::filesystem::path &filePath,
             image = decodeMember(format, open(), member, partitionNumber);
         } else if (isGzipped(filePath)) {
             const Bytes file = gzipcodec::unpack(readWhole(open()), kMaxWholeFileBytes);
-            image = decode(format, ContainerSource::ofBytes(file), partitionNumber);
+            image = decode(format, ContainerSource::ofBytes(file), partitionNumber, false);
         } else {
-            image = decode(format, open(), partitionNumber);
+            image = decode(format, open(), partitionNumber, onFile);
         }
     } catch (const host::HostError &e) {
         throw DiskImageError::cannotOpen(filePath, e);
@@ -101,7 +104,8 @@ std::unique_ptr<DiskImage> loadDiskImage(const std::filesystem::path &filePath,
     // Taken first: a change while the file is read shows as a change at the next save.
     const auto stamp = host::fileStamp(filePath);
     auto image = load(
-        filePath, [&] { return ContainerSource::ofFile(filePath); }, member, partitionNumber);
+        filePath, [&] { return ContainerSource::ofFile(filePath); }, true, member,
+        partitionNumber);
     image->setSourceStamp(stamp);
     return image;
 }
@@ -112,7 +116,7 @@ std::unique_ptr<DiskImage> loadDiskImageFromData(const std::filesystem::path &fi
                                                  std::optional<int> partitionNumber)
 {
     return load(
-        filePath, [&] { return ContainerSource::ofBytes(file); }, member, partitionNumber);
+        filePath, [&] { return ContainerSource::ofBytes(file); }, false, member, partitionNumber);
 }
 
 std::vector<std::string> diskImagesInArchive(const std::filesystem::path &filePath)
@@ -130,10 +134,20 @@ std::vector<std::string> diskImagesInArchive(const std::filesystem::path &filePa
 
 bool isPartitionedImage(const std::filesystem::path &filePath)
 {
-    return detectDiskImageFormat(filePath) == DiskImageFormat::ahd;
+    const auto format = detectDiskImageFormat(filePath);
+    return format && isHardDisk(*format);
 }
 
 namespace {
+
+// Only a partition of a raw hard disk has the rest of a disk to write around it.
+DiskImageError notAHardDisk(const std::filesystem::path &filePath)
+{
+    return DiskImageError::invalidFormat(
+               "Only a partition opened from a raw hard-disk image (.img, .hd) can be saved "
+               "as one; choose .st or .msa")
+        .about(filePath.filename());
+}
 
 std::shared_ptr<DiskImage> blankImage(DiskImageFormat format, const DiskGeometry &geometry)
 {
@@ -144,6 +158,7 @@ std::shared_ptr<DiskImage> blankImage(DiskImageFormat format, const DiskGeometry
         return std::make_shared<MSADiskImage>(geometry);
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
+    case DiskImageFormat::img:
     case DiskImageFormat::zip:
     case DiskImageFormat::lzh:
         break;
@@ -175,6 +190,8 @@ bool writeDiskImage(DiskImage &image, const std::filesystem::path &filePath)
         DiskImage::saveContainerBytes(filePath,
                                       MSADiskImage::encode(image.geometry(), image.sectorData()));
         return false;
+    case DiskImageFormat::img:
+        throw notAHardDisk(filePath);
     case DiskImageFormat::dim:
     case DiskImageFormat::ahd:
     case DiskImageFormat::zip:
@@ -192,6 +209,8 @@ std::shared_ptr<DiskImage> saveDiskImageAs(const std::shared_ptr<DiskImage> &ima
         image->save(filePath);
         return image;
     }
+    if (isHardDisk(format))
+        throw notAHardDisk(filePath);
     // Made before anything is written, so that a geometry the container refuses writes
     // nothing; a hard-disk partition may be larger than any new disk.
     auto saved = blankImage(format, image->geometry());

@@ -11,14 +11,20 @@ struct FormatRow
 {
     DiskImageFormat format;
     std::string_view extension;
+    std::string_view otherExtension; // empty for most
     bool readOnlySource;
     bool archive;
+    bool hardDisk;
 };
 
 constexpr FormatRow kFormats[] = {
-    {DiskImageFormat::st, "st", false, false},  {DiskImageFormat::msa, "msa", false, false},
-    {DiskImageFormat::dim, "dim", true, false}, {DiskImageFormat::ahd, "ahd", true, false},
-    {DiskImageFormat::zip, "zip", true, true},  {DiskImageFormat::lzh, "lzh", true, true},
+    {DiskImageFormat::st, "st", "", false, false, false},
+    {DiskImageFormat::msa, "msa", "", false, false, false},
+    {DiskImageFormat::img, "img", "hd", false, false, true},
+    {DiskImageFormat::dim, "dim", "", true, false, false},
+    {DiskImageFormat::ahd, "ahd", "", true, false, true},
+    {DiskImageFormat::zip, "zip", "", true, true, false},
+    {DiskImageFormat::lzh, "lzh", "", true, true, false},
 };
 
 const FormatRow &row(DiskImageFormat format)
@@ -43,6 +49,19 @@ std::string_view fileExtension(DiskImageFormat format)
     return row(format).extension;
 }
 
+std::vector<std::string_view> fileExtensions(DiskImageFormat format)
+{
+    const FormatRow &r = row(format);
+    if (r.otherExtension.empty())
+        return {r.extension};
+    return {r.extension, r.otherExtension};
+}
+
+bool isHardDisk(DiskImageFormat format)
+{
+    return row(format).hardDisk;
+}
+
 bool isReadOnlySource(DiskImageFormat format)
 {
     return row(format).readOnlySource;
@@ -57,7 +76,7 @@ std::vector<DiskImageFormat> writableDiskImageFormats()
 {
     std::vector<DiskImageFormat> formats;
     for (const DiskImageFormat format : allDiskImageFormats)
-        if (!isReadOnlySource(format))
+        if (!isReadOnlySource(format) && !isHardDisk(format))
             formats.push_back(format);
     return formats;
 }
@@ -81,7 +100,9 @@ std::optional<DiskImageFormat> detectDiskImageFormat(const std::filesystem::path
     const bool gzipped = isGzipped(filePath);
     const std::string extension = lowerCaseExtension(gzipped ? filePath.stem() : filePath);
     for (const FormatRow &r : kFormats)
-        if (r.extension == extension && !(gzipped && r.archive))
+        if ((r.extension == extension ||
+             (!r.otherExtension.empty() && r.otherExtension == extension)) &&
+            !(gzipped && r.archive))
             return r.format;
     return std::nullopt;
 }

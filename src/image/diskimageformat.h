@@ -15,22 +15,29 @@ enum class DiskImageFormat
     msa,
     dim,
     ahd,
+    img, // a raw hard disk, also named .hd: one partition is opened and written back
     zip, // an archive of files, some of them disk images
     lzh
 };
 
 // Every container, in the order file panels list them: the writable ones first.
-inline constexpr std::array<DiskImageFormat, 6> allDiskImageFormats = {
-    DiskImageFormat::st,  DiskImageFormat::msa, DiskImageFormat::dim,
+inline constexpr std::array<DiskImageFormat, 7> allDiskImageFormats = {
+    DiskImageFormat::st,  DiskImageFormat::msa, DiskImageFormat::img, DiskImageFormat::dim,
     DiskImageFormat::ahd, DiskImageFormat::zip, DiskImageFormat::lzh};
 
-// The extension of the container's files, in lower case and without the dot.
+// The extension of the container's files, in lower case and without the dot: the first of
+// fileExtensions().
 std::string_view fileExtension(DiskImageFormat format);
+// Every extension the container's files have.
+std::vector<std::string_view> fileExtensions(DiskImageFormat format);
 // .dim, .ahd and the archives are sources only: they can be read but never written back.
 bool isReadOnlySource(DiskImageFormat format);
 // An archive holds disk images among other files; one of them is opened.
 bool isArchive(DiskImageFormat format);
-// The containers this program writes, in the order of allDiskImageFormats.
+// A hard disk holds partitions, of which one is opened.
+bool isHardDisk(DiskImageFormat format);
+// The containers any image can be written in, in the order of allDiskImageFormats: not a raw
+// hard disk, which only a partition of one is written back to.
 std::vector<DiskImageFormat> writableDiskImageFormats();
 
 // The file name's extension without the dot, in lower case; empty when there is none.

@@ -51,6 +51,7 @@ int Alert::run(Style style, const prompttexts::AlertText &alert, const QString &
                                                                    : QMessageBox::AcceptRole});
     QMessageBox *box = build(style, alert.message, alert.informativeText, buttons,
                              alert.defaultButton, hostWindow());
+    box->setDetailedText(alert.details);
     if (!checkBoxLabel.isEmpty()) {
         auto *checkBox = new QCheckBox(checkBoxLabel);
         box->setCheckBox(checkBox);

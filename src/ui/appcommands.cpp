@@ -1,6 +1,7 @@
 #include "ui/appcommands.h"
 
 #include "app/appviewmodel.h"
+#include "app/folderdiskflow.h"
 #include "ui/iconprovider.h"
 
 #include <QAction>
@@ -27,6 +28,10 @@ AppCommands::AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent)
     m_newDisk = file->addAction(IconProvider::icon("document-new"), tr("New Disk Image\u2026"),
                                 &notifications, &AppNotifications::showNewDisk);
     m_newDisk->setShortcuts(shortcut(QKeySequence::New, Qt::CTRL | Qt::Key_N));
+    m_newDiskFromFolder =
+        file->addAction(IconProvider::icon("folder-new"), tr("New Disk from Folder\u2026"), this,
+                        [this] { FolderDiskFlow(m_app).run(); });
+    m_newDiskFromFolder->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_N);
     file->addSeparator();
     m_save = file->addAction(IconProvider::icon("document-save"), tr("Save"), &m_app,
                              &AppViewModel::save);

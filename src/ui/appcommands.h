@@ -16,6 +16,7 @@ public:
     AppCommands(AppViewModel &app, QMenuBar &menuBar, QObject *parent = nullptr);
 
     QAction *newDiskAction() const { return m_newDisk; }
+    QAction *newDiskFromFolderAction() const { return m_newDiskFromFolder; }
     QAction *saveAction() const { return m_save; }
     QAction *saveAsAction() const { return m_saveAs; }
     QAction *quitAction() const { return m_quit; }
@@ -34,6 +35,7 @@ private:
 
     AppViewModel &m_app;
     QAction *m_newDisk;
+    QAction *m_newDiskFromFolder;
     QAction *m_save;
     QAction *m_saveAs;
     QAction *m_quit;

@@ -10,6 +10,7 @@
 #include "ui/unsavedchangesdialog.h"
 
 #include <QDir>
+#include <QFileDialog>
 
 UnsavedChangesChoice DialogPrompts::askUnsavedChanges()
 {
@@ -68,4 +69,18 @@ std::optional<QString> DialogPrompts::chooseFileToSave(const QString &suggestedN
                                                        const QString &startFolder)
 {
     return SavePanel::show(QDir(startFolder).filePath(suggestedName));
+}
+
+std::optional<QString> DialogPrompts::chooseFolder(const QString &startFolder)
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        Alert::hostWindow(), prompttexts::chooseFolderTitle(), startFolder);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+bool DialogPrompts::confirmDiskPlan(const DiskPlanRequest &request)
+{
+    return Alert::run(Alert::Style::informational, prompttexts::diskPlan(request)) == 0;
 }

@@ -18,4 +18,6 @@ public:
                                   const QStringList &items) override;
     std::optional<QString> chooseFileToSave(const QString &suggestedName,
                                             const QString &startFolder) override;
+    std::optional<QString> chooseFolder(const QString &startFolder) override;
+    bool confirmDiskPlan(const DiskPlanRequest &request) override;
 };

@@ -1,4 +1,5 @@
 #include "modeltestsupport.h"
+#include "support/harddiskfiles.h"
 
 #include <QSettings>
 
@@ -119,7 +120,8 @@ TEST_F(AppViewModelTest, FailedOpenKeepsTheOpenDocument)
     };
     const Case cases[] = {
         {"corrupt.msa", "Invalid disk image format: MSA magic number mismatch"},
-        {"x.IMG", "Invalid disk image format: Unsupported file extension: IMG"},
+        {"x.IMG", "Invalid disk image format: Not a partitioned hard-disk image: no Atari (AHDI) "
+                  "or DOS partition table found."},
         {"gone.st", ""},
         {"short.st", "Cannot determine disk geometry for 100 bytes"},
         {"blank.st", ""},
@@ -641,3 +643,54 @@ TEST_F(RecentFilesTest, ASingleFileSurvivesARestart)
 }
 
 } // namespace
+
+// Two FAT16 partitions with a RAW one between them, which cannot be chosen.
+TEST_F(AppViewModelTest, AHardDiskOfSeveralPartitionsAsksWhichOneAndSavesItBack)
+{
+    const QString file = path("hd.img");
+    Bytes root;
+    putAHDIEntry(root, 0, 0, {"GEM", 64, 1024});
+    putAHDIEntry(root, 0, 1, {"RAW", 1088, 64});
+    putAHDIEntry(root, 0, 2, {"BGM", 1152, 1024});
+    const FAT16Layout layout{1024, 512, 1, 256};
+    writeSparseDisk(toStdPath(file), 2 << 20,
+                    {{0, root},
+                     {64, blankFAT16Volume(layout, "FIRST")},
+                     {1152, blankFAT16Volume(layout, "SECOND")}});
+    const Bytes before = readHostFile(file);
+    const QString question = "choose:Choose Partition|Partition 1: GEM, 512.0 KB, FIRST|"
+                             "Partition 3: BGM, 512.0 KB, SECOND";
+
+    prompts.answer(ScriptedPrompts::Choice{});
+    openDisk(file);
+    EXPECT_EQ(prompts.takeAsked(), QStringList{question});
+    EXPECT_FALSE(app->hasDisk());
+    EXPECT_FALSE(app->isLoading());
+    EXPECT_TRUE(app->errorMessage().isEmpty());
+    EXPECT_TRUE(app->recentFiles().isEmpty());
+
+    prompts.answer(ScriptedPrompts::Choice{1});
+    openDisk(file);
+    EXPECT_EQ(prompts.takeAsked(), QStringList{question});
+    EXPECT_EQ(app->formatName(), "Raw Hard Disk, Partition 3");
+    EXPECT_EQ(app->filesystem()->volumeLabel(), "SECOND");
+    EXPECT_FALSE(app->isReadOnlySource());
+
+    app->recordEdit("Copy", [&] { addFile("NEW.TXT"); });
+    EXPECT_TRUE(app->isDirty());
+    app->save();
+    settle({app.get()});
+    EXPECT_FALSE(app->isDirty());
+    const auto saved = [&] { return *mountFile(file, 3); };
+    EXPECT_EQ(rootNames(saved()), QStringList{"NEW.TXT"});
+    // Everything before the partition is as it was.
+    const Bytes after = readHostFile(file);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 1152 * 512, after.begin()));
+
+    app->undo();
+    settle({app.get()});
+    EXPECT_TRUE(app->isDirty());
+    app->save();
+    settle({app.get()});
+    EXPECT_EQ(readHostFile(file), before);
+}

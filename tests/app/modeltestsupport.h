@@ -143,9 +143,10 @@ inline void saveInLZH(const DiskImage &image, const QString &path)
 }
 
 // Mounts an image file afresh, as another program would see it.
-inline std::shared_ptr<GEMDOSFilesystem> mountFile(const QString &path)
+inline std::shared_ptr<GEMDOSFilesystem> mountFile(const QString &path,
+                                                   std::optional<int> partition = std::nullopt)
 {
-    std::shared_ptr<DiskImage> image = loadDiskImage(toStdPath(path));
+    std::shared_ptr<DiskImage> image = loadDiskImage(toStdPath(path), std::nullopt, partition);
     return std::make_shared<GEMDOSFilesystem>(image);
 }
 

@@ -117,3 +117,32 @@ TEST(PromptTexts, DeleteQuestionNamesTheItemsAndCancelsByDefault)
 }
 
 } // namespace
+
+TEST(PromptTexts, DiskPlanListsTheChangedNamesAndMovesALongListToTheDetails)
+{
+    DiskPlanRequest request{"Games",
+                            "DS/DD 720 KB",
+                            "GAMES",
+                            {"a long.txt \u2192 ALONG.TXT"},
+                            {"Skipped link to a folder: /x/Games/loop"}};
+    const auto shortPlan = prompttexts::diskPlan(request);
+    EXPECT_EQ(shortPlan.message, "Create a DS/DD 720 KB disk from 'Games'?");
+    EXPECT_EQ(shortPlan.informativeText,
+              "Label: GAMES\n\nThese names change on the disk:\na long.txt \u2192 ALONG.TXT"
+              "\n\nLeft out:\nSkipped link to a folder: /x/Games/loop");
+    EXPECT_TRUE(shortPlan.details.isEmpty());
+    EXPECT_EQ(shortPlan.buttons, QStringList({"Create", "Cancel"}));
+    EXPECT_EQ(shortPlan.buttons[shortPlan.defaultButton], "Create");
+
+    request.skipped.clear();
+    request.renamed.clear();
+    request.label.clear();
+    EXPECT_EQ(prompttexts::diskPlan(request).informativeText, "Label: none");
+    for (int i = 1; i <= 10; ++i)
+        request.renamed.append(QString("name %1").arg(i));
+    const auto longPlan = prompttexts::diskPlan(request);
+    EXPECT_TRUE(longPlan.informativeText.endsWith("name 8\nand 2 more (see the details)"))
+        << longPlan.informativeText.toStdString();
+    EXPECT_TRUE(longPlan.details.endsWith("name 9\nname 10"));
+    EXPECT_FALSE(longPlan.details.contains("Left out"));
+}

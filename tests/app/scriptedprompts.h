@@ -13,8 +13,9 @@
 // Answers every question from a script and records it, so that a test states exactly which
 // questions it expects. Questions are recorded as "discard", "readOnly:DIM", "overwrite:NAME",
 // "deleteForever:LINE|LINE" (with "noTrash:" before the lines when the Trash cannot take the
-// items), "text:Title", "open", "save:SuggestedName", "changed:FILE", "saveAs:REASON" and
-// "choose:Title|ITEM|ITEM". A yes or no answers the two-way questions; for the unsaved-changes
+// items), "text:Title", "open", "save:SuggestedName", "changed:FILE", "saveAs:REASON",
+// "choose:Title|ITEM|ITEM", "folder" and "plan:SOURCE|FORMAT|LABEL" (the plan's lines are kept
+// whole). A yes or no answers the two-way questions; for the unsaved-changes
 // question it stands for Discard or Cancel, for the overwrite question for Overwrite or Skip.
 // The overwrite questions are also kept whole, for the sizes and dates they show.
 class ScriptedPrompts : public Prompts
@@ -95,9 +96,23 @@ public:
         return nextText("save:" + suggestedName);
     }
 
+    std::optional<QString> chooseFolder(const QString &startFolder) override
+    {
+        panelFolder = startFolder;
+        return nextText("folder");
+    }
+    bool confirmDiskPlan(const DiskPlanRequest &request) override
+    {
+        diskPlans.push_back(request);
+        return nextFlag("plan:" +
+                        QStringList{request.source, request.format, request.label}.join('|'));
+    }
+
     // Every overwrite question asked, in order.
     std::vector<OverwriteRequest> overwriteRequests;
-    // The folder the last open or save panel started in.
+    // Every disk plan shown, in order.
+    std::vector<DiskPlanRequest> diskPlans;
+    // The folder the last open, save or folder panel started in.
     QString panelFolder;
     // The thread each question was asked on, in order.
     std::vector<QThread *> askedOn;

@@ -448,6 +448,40 @@ TEST_F(Cli, HardDiskPartitionsAreListedAndChosenByNumber)
     EXPECT_EQ(runTool({"ls", hardDisk, "--partition", "0"}).status, 2);
 }
 
+// A raw hard disk is edited in place: the chosen partition changes, nothing else does.
+TEST_F(Cli, RawHardDisksAreEditedInPlace)
+{
+    const std::string floppy = dir / "floppy.img";
+    writeFileBytes(floppy, readFileBytes(sampleDisk()));
+    Bytes file;
+    putAHDIEntry(file, 0, 0, {"GEM", 64, 64});
+    putAHDIEntry(file, 0, 1, {"BGM", 128, 8192});
+    putAt(file, 64, Bytes(64 * 512, 0x5A));
+    putAt(file, 128, blankFAT16Volume({8192, 512, 1, 256}, "SECOND"));
+    putAt(file, 8320, Bytes(512, 0xA5));
+    for (const char *name : {"hd.img", "HD.HD"}) {
+        SCOPED_TRACE(name);
+        const std::string hardDisk = dir / name;
+        writeFileBytes(hardDisk, file);
+        const CliResult put =
+            runTool({"put", hardDisk, "--partition", "2", dir / "host/readme.txt"});
+        EXPECT_EQ(put.status, 0) << put.err;
+        EXPECT_EQ(runTool({"ls", hardDisk, "--partition", "2"}).out, "README.TXT\n");
+        const CliResult check = runTool({"check", hardDisk, "--partition", "2"});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        const Bytes after = readFileBytes(hardDisk);
+        ASSERT_EQ(after.size(), file.size());
+        EXPECT_TRUE(std::equal(file.begin(), file.begin() + 128 * 512, after.begin()));
+        EXPECT_TRUE(std::equal(file.begin() + 8320 * 512, file.end(), after.begin() + 8320 * 512));
+    }
+
+    expectError(runTool({"ls", floppy}), 1,
+                "Invalid disk image format: Not a partitioned hard-disk image: no Atari (AHDI) "
+                "or DOS partition table found. ('" +
+                    floppy + "')");
+    EXPECT_EQ(runTool({"new", dir / "new.hd", "--format", "ds_dd_9"}).status, 2);
+}
+
 TEST_F(Cli, OutputOptionLeavesTheInputAlone)
 {
     const std::string path = sampleDisk();

@@ -1,5 +1,6 @@
 #include "clitestsupport.h"
 #include "support/tempfolder.h"
+#include "support/testarchives.h"
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,43 @@ TEST_F(NewFromFolder, ATreeThatFitsNoDiskSaysByHowMuchAndWritesNothing)
     EXPECT_FALSE(fs::exists(image));
     EXPECT_EQ(runTool({"new", image, "--from", dir / "missing"}).status, 1);
     EXPECT_FALSE(fs::exists(image));
+}
+
+TEST_F(NewFromFolder, AnArchiveMakesTheDiskLikeAFolderAndListsWhatItLeftOut)
+{
+    const auto bytes = [](const std::string &text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    const fs::path archive = dir / "Best Of.zip";
+    writeFileBytes(archive, zipArchive({{"auto/b.prg", bytes("2")},
+                                        {"auto/A.PRG", bytes("1")},
+                                        {"Long file name.doc", bytes("d")},
+                                        {"../outside.txt", bytes("o")}}));
+    const std::string image = dir / "best.msa";
+    const CliResult made = runTool({"new", image, "--from", archive});
+    EXPECT_EQ(made.status, 1);
+    EXPECT_EQ(made.out, "Format: ss_dd_9 (360 KB)\n"
+                        "Long file name.doc -> LONGFILE.DOC\n");
+    EXPECT_EQ(made.err, "Skipped member outside the archive's tree: " + archive.string() +
+                            "/../outside.txt\n");
+    EXPECT_EQ(runTool({"ls", image, "-R"}).out, "AUTO/\n"
+                                                "AUTO/A.PRG\n"
+                                                "AUTO/B.PRG\n"
+                                                "LONGFILE.DOC\n");
+    EXPECT_NE(runTool({"info", image}).out.find("Label: BEST_OF\n"), std::string::npos);
+
+    // A damaged archive writes nothing and names the file.
+    std::string text;
+    for (int i = 0; text.size() < 4096; ++i)
+        text += std::to_string(i * i) + " ";
+    std::vector<std::uint8_t> damaged = zipArchive({{"text.txt", bytes(text)}});
+    std::fill_n(damaged.begin() + 60, 40, 0xFF);
+    writeFileBytes(archive, damaged);
+    const std::string other = dir / "other.st";
+    const CliResult refused = runTool({"new", other, "--from", archive});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("'" + archive.string() + "': ", 0), 0u) << refused.err;
+    EXPECT_FALSE(fs::exists(other));
 }
 
 } // namespace

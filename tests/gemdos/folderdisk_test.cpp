@@ -1,11 +1,53 @@
 #include "gemdos/folderdisk.h"
+#include "gemdos/hostfoldertree.h"
+#include "host/hosterror.h"
 #include "support/tempfolder.h"
+#include "support/testarchives.h"
 #include "support/testdisk.h"
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+using Member = ArchiveMemberFile;
+
+std::vector<std::uint8_t> bytes(const std::string &text)
+{
+    return {text.begin(), text.end()};
+}
+
+// "AUTO\A.PRG" for each entry of the volume, depth first in directory order.
+std::vector<std::string> pathsOn(const GEMDOSFilesystem &volume)
+{
+    std::vector<std::string> paths;
+    for (const TreeItem &item : walkTree(volume))
+        paths.push_back(item.path);
+    return paths;
+}
+
+// The disk made from an archive written into folder under name.
+folderdisk::Made madeFrom(const fs::path &archive, const std::vector<Member> &members)
+{
+    writeFileBytes(archive, zipArchive(members));
+    const auto tree = folderdisk::openTree(archive);
+    return folderdisk::make(*tree, DiskImageFormat::st, allDiskFormats,
+                            folderdisk::labelFor(tree->name()));
+}
+
+std::string failureOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const host::HostError &error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+} // namespace
 
 TEST(FolderDisk, LabelsAreMadeValidFromTheFolderName)
 {
@@ -16,7 +58,7 @@ TEST(FolderDisk, LabelsAreMadeValidFromTheFolderName)
         {"Ünï (copy)", "N_COPY"},
     };
     for (const auto &[folder, label] : cases)
-        EXPECT_EQ(folderdisk::labelFor(folder), label) << folder;
+        EXPECT_EQ(folderdisk::labelFor(HostFolderTree(folder).name()), label) << folder;
 }
 
 TEST(FolderDisk, NamesInsideFoldersMapWithTheirPathAndLinksToFoldersAreLeftOut)
@@ -27,7 +69,8 @@ TEST(FolderDisk, NamesInsideFoldersMapWithTheirPathAndLinksToFoldersAreLeftOut)
     fs::create_directory_symlink("..", host / "tree" / "sub folder" / "loop");
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
 
-    const folderdisk::Filled filled = folderdisk::fill(*disk.fs, host / "tree");
+    const HostFolderTree tree(host / "tree");
+    const folderdisk::Filled filled = folderdisk::fill(*disk.fs, tree);
     EXPECT_EQ(filled.renamed, (std::vector<folderdisk::Renaming>{
                                   {"sub folder", "SUBFOLDE"},
                                   {"sub folder/long name one.txt", "SUBFOLDE\\LONGNAME.TXT"},
@@ -35,5 +78,118 @@ TEST(FolderDisk, NamesInsideFoldersMapWithTheirPathAndLinksToFoldersAreLeftOut)
     EXPECT_EQ(filled.skipped, std::vector<std::string>{"Skipped link to a folder: " +
                                                        (host / "tree/sub folder/loop").string()});
     // Two files of one cluster each and the folder's cluster.
-    EXPECT_EQ(folderdisk::neededBytes(host / "tree", 1024), 3u * 1024);
+    EXPECT_EQ(folderdisk::neededBytes(tree, 1024), 3u * 1024);
+}
+
+TEST(FolderDisk, AnArchiveBecomesTheTreeInNameOrderWithItsDates)
+{
+    TempFolder host;
+    const std::int64_t newYear2020 = 1577880000; // 2020-01-01 12:00 UTC
+    const folderdisk::Made made =
+        madeFrom(host / "Demo Disk.zip",
+                 {{"auto/zz_last.prg", bytes("3")},
+                  {"auto/Bb_2nd.prg", bytes("2")},
+                  {"auto/aa_first.prg", bytes("1"), Member::Kind::file, newYear2020},
+                  {"docs/", {}, Member::Kind::folder},
+                  {"Quarterly report 1.txt", bytes("q1")},
+                  {"Quarterly report 2.txt", bytes("q2")}});
+
+    EXPECT_EQ(made.format, DiskFormat::ss_dd_9);
+    GEMDOSFilesystem volume(made.image);
+    EXPECT_EQ(volume.volumeLabel(), "DEMO_DISK");
+    EXPECT_EQ(pathsOn(volume), (std::vector<std::string>{"AUTO", "AUTO\\AA_FIRST.PRG",
+                                                         "AUTO\\BB_2ND.PRG", "AUTO\\ZZ_LAST.PRG",
+                                                         "DOCS", "QUARTERL.TXT", "QUARTE~1.TXT"}));
+    EXPECT_EQ(made.filled.renamed,
+              (std::vector<folderdisk::Renaming>{{"Quarterly report 1.txt", "QUARTERL.TXT"},
+                                                 {"Quarterly report 2.txt", "QUARTE~1.TXT"}}));
+    const GEMDOSEntry dated = walkTree(volume)[1].entry;
+    const auto stamp =
+        DateConverter::fatTimestamp(std::chrono::sys_seconds(std::chrono::seconds(newYear2020)));
+    EXPECT_EQ((DateConverter::Packed{dated.fatDate, dated.fatTime}), stamp);
+    EXPECT_EQ(volume.readFile(walkTree(volume)[6].entry), bytes("q2"));
+}
+
+TEST(FolderDisk, ArchiveMembersNeverReachOutsideTheTree)
+{
+    TempFolder host;
+    const fs::path archive = host / "odd.zip";
+    const folderdisk::Made made =
+        madeFrom(archive, {{"../escape.txt", bytes("e")},
+                           {"a/../../up.txt", bytes("u")},
+                           {"/abs/kept.txt", bytes("k")},
+                           {"link", bytes("/etc/passwd"), Member::Kind::link},
+                           {"twice.txt", bytes("1")},
+                           {"twice.txt", bytes("2")},
+                           {"file.txt", bytes("f")},
+                           {"file.txt/inside.txt", bytes("i")},
+                           {"__MACOSX/._kept.txt", bytes("m")},
+                           {".DS_Store", bytes("d")}});
+
+    GEMDOSFilesystem volume(made.image);
+    EXPECT_EQ(pathsOn(volume),
+              (std::vector<std::string>{"ABS", "ABS\\KEPT.TXT", "FILE.TXT", "TWICE.TXT"}));
+    EXPECT_EQ(volume.readFile(walkTree(volume)[3].entry), bytes("1"));
+    const std::string at = archive.string() + "/";
+    EXPECT_EQ(
+        made.filled.skipped,
+        (std::vector<std::string>{
+            "Skipped member outside the archive's tree: " + at + "../escape.txt",
+            "Skipped member outside the archive's tree: " + at + "a/../../up.txt",
+            "Skipped member inside a file: " + at + "file.txt/inside.txt",
+            "Skipped link: " + at + "link", "Skipped member listed twice: " + at + "twice.txt"}));
+}
+
+TEST(FolderDisk, HundredsOfArchiveMembersAndAnLzhArchive)
+{
+    TempFolder host;
+    std::vector<Member> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back({"lots/file number " + std::to_string(i) + ".txt", bytes("x")});
+    const folderdisk::Made made = madeFrom(host / "many.zip", many);
+    std::vector<std::string> paths = pathsOn(GEMDOSFilesystem(made.image));
+    EXPECT_EQ(paths.size(), 301u);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(std::unique(paths.begin(), paths.end()), paths.end());
+
+    writeFileBytes(host / "old.lzh", lzhArchive({{"GAMES\\PONG.PRG", bytes("p")}}));
+    const auto tree = folderdisk::openTree(host / "old.lzh");
+    EXPECT_EQ(tree->name(), "old");
+    const folderdisk::Made lzh =
+        folderdisk::make(*tree, DiskImageFormat::st, allDiskFormats, "OLD");
+    EXPECT_EQ(pathsOn(GEMDOSFilesystem(lzh.image)),
+              (std::vector<std::string>{"GAMES", "GAMES\\PONG.PRG"}));
+}
+
+TEST(FolderDisk, ArchivesThatCannotBecomeADiskAreRefusedNamingTheFile)
+{
+    TempFolder host;
+    const fs::path archive = host / "in.zip";
+    const auto failure = [&](const std::vector<std::uint8_t> &file) {
+        writeFileBytes(archive, file);
+        return failureOf([&] { folderdisk::openTree(archive); });
+    };
+    const auto fromMembers = [&](const std::vector<Member> &members) {
+        return failureOf([&] { madeFrom(archive, members); });
+    };
+    const std::string named = "'" + archive.string() + "'";
+
+    std::vector<std::uint8_t> truncated =
+        zipArchive({{"a.txt", std::vector<std::uint8_t>(5000, 'a')}});
+    truncated.resize(truncated.size() / 2);
+    EXPECT_EQ(failure(bytes("not a zip at all")).rfind(named + ": The ZIP archive", 0), 0u);
+    EXPECT_EQ(failure(truncated).rfind(named + ": ", 0), 0u);
+
+    // Zeros pack small but unpack past what the largest disk holds.
+    EXPECT_EQ(fromMembers({{"bomb.bin", std::vector<std::uint8_t>(1500 * 1024, 0)}}),
+              named + ": The archive unpacks to more than 1440 KB");
+    std::vector<Member> tooBig;
+    for (int i = 0; i < 15; ++i)
+        tooBig.push_back({"part" + std::to_string(i), std::vector<std::uint8_t>(96 * 1024, 0)});
+    EXPECT_EQ(fromMembers(tooBig),
+              named + " needs 17 KB more than the largest disk holds (ds_hd_18, 1.44 MB)");
+
+    writeFileText(host / "notes.txt", "n");
+    EXPECT_EQ(failureOf([&] { folderdisk::openTree(host / "notes.txt"); }),
+              "Not a folder, .zip or .lzh file: '" + (host / "notes.txt").string() + "'");
 }

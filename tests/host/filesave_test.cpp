@@ -275,3 +275,45 @@ TEST_F(FileSave, BlocksOfZerosReadBackWhetherWrittenOrNot)
         EXPECT_EQ(readFileBytes(file), data) << data.size();
     }
 }
+
+// A copy of one file with a range replaced, into the file itself or another: the source must be
+// the version given, the bytes past the range and a range past the end come out as they should.
+TEST_F(FileSave, PatchedCopiesTakeEveryOtherByteFromTheSource)
+{
+    const fs::path source = folder / "disk.img";
+    const std::vector<std::uint8_t> original{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    writeFileBytes(source, original);
+    const auto stamp = host::fileStamp(source);
+    const std::vector<std::uint8_t> patch{'X', 'Y'};
+
+    host::writePatchedCopyAtomically(folder / "copy.img", source, stamp, 6, patch, std::nullopt);
+    EXPECT_EQ(readFileBytes(folder / "copy.img"),
+              (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e', 'f', 'X', 'Y'}));
+    host::writePatchedCopyAtomically(folder / "long.img", source, stamp, 10, patch, std::nullopt);
+    EXPECT_EQ(readFileBytes(folder / "long.img"),
+              (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0, 0, 'X', 'Y'}));
+    EXPECT_EQ(readFileBytes(source), original);
+
+    // Changed since the stamp: refused, about the source, whatever the destination.
+    writeFileBytes(source, {'c', 'h', 'a', 'n', 'g', 'e', 'd', '!'});
+    for (const char *target : {"disk.img", "other.img"}) {
+        SCOPED_TRACE(target);
+        const auto failure = failureOf([&] {
+            host::writePatchedCopyAtomically(folder / target, source, stamp, 0, patch,
+                                             std::nullopt);
+        });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->first, host::HostErrorReason::changedOnDisk);
+        EXPECT_NE(failure->second.find("disk.img"), std::string::npos) << failure->second;
+    }
+    EXPECT_FALSE(fs::exists(folder / "other.img"));
+
+    // Another file with a second name cannot take the copy where it lies.
+    writeFileBytes(folder / "linked.img", kOld);
+    fs::create_hard_link(folder / "linked.img", folder / "second.img");
+    EXPECT_TRUE(failureOf([&] {
+        host::writePatchedCopyAtomically(folder / "linked.img", source, std::nullopt, 0, patch,
+                                         std::nullopt);
+    }));
+    EXPECT_EQ(readFileBytes(folder / "second.img"), kOld);
+}

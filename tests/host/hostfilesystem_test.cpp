@@ -159,6 +159,13 @@ TEST_F(HostFileSystem, BoundedReadStopsOneByteAfterTheLimit)
     EXPECT_EQ(host::readFileUpTo(folder / "small", kNew.size()), kNew);
     EXPECT_EQ(host::readFileUpTo(folder / "small", 3), Bytes(kNew.begin(), kNew.begin() + 4));
     EXPECT_EQ(host::readFileUpTo(folder / "big", 100000).size(), 100001u);
+
+    EXPECT_EQ(host::readFileWithin(folder / "small", kNew.size()), kNew);
+    EXPECT_EQ(host::readFileWithin(folder / "small", kNew.size() - 1), std::nullopt);
+    EXPECT_EQ(host::readFileWithin(folder / "big", (std::uint64_t(100) << 30) - 1),
+              std::nullopt); // found from its size: reading it would take minutes
+    EXPECT_EQ(hostErrorText([&] { host::readFileWithin(folder / "missing", 10); }),
+              systemText(ENOENT, folder / "missing"));
 }
 
 TEST_F(HostFileSystem, RequireItemTellsMissingFromUnreachable)

@@ -69,8 +69,8 @@ TEST(DiskImageFiles, LoadChoosesTheContainerByExtension)
 
 TEST(DiskImageFiles, UnknownExtensionsAreRefusedBeforeReading)
 {
-    EXPECT_EQ(diskImageErrorText([] { loadDiskImage("/nowhere/x.IMG"); }),
-              invalidFormatText("Unsupported file extension: IMG"));
+    EXPECT_EQ(diskImageErrorText([] { loadDiskImage("/nowhere/x.BIN"); }),
+              invalidFormatText("Unsupported file extension: BIN"));
     EXPECT_EQ(diskImageErrorText([] { loadDiskImage("/nowhere/disk"); }),
               invalidFormatText("Unsupported file extension: "));
 }
@@ -181,7 +181,10 @@ TEST(DiskImageFiles, RefusedSavesWriteNothing)
         std::string error;
     };
     const Case cases[] = {
-        {"copy.img", invalidFormatText("Unsupported file extension: img")},
+        {"copy.img",
+         invalidFormatText("Only a partition opened from a raw hard-disk image (.img, "
+                           ".hd) can be saved as one; choose .st or .msa ('copy.img')")},
+        {"copy.bin", invalidFormatText("Unsupported file extension: bin")},
         {"copy", invalidFormatText("Unsupported file extension: ")},
         {"copy.dim", "Disk image is read-only"},
         {"copy.AHD", "Disk image is read-only"},

@@ -16,7 +16,9 @@ TEST(DiskImageFormat, DetectedByTheExtensionInAnyCase)
         {"game.Dim", DiskImageFormat::dim},
         {"/hd/drive.AHD", DiskImageFormat::ahd},
         {"/a/b.c/disk.st", DiskImageFormat::st},
-        {"/a/disk.img", std::nullopt},
+        {"/a/disk.img", DiskImageFormat::img},
+        {"/a/HD.HD", DiskImageFormat::img},
+        {"/a/hd.img.gz", DiskImageFormat::img},
         {"/a/disk", std::nullopt},
         {"/a/disk.st.gz", DiskImageFormat::st},
         {"/a/DISK.MSA.GZ", DiskImageFormat::msa},
@@ -39,10 +41,15 @@ TEST(DiskImageFormat, DetectedByTheExtensionInAnyCase)
     EXPECT_TRUE(isReadOnlySource(DiskImageFormat::zip));
     EXPECT_TRUE(isArchive(DiskImageFormat::lzh));
     EXPECT_FALSE(isArchive(DiskImageFormat::ahd));
+    EXPECT_TRUE(isHardDisk(DiskImageFormat::ahd));
+    EXPECT_TRUE(isHardDisk(DiskImageFormat::img));
+    EXPECT_FALSE(isHardDisk(DiskImageFormat::st));
+    EXPECT_FALSE(isReadOnlySource(DiskImageFormat::img));
     EXPECT_EQ(writableDiskImageFormats(),
               (std::vector<DiskImageFormat>{DiskImageFormat::st, DiskImageFormat::msa}));
     for (const DiskImageFormat format : allDiskImageFormats)
-        EXPECT_EQ(detectDiskImageFormat("DISK." + std::string(fileExtension(format))), format);
+        for (const std::string_view extension : fileExtensions(format))
+            EXPECT_EQ(detectDiskImageFormat("DISK." + std::string(extension)), format);
 }
 
 TEST(DiskImageFormat, OnlyWritableContainersAreWritten)
@@ -51,8 +58,9 @@ TEST(DiskImageFormat, OnlyWritableContainersAreWritten)
     EXPECT_EQ(requireWritableFormat("copy.st"), DiskImageFormat::st);
     EXPECT_EQ(diskImageErrorText([] { requireWritableFormat("/a/copy.dim"); }),
               "Disk image is read-only");
-    EXPECT_EQ(diskImageErrorText([] { requireWritableFormat("/a/copy.Img"); }),
-              invalidFormatText("Unsupported file extension: Img"));
+    EXPECT_EQ(requireWritableFormat("/a/hd.Img"), DiskImageFormat::img);
+    EXPECT_EQ(diskImageErrorText([] { requireWritableFormat("/a/copy.Bin"); }),
+              invalidFormatText("Unsupported file extension: Bin"));
     EXPECT_EQ(requireWritableFormat("/a/copy.st.gz"), DiskImageFormat::st);
     EXPECT_EQ(diskImageErrorText([] { requireWritableFormat("/a/copy.zip"); }),
               "Disk image is read-only");

@@ -1,6 +1,8 @@
 #include "harddiskfiles.h"
 
 #include <algorithm>
+#include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -94,4 +96,20 @@ void putAt(Bytes &file, std::uint64_t sector, ByteView bytes)
     const std::size_t at = sector * kRootSectorSize;
     growTo(file, at + bytes.size());
     std::copy(bytes.begin(), bytes.end(), file.begin() + std::ptrdiff_t(at));
+}
+
+void writeSparseDisk(const std::filesystem::path &file, std::uint64_t size,
+                     const std::vector<DiskPiece> &pieces)
+{
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (const DiskPiece &piece : pieces) {
+            out.seekp(std::streamoff(piece.sector * kRootSectorSize));
+            out.write(reinterpret_cast<const char *>(piece.bytes.data()),
+                      std::streamsize(piece.bytes.size()));
+        }
+        if (!out)
+            throw std::runtime_error("cannot write " + file.string());
+    }
+    std::filesystem::resize_file(file, size);
 }

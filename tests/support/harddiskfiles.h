@@ -3,8 +3,10 @@
 #include "base/bytes.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Hard-disk images and FAT16 volumes written byte by byte, as partitioning tools and
 // mkfs.fat lay them out.
@@ -36,3 +38,14 @@ void putDOSEntry(Bytes &file, int slot, std::uint8_t type, std::uint32_t start,
                  std::uint32_t count);
 // Copies the bytes to the 512-byte sector given, growing the file as needed.
 void putAt(Bytes &file, std::uint64_t sector, ByteView bytes);
+
+// A piece of a hard-disk file: bytes from a 512-byte sector on.
+struct DiskPiece
+{
+    std::uint64_t sector = 0;
+    Bytes bytes;
+};
+// Writes a file of size bytes holding the pieces and holes everywhere else, so that a large
+// disk costs the test no more than its pieces.
+void writeSparseDisk(const std::filesystem::path &file, std::uint64_t size,
+                     const std::vector<DiskPiece> &pieces);

@@ -19,11 +19,19 @@ std::vector<std::uint8_t> zipArchive(const std::vector<ArchiveMemberFile> &membe
     for (const ArchiveMemberFile &m : members) {
         archive_entry *entry = archive_entry_new();
         archive_entry_set_pathname(entry, m.path.c_str());
-        archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, la_int64_t(m.data.size()));
+        if (m.modified)
+            archive_entry_set_mtime(entry, m.modified, 0);
+        const bool file = m.kind == ArchiveMemberFile::Kind::file;
+        if (m.kind == ArchiveMemberFile::Kind::link) {
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, std::string(m.data.begin(), m.data.end()).c_str());
+        } else {
+            archive_entry_set_filetype(entry, file ? AE_IFREG : AE_IFDIR);
+            archive_entry_set_size(entry, file ? la_int64_t(m.data.size()) : 0);
+        }
         archive_write_header(a, entry);
-        if (!m.data.empty())
+        if (file && !m.data.empty())
             archive_write_data(a, m.data.data(), m.data.size());
         archive_entry_free(entry);
     }

@@ -8,8 +8,16 @@
 // member names, counts or methods the command-line tools cannot give.
 struct ArchiveMemberFile
 {
+    enum class Kind
+    {
+        file,
+        folder,
+        link, // to the path in data
+    };
     std::string path;
     std::vector<std::uint8_t> data;
+    Kind kind = Kind::file;
+    std::int64_t modified = 0; // seconds since 1970; 0 leaves the time unset
 };
 
 // A .zip file of deflated members, in this order.

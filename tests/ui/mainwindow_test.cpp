@@ -56,6 +56,8 @@ TEST_F(MainWindowTest, MenusHoldTheCommandsWithStandardShortcuts)
         QKeySequence shortcut;
     } cases[] = {
         {commands->newDiskAction(), "New Disk Image\u2026", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {commands->newDiskFromFolderAction(), "New Disk from Folder\u2026",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
         {commands->saveAction(), "Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
         {commands->saveAsAction(), "Save As\u2026",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
@@ -77,6 +79,9 @@ TEST_F(MainWindowTest, MenusHoldTheCommandsWithStandardShortcuts)
     for (QAction *menu : window->menuBar()->actions())
         menus << menu->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Disk"}));
+    const QList<QAction *> file = window->menuBar()->actions().at(0)->menu()->actions();
+    EXPECT_EQ(file.mid(0, 2),
+              (QList<QAction *>{commands->newDiskAction(), commands->newDiskFromFolderAction()}));
     const QList<QAction *> edit = window->menuBar()->actions().at(1)->menu()->actions();
     EXPECT_EQ(edit, (QList<QAction *>{commands->undoAction(), commands->redoAction()}));
     const QList<QAction *> disk = window->menuBar()->actions().at(2)->menu()->actions();
@@ -249,6 +254,15 @@ TEST_F(MainWindowTest, OpenShowsThePanelAndOpensTheChosenFile)
     settleAll();
     EXPECT_TRUE(app->hasDisk());
     EXPECT_EQ(prompts.takeAsked(), (QStringList{"open", "open"}));
+}
+
+TEST_F(MainWindowTest, NewDiskFromFolderStartsWithTheFolderPanel)
+{
+    prompts.answer(std::optional<QString>());
+    window->commands()->newDiskFromFolderAction()->trigger();
+    settleAll();
+    EXPECT_EQ(prompts.takeAsked(), QStringList{"folder"});
+    EXPECT_FALSE(app->hasDisk());
 }
 
 TEST_F(MainWindowTest, SavingANeverSavedDiskLeadsToSaveAs)

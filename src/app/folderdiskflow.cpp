@@ -1,0 +1,72 @@
+#include "app/folderdiskflow.h"
+
+#include "app/appviewmodel.h"
+#include "app/hostpath.h"
+#include "app/prompts.h"
+#include "gemdos/folderdisk.h"
+#include "gemdos/hosttransfer.h"
+#include "host/hosterror.h"
+#include "image/diskimagefiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+FolderDiskFlow::FolderDiskFlow(AppViewModel &app) : m_app(app) {}
+
+void FolderDiskFlow::run()
+{
+    Prompts &prompts = m_app.prompts();
+    if (!m_app.confirmDiscardIfDirty())
+        return;
+    const auto chosen = prompts.chooseFolder(m_app.panelFolder());
+    if (!chosen)
+        return;
+    const QString folder = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
+
+    std::unique_ptr<TreeSource> tree;
+    folderdisk::Made made;
+    try {
+        tree = folderdisk::openTree(toStdPath(folder));
+        made = folderdisk::make(*tree, DiskImageFormat::st, allDiskFormats,
+                                folderdisk::labelFor(tree->name()));
+    } catch (const host::HostError &error) {
+        m_app.reportError(QString::fromUtf8(error.what())); // names the folder or its item
+        return;
+    } catch (const std::exception &error) {
+        m_app.reportError(QString::fromStdString(host::quoted(toStdPath(folder))) + ": " +
+                          QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!prompts.confirmDiskPlan(planOf(*tree, made)))
+        return;
+
+    const QString suggested = QString::fromStdString(tree->name()) + ".st";
+    const auto target = prompts.chooseFileToSave(suggested, QFileInfo(folder).absolutePath());
+    if (!target)
+        return;
+    const QString path = QFileInfo(*target).absoluteFilePath();
+    try {
+        saveDiskImageAs(made.image, toStdPath(path));
+    } catch (const std::exception &error) {
+        m_app.reportError(QString::fromUtf8(error.what()));
+        return;
+    }
+    // The unsaved-changes question was answered before the folder was chosen.
+    m_app.openDisk(path, false);
+}
+
+DiskPlanRequest FolderDiskFlow::planOf(const TreeSource &tree, const folderdisk::Made &made)
+{
+    DiskPlanRequest plan;
+    plan.source = toQString(tree.location().filename());
+    plan.format = QString::fromUtf8(preset(made.format).label);
+    plan.label = QString::fromStdString(GEMDOSFilesystem(made.image).volumeLabel());
+    for (const folderdisk::Renaming &renaming : made.filled.renamed)
+        plan.renamed.append(
+            QString::fromStdString(hosttransfer::visibleName(renaming.hostItem.string())) +
+            QStringLiteral(" \u2192 ") +
+            QString::fromStdString(hosttransfer::visibleName(renaming.imagePath)));
+    for (const std::string &skipped : made.filled.skipped)
+        plan.skipped.append(QString::fromStdString(skipped));
+    return plan;
+}

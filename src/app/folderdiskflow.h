@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class AppViewModel;
+class TreeSource;
+struct DiskPlanRequest;
+namespace folderdisk {
+struct Made;
+}
+
+// "New Disk from Folder...": the unsaved-changes question, the folder, the disk planned in
+// memory and shown (its preset, label, the names that change and the items left out), the
+// file to save it as, the save, and the new disk opened. Every answer of Cancel stops it with
+// nothing written; every failure is reported naming the folder or the file.
+class FolderDiskFlow
+{
+public:
+    explicit FolderDiskFlow(AppViewModel &app);
+
+    void run();
+
+private:
+    // What the plan question shows.
+    static DiskPlanRequest planOf(const TreeSource &tree, const folderdisk::Made &made);
+
+    AppViewModel &m_app;
+};
