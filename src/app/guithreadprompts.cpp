@@ -54,3 +54,13 @@ std::optional<QString> GuiThreadPrompts::chooseFileToSave(const QString &suggest
     return callOnThreadOf(m_home,
                           [&] { return m_target.chooseFileToSave(suggestedName, startFolder); });
 }
+
+std::optional<QString> GuiThreadPrompts::chooseFolder(const QString &startFolder)
+{
+    return callOnThreadOf(m_home, [&] { return m_target.chooseFolder(startFolder); });
+}
+
+bool GuiThreadPrompts::confirmDiskPlan(const DiskPlanRequest &request)
+{
+    return callOnThreadOf(m_home, [&] { return m_target.confirmDiskPlan(request); });
+}

@@ -24,6 +24,8 @@ public:
                                   const QStringList &items) override;
     std::optional<QString> chooseFileToSave(const QString &suggestedName,
                                             const QString &startFolder) override;
+    std::optional<QString> chooseFolder(const QString &startFolder) override;
+    bool confirmDiskPlan(const DiskPlanRequest &request) override;
 
 private:
     Prompts &m_target;
