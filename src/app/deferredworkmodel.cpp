@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <deque>
 
 namespace {
@@ -42,6 +43,28 @@ void DeferredWorkModel::post(std::function<void()> work)
     ++m_pending;
     queue().waiting.push_back({this, std::move(work)});
     scheduleNext();
+}
+
+void DeferredWorkModel::postAfterWorker(std::function<std::function<void()>()> produce)
+{
+    ++m_pending;
+    QThreadPool::globalInstance()->start(
+        [self = QPointer<DeferredWorkModel>(this), produce = std::move(produce)]() mutable {
+            std::function<void()> work = produce();
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [self, work = std::move(work)]() mutable {
+                    if (!self)
+                        return;
+                    // Posted before the worker's share is given back: the model stays pending.
+                    self->post(std::move(work));
+                    --self->m_pending;
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void DeferredWorkModel::scheduleNext()

@@ -26,6 +26,10 @@ signals:
 protected:
     explicit DeferredWorkModel(QObject *parent);
     void post(std::function<void()> work);
+    // Runs produce on a worker thread while the queue goes on, then posts the work it returns.
+    // Pending from the call until that work has run. produce must not throw and must not
+    // touch the model: the model may be gone when it ends, and its work is then dropped.
+    void postAfterWorker(std::function<std::function<void()>()> produce);
 
 private:
     static void scheduleNext();

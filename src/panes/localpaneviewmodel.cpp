@@ -175,25 +175,38 @@ void LocalPaneViewModel::relist(bool quietly)
     if (!quietly)
         setLoading(true);
     post([this] {
-        try {
-            const QList<LocalItem> listed = sort(listFolder(m_currentPath));
-            // Selected before the rows arrive, so that the view can scroll to it at once.
-            for (const LocalItem &item : listed) {
-                if (!m_cameFrom.isEmpty() && item.path == m_cameFrom)
-                    setSelectedItems({item});
+        const quint64 listing = ++m_listings;
+        const QString folder = m_currentPath;
+        const SortColumn column = m_sortColumn;
+        const bool ascending = m_sortAscending;
+        postAfterWorker([=, this]() -> std::function<void()> {
+            QList<LocalItem> listed;
+            QString error;
+            try {
+                listed = sorted(listFolder(folder), column, ascending);
+            } catch (const std::exception &e) {
+                error = unreadableFolderText(folder, e);
             }
-            m_cameFrom.clear();
-            setErrorMessage(QString());
-            setItems(listed);
-        } catch (const std::exception &error) {
-            setErrorMessage(unreadableFolderText(m_currentPath, error));
-            setItems({});
-        }
-        setLoading(false);
+            return [=, this, listed = std::move(listed)]() mutable {
+                if (listing != m_listings)
+                    return;
+                if (column != m_sortColumn || ascending != m_sortAscending)
+                    listed = sort(std::move(listed));
+                // Selected before the rows arrive, so that the view can scroll to it at once.
+                for (const LocalItem &item : listed) {
+                    if (!m_cameFrom.isEmpty() && item.path == m_cameFrom)
+                        setSelectedItems({item});
+                }
+                m_cameFrom.clear();
+                setErrorMessage(error);
+                setItems(error.isEmpty() ? std::move(listed) : QList<LocalItem>());
+                setLoading(false);
+            };
+        });
     });
 }
 
-QList<LocalItem> LocalPaneViewModel::listFolder(const QString &folder) const
+QList<LocalItem> LocalPaneViewModel::listFolder(const QString &folder)
 {
     // One stat() per item: a folder of 20,000 files lists without a pause.
     const std::vector<host::FolderEntry> entries = host::listFolderEntries(toStdPath(folder));
@@ -226,14 +239,20 @@ void LocalPaneViewModel::setSort(SortColumn column)
 
 QList<LocalItem> LocalPaneViewModel::sort(QList<LocalItem> items) const
 {
+    return sorted(std::move(items), m_sortColumn, m_sortAscending);
+}
+
+QList<LocalItem> LocalPaneViewModel::sorted(QList<LocalItem> items, SortColumn column,
+                                            bool ascending)
+{
     const auto isDirectory = [](const LocalItem &item) { return item.isDirectory; };
-    switch (m_sortColumn) {
+    switch (column) {
     case SortColumn::size:
         return sortedListing(
-            std::move(items), m_sortAscending, isDirectory,
+            std::move(items), ascending, isDirectory,
             [](const LocalItem &a, const LocalItem &b) { return a.fileSize < b.fileSize; });
     case SortColumn::date:
-        return sortedListing(std::move(items), m_sortAscending, isDirectory,
+        return sortedListing(std::move(items), ascending, isDirectory,
                              [](const LocalItem &a, const LocalItem &b) {
                                  return a.modifiedDate < b.modifiedDate;
                              });
@@ -257,7 +276,7 @@ QList<LocalItem> LocalPaneViewModel::sort(QList<LocalItem> items) const
         keyed.append({std::move(item), std::move(key)});
     }
     keyed = sortedListing(
-        std::move(keyed), m_sortAscending, [](const Keyed &k) { return k.item.isDirectory; },
+        std::move(keyed), ascending, [](const Keyed &k) { return k.item.isDirectory; },
         [](const Keyed &a, const Keyed &b) { return a.key.compare(b.key) < 0; });
     QList<LocalItem> sorted;
     sorted.reserve(keyed.size());

@@ -89,6 +89,7 @@ public:
     void refresh();
     void setSort(SortColumn column);
     QList<LocalItem> sort(QList<LocalItem> items) const;
+    static QList<LocalItem> sorted(QList<LocalItem> items, SortColumn column, bool ascending);
 
     // Home, then the user's Desktop, Documents and Downloads folders as the system names and
     // places them, each only when it exists and is not the home folder itself.
@@ -121,8 +122,9 @@ private:
     void setLoading(bool loading);
     void setErrorMessage(const QString &message);
     void setItems(QList<LocalItem> items);
-    QList<LocalItem> listFolder(const QString &folder) const;
-    // Lists currentPath later; quietly leaves isLoading alone, so that the rows stay in view.
+    static QList<LocalItem> listFolder(const QString &folder);
+    // Lists currentPath later, in a worker thread so that a large folder does not hold up the
+    // window; quietly leaves isLoading alone, so that the rows stay in view.
     void relist(bool quietly);
     void watchCurrentFolder();
     void reportError(const QString &message);
@@ -131,6 +133,8 @@ private:
 
     QPointer<AppViewModel> m_app;
     QString m_currentPath;
+    // Counts listings begun; one that ends after a newer one began is dropped.
+    quint64 m_listings = 0;
     QList<LocalItem> m_items;
     QList<LocalItem> m_selection;
     QStringList m_history;

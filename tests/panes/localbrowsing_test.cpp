@@ -1,5 +1,7 @@
 #include "panetestsupport.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <unistd.h>
 
 namespace {
@@ -143,6 +145,35 @@ TEST_F(LocalBrowsingTest, RefreshSeesChangesOnlyInALaterTurn)
     settle({local.get()});
     EXPECT_EQ(itemNames(local->items()), QStringList{"new.txt"});
     EXPECT_EQ(local->items().first().fileSize, qint64(aBytes.size()));
+}
+
+// Folders are listed in a worker thread: what the user did meanwhile wins over a listing that
+// ends late.
+TEST_F(LocalBrowsingTest, ALateListingGivesWayToWhatWasAskedSince)
+{
+    const QString first = folder("first");
+    const QString second = folder("second");
+    writeHostFile(first + "/one.txt", Bytes(1));
+    writeHostFile(second + "/small.txt", Bytes(2));
+    writeHostFile(second + "/Alpha.txt", Bytes(30));
+
+    // The only worker is held, so that both listings end after the click on the size column.
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    QSemaphore held;
+    pool.start([&held] { held.acquire(); });
+    local->navigateTo(first);
+    local->navigateTo(second);
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    local->setSort(SortColumn::size);
+    held.release();
+    settle({local.get()});
+    pool.setMaxThreadCount(threads);
+    EXPECT_EQ(local->currentPath(), second);
+    EXPECT_EQ(itemNames(local->items()), QStringList({"small.txt", "Alpha.txt"}));
+    EXPECT_FALSE(local->isLoading());
 }
 
 TEST_F(LocalBrowsingTest, AnUnlistableFolderEmptiesThePaneAndSaysWhy)
