@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -319,25 +320,37 @@ void requireWritableFile(const fs::path &location)
         throw HostError::readOnly(location);
 }
 
+namespace {
+
+// Writes a new file beside location through fill and puts it in location's place; nothing
+// when the file is to be written where it lies instead: it has a second name that would keep
+// the old content, or an identity a new file cannot take over.
+std::optional<FileStamp> replaceThroughTemporary(const Destination &d, const fs::path &location,
+                                                 const std::function<void(FileDescriptor &)> &fill)
+{
+    if (d.exists && d.old.st_nlink > 1)
+        return std::nullopt;
+    if (injectedFailure(testing::AtomicWriteStep::createTemporary))
+        throwSystemError(errno, location);
+    TemporaryFile temporary(d.folderFd.get(), d.folder, d.name, location);
+    FileDescriptor &file = temporary.file();
+    if (!takeOverIdentity(d, file))
+        return std::nullopt;
+    if (injectedFailure(testing::AtomicWriteStep::write))
+        file.fail();
+    fill(file);
+    return commit(d, temporary, location);
+}
+
+} // namespace
+
 FileStamp writeFileAtomically(const fs::path &location, ByteView data,
                               const std::optional<FileStamp> &unchangedSince)
 {
     const Destination d = examineDestination(location, unchangedSince);
-    // A second name would keep the old content: write into the file itself.
-    bool inPlace = d.exists && d.old.st_nlink > 1;
-    if (!inPlace) {
-        if (injectedFailure(testing::AtomicWriteStep::createTemporary))
-            throwSystemError(errno, location);
-        TemporaryFile temporary(d.folderFd.get(), d.folder, d.name, location);
-        FileDescriptor &file = temporary.file();
-        inPlace = !takeOverIdentity(d, file);
-        if (!inPlace) {
-            if (injectedFailure(testing::AtomicWriteStep::write))
-                file.fail();
-            writeIntoNewFile(file, data);
-            return commit(d, temporary, location);
-        }
-    }
+    if (const auto stamp = replaceThroughTemporary(
+            d, location, [&](FileDescriptor &file) { writeIntoNewFile(file, data); }))
+        return *stamp;
     const FileStamp stamp = copyBack(d.folderFd.get(), d.folder, d.name, location, data);
     syncFolder(d.folderFd.get());
     return stamp;
@@ -355,25 +368,15 @@ FileStamp writePatchedCopyAtomically(const fs::path &location, const fs::path &s
         from.fail();
     if (sourceStamp && fileStampFrom(sourceInfo) != *sourceStamp)
         throw HostError::changedOnDisk(source);
-    const bool sameFile =
-        d.exists && d.old.st_dev == sourceInfo.st_dev && d.old.st_ino == sourceInfo.st_ino;
-    bool inPlace = d.exists && d.old.st_nlink > 1;
-    if (!inPlace) {
-        if (injectedFailure(testing::AtomicWriteStep::createTemporary))
-            throwSystemError(errno, location);
-        TemporaryFile temporary(d.folderFd.get(), d.folder, d.name, location);
-        FileDescriptor &file = temporary.file();
-        inPlace = !takeOverIdentity(d, file);
-        if (!inPlace) {
-            if (injectedFailure(testing::AtomicWriteStep::write))
-                file.fail();
+    if (const auto stamp = replaceThroughTemporary(d, location, [&](FileDescriptor &file) {
             copyFileByKernel(from, file, std::uint64_t(sourceInfo.st_size), offset,
                              offset + data.size());
             writeAt(file, offset, data);
-            return commit(d, temporary, location);
-        }
-    }
+        }))
+        return *stamp;
     // Only the file itself may be patched where it lies; another one is not copied into.
+    const bool sameFile =
+        d.exists && d.old.st_dev == sourceInfo.st_dev && d.old.st_ino == sourceInfo.st_ino;
     if (!sameFile)
         throw HostError(location, "Cannot replace " + quoted(location) +
                                       ": it has several names or attributes a new file "
