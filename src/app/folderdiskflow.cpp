@@ -3,11 +3,13 @@
 #include "app/appviewmodel.h"
 #include "app/hostpath.h"
 #include "app/prompts.h"
+#include "app/workprogress.h"
 #include "gemdos/folderdisk.h"
 #include "gemdos/hosttransfer.h"
 #include "host/hosterror.h"
 #include "image/diskimagefiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,9 +28,14 @@ void FolderDiskFlow::run()
     std::unique_ptr<TreeSource> tree;
     folderdisk::Made made;
     try {
-        tree = folderdisk::openTree(toStdPath(folder));
-        made = folderdisk::make(*tree, DiskImageFormat::st, allDiskFormats,
-                                folderdisk::labelFor(tree->name()));
+        // A large folder takes a while to read: the window goes on meanwhile.
+        const QString caption = QCoreApplication::translate("FolderDiskFlow", "Reading '%1'")
+                                    .arg(lastPathComponent(folder));
+        m_app.progress().run(caption, 1, false, [&] {
+            tree = folderdisk::openTree(toStdPath(folder));
+            made = folderdisk::make(*tree, DiskImageFormat::st, allDiskFormats,
+                                    folderdisk::labelFor(tree->name()));
+        });
     } catch (const host::HostError &error) {
         m_app.reportError(QString::fromUtf8(error.what())); // names the folder or its item
         return;

@@ -1,4 +1,5 @@
 #include "app/folderdiskflow.h"
+#include "app/workprogress.h"
 #include "modeltestsupport.h"
 
 #include <QDir>
@@ -43,10 +44,17 @@ TEST_F(FolderDiskFlowTest, ShowsThePlanThenWritesTheDiskAndOpensIt)
     prompts.answer(std::optional<QString>(folder));
     prompts.answer(true);
     prompts.answer(std::optional<QString>(target));
+    // The folder is read as long work, off the GUI thread, with its own caption.
+    QStringList captions;
+    QObject::connect(&app->progress(), &WorkProgress::isRunningChanged, [&] {
+        if (app->progress().isRunning())
+            captions.append(app->progress().caption());
+    });
     run();
 
     EXPECT_EQ(prompts.takeAsked(),
               (QStringList{"folder", "plan:Games|SS/DD 360 KB|GAMES", "save:Games.st"}));
+    EXPECT_EQ(captions.value(0), "Reading 'Games'");
     // The save panel starts beside the folder.
     EXPECT_EQ(prompts.panelFolder, path(""));
     ASSERT_EQ(prompts.diskPlans.size(), 1u);
