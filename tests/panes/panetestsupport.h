@@ -72,6 +72,20 @@ protected:
 
     void settleAll() { settle({app.get(), disk.get(), local.get(), transfer.get()}); }
 
+    // Copy to Right of the paths, run to its end; the one report of the batch.
+    TransferReport copiedToRight(const QStringList &paths)
+    {
+        std::vector<TransferReport> reports;
+        const auto connection =
+            QObject::connect(transfer.get(), &PaneTransfer::finished,
+                             [&](const TransferReport &report) { reports.push_back(report); });
+        transfer->copyToRight(paths);
+        settleAll();
+        QObject::disconnect(connection);
+        EXPECT_EQ(reports.size(), 1u);
+        return reports.empty() ? TransferReport{} : reports.front();
+    }
+
     QString hostPath(const QString &relative = QString()) const
     {
         return relative.isEmpty() ? path("host") : path("host/" + relative);

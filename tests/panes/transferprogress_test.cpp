@@ -38,18 +38,7 @@ protected:
         });
     }
 
-    TransferReport copyToRight()
-    {
-        std::vector<TransferReport> reports;
-        const auto connection =
-            QObject::connect(transfer.get(), &PaneTransfer::finished,
-                             [&](const TransferReport &report) { reports.push_back(report); });
-        transfer->copyToRight(batch);
-        settleAll();
-        QObject::disconnect(connection);
-        EXPECT_EQ(reports.size(), 1u);
-        return reports.empty() ? TransferReport{} : reports.front();
-    }
+    TransferReport copyToRight() { return copiedToRight(batch); }
 
     QStringList rootNames() const
     {
