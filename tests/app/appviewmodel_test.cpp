@@ -32,6 +32,18 @@ protected:
         return file;
     }
 
+    // The choice the file asks for is cancelled: nothing opens, nothing is said or remembered.
+    void expectCancelledChoiceOpensNothing(const QString &file, const QString &question)
+    {
+        prompts.answer(ScriptedPrompts::Choice{});
+        openDisk(file);
+        EXPECT_EQ(prompts.takeAsked(), QStringList{question});
+        EXPECT_FALSE(app->hasDisk());
+        EXPECT_FALSE(app->isLoading());
+        EXPECT_TRUE(app->errorMessage().isEmpty());
+        EXPECT_TRUE(app->recentFiles().isEmpty());
+    }
+
     // An edit as the disk pane makes it: written into the image, then flagged.
     void addFile(const char *name)
     {
@@ -299,13 +311,7 @@ TEST_F(AppViewModelTest, AnArchiveOfSeveralImagesAsksWhichOne)
                                  MSADiskImage::encode(other->geometry(), other->sectorData())}}));
     const QString question = "choose:Choose Disk Image|A.ST|B/OTHER.MSA";
 
-    prompts.answer(ScriptedPrompts::Choice{});
-    openDisk(file);
-    EXPECT_EQ(prompts.takeAsked(), QStringList{question});
-    EXPECT_FALSE(app->hasDisk());
-    EXPECT_FALSE(app->isLoading());
-    EXPECT_TRUE(app->errorMessage().isEmpty());
-    EXPECT_TRUE(app->recentFiles().isEmpty());
+    expectCancelledChoiceOpensNothing(file, question);
 
     prompts.answer(ScriptedPrompts::Choice{1});
     openDisk(file);
@@ -661,13 +667,7 @@ TEST_F(AppViewModelTest, AHardDiskOfSeveralPartitionsAsksWhichOneAndSavesItBack)
     const QString question = "choose:Choose Partition|Partition 1: GEM, 512.0 KB, FIRST|"
                              "Partition 3: BGM, 512.0 KB, SECOND";
 
-    prompts.answer(ScriptedPrompts::Choice{});
-    openDisk(file);
-    EXPECT_EQ(prompts.takeAsked(), QStringList{question});
-    EXPECT_FALSE(app->hasDisk());
-    EXPECT_FALSE(app->isLoading());
-    EXPECT_TRUE(app->errorMessage().isEmpty());
-    EXPECT_TRUE(app->recentFiles().isEmpty());
+    expectCancelledChoiceOpensNothing(file, question);
 
     prompts.answer(ScriptedPrompts::Choice{1});
     openDisk(file);
