@@ -226,15 +226,24 @@ bool AppViewModel::chooseArchiveMember(const QString &path, std::optional<std::s
     QStringList items;
     for (const std::string &name : names)
         items << QString::fromStdString(name);
-    const auto chosen =
-        m_prompts.chooseItem(tr("Choose Disk Image"),
-                             tr("'%1' holds several disk images. Which one should be opened?")
-                                 .arg(lastPathComponent(path)),
-                             items);
-    if (!chosen || *chosen < 0 || *chosen >= items.size())
+    const auto chosen = chooseOne(tr("Choose Disk Image"),
+                                  tr("'%1' holds several disk images. Which one should be opened?")
+                                      .arg(lastPathComponent(path)),
+                                  items);
+    if (!chosen)
         return false;
-    member = names[std::size_t(*chosen)];
+    member = names[*chosen];
     return true;
+}
+
+std::optional<std::size_t> AppViewModel::chooseOne(const QString &title, const QString &text,
+                                                   const QStringList &items)
+{
+    const std::optional<int> chosen = m_prompts.chooseItem(title, text, items);
+    // An answer outside the list counts as Cancel.
+    if (!chosen || *chosen < 0 || *chosen >= items.size())
+        return std::nullopt;
+    return std::size_t(*chosen);
 }
 
 bool AppViewModel::choosePartition(const QString &path, std::optional<int> &partition)
@@ -258,14 +267,13 @@ bool AppViewModel::choosePartition(const QString &path, std::optional<int> &part
             item += QStringLiteral(", ") + QString::fromStdString(s.volumeLabel);
         items << item;
     }
-    const auto chosen =
-        m_prompts.chooseItem(tr("Choose Partition"),
-                             tr("'%1' holds several partitions. Which one should be opened?")
-                                 .arg(lastPathComponent(path)),
-                             items);
-    if (!chosen || *chosen < 0 || *chosen >= items.size())
+    const auto chosen = chooseOne(tr("Choose Partition"),
+                                  tr("'%1' holds several partitions. Which one should be opened?")
+                                      .arg(lastPathComponent(path)),
+                                  items);
+    if (!chosen)
         return false;
-    partition = usable[std::size_t(*chosen)].partition.number;
+    partition = usable[*chosen].partition.number;
     return true;
 }
 

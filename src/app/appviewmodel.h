@@ -156,6 +156,9 @@ private:
     // The partition of the hard-disk image at path to open: nothing for another container or a
     // disk with at most one that may hold a GEMDOS volume; false for a cancelled choice.
     bool choosePartition(const QString &path, std::optional<int> &partition);
+    // Asks for one of the items; its index, or nothing on Cancel.
+    std::optional<std::size_t> chooseOne(const QString &title, const QString &text,
+                                         const QStringList &items);
     void installNewDisk(std::shared_ptr<DiskImage> image,
                         std::shared_ptr<GEMDOSFilesystem> filesystem);
     void writeDocument(const QString &path);

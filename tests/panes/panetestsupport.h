@@ -7,6 +7,7 @@
 #include "panes/panetransfer.h"
 
 #include <QFile>
+#include <functional>
 
 inline const Bytes gameBytes = patternBytes(2000, 1);
 inline const Bytes readmeBytes = patternBytes(100, 2);
@@ -75,11 +76,17 @@ protected:
     // Copy to Right of the paths, run to its end; the one report of the batch.
     TransferReport copiedToRight(const QStringList &paths)
     {
+        return reportOf([&] { transfer->copyToRight(paths); });
+    }
+
+    // Starts a batch with start and runs it to its end; the one report of the batch.
+    TransferReport reportOf(const std::function<void()> &start)
+    {
         std::vector<TransferReport> reports;
         const auto connection =
             QObject::connect(transfer.get(), &PaneTransfer::finished,
                              [&](const TransferReport &report) { reports.push_back(report); });
-        transfer->copyToRight(paths);
+        start();
         settleAll();
         QObject::disconnect(connection);
         EXPECT_EQ(reports.size(), 1u);

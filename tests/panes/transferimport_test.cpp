@@ -35,15 +35,7 @@ protected:
     // Moves the items to the image and answers the batch's report.
     TransferReport moveToRight(const QStringList &paths)
     {
-        std::vector<TransferReport> reports;
-        const auto connection =
-            QObject::connect(transfer.get(), &PaneTransfer::finished,
-                             [&](const TransferReport &report) { reports.push_back(report); });
-        transfer->moveToRight(paths);
-        settleAll();
-        QObject::disconnect(connection);
-        EXPECT_EQ(reports.size(), 1u);
-        return reports.empty() ? TransferReport{} : reports.front();
+        return reportOf([&] { transfer->moveToRight(paths); });
     }
 
     QString trashed(const QString &name) const
