@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -240,23 +239,6 @@ void copy(const fs::path &source, const fs::path &target)
         fs::remove_all(target, ignored);
         throw HostError(source, code);
     }
-}
-
-fs::path homeDirectory()
-{
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd *user = ::getpwuid(::getuid()); user && user->pw_dir)
-        return user->pw_dir;
-    throwError(ENOENT, "~");
-}
-
-fs::path temporaryDirectory()
-{
-    std::error_code code;
-    fs::path folder = fs::temp_directory_path(code);
-    throwIf(code, folder);
-    return folder;
 }
 
 } // namespace host

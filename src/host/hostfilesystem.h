@@ -47,7 +47,4 @@ void move(const std::filesystem::path &source, const std::filesystem::path &targ
 // A file or a whole folder tree; fails when the target exists.
 void copy(const std::filesystem::path &source, const std::filesystem::path &target);
 
-std::filesystem::path homeDirectory();
-std::filesystem::path temporaryDirectory();
-
 } // namespace host

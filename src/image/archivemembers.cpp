@@ -1,8 +1,9 @@
 #include "image/archivemembers.h"
 
-#include "image/archivelibrary.h"
 #include "image/diskimageerror.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <memory>
 #include <new>
 #include <utility>
@@ -10,11 +11,6 @@
 namespace archivemembers {
 
 namespace {
-
-const ArchiveLibrary &library()
-{
-    return ArchiveLibrary::instance();
-}
 
 [[noreturn]] void refuse(const std::string &why)
 {
@@ -58,7 +54,7 @@ bool isDiskImageName(const std::string &path)
 class Reader
 {
 public:
-    Reader(ByteView archive, DiskImageFormat kind) : m_archive(library().readNew())
+    Reader(ByteView archive, DiskImageFormat kind) : m_archive(archive_read_new())
     {
         if (!m_archive)
             throw std::bad_alloc();
@@ -66,10 +62,10 @@ public:
         for (char &c : m_kindName)
             c = char(c - 'a' + 'A');
         if (kind == DiskImageFormat::zip)
-            library().readSupportFormatZip(m_archive.get());
+            archive_read_support_format_zip(m_archive.get());
         else
-            library().readSupportFormatLha(m_archive.get());
-        if (library().readOpenMemory(m_archive.get(), archive.data(), archive.size()) !=
+            archive_read_support_format_lha(m_archive.get());
+        if (archive_read_open_memory(m_archive.get(), archive.data(), archive.size()) !=
             ARCHIVE_OK)
             refuseArchive();
     }
@@ -78,7 +74,7 @@ public:
     archive_entry *next()
     {
         archive_entry *entry = nullptr;
-        const int result = library().readNextHeader(m_archive.get(), &entry);
+        const int result = archive_read_next_header(m_archive.get(), &entry);
         if (result == ARCHIVE_EOF)
             return nullptr;
         if (result < ARCHIVE_WARN)
@@ -93,16 +89,16 @@ public:
     archive_entry *nextDiskImage()
     {
         while (archive_entry *entry = next())
-            if (library().entryFiletype(entry) == AE_IFREG && isDiskImageName(pathOf(entry)))
+            if (archive_entry_filetype(entry) == AE_IFREG && isDiskImageName(pathOf(entry)))
                 return entry;
         return nullptr;
     }
 
     static std::string pathOf(archive_entry *entry)
     {
-        const char *path = library().entryPathname(entry);
+        const char *path = archive_entry_pathname(entry);
         if (!path)
-            path = library().entryPathnameUtf8(entry);
+            path = archive_entry_pathname_utf8(entry);
         return path ? path : "";
     }
 
@@ -120,7 +116,7 @@ public:
     {
         std::uint8_t chunk[64 * 1024];
         for (;;) {
-            const la_ssize_t n = library().readData(m_archive.get(), chunk, sizeof chunk);
+            const la_ssize_t n = archive_read_data(m_archive.get(), chunk, sizeof chunk);
             if (n == 0)
                 return true;
             if (n < 0)
@@ -134,12 +130,12 @@ public:
 private:
     struct Free
     {
-        void operator()(archive *a) const { library().readFree(a); }
+        void operator()(archive *a) const { archive_read_free(a); }
     };
 
     std::string errorText() const
     {
-        const char *text = library().errorString(m_archive.get());
+        const char *text = archive_error_string(m_archive.get());
         return text ? text : "unknown error";
     }
 
@@ -194,11 +190,11 @@ std::vector<ArchivedItem> allMembers(ByteView archive, DiskImageFormat kind,
     while (archive_entry *entry = reader.next()) {
         ArchivedItem item;
         item.path = Reader::pathOf(entry);
-        if (library().entryMtimeIsSet(entry))
-            item.modified = library().entryMtime(entry);
-        switch (library().entryFiletype(entry)) {
+        if (archive_entry_mtime_is_set(entry))
+            item.modified = archive_entry_mtime(entry);
+        switch (archive_entry_filetype(entry)) {
         case AE_IFREG:
-            if (library().entryIsEncrypted(entry))
+            if (archive_entry_is_encrypted(entry))
                 refuse(quoted(std::as_const(item.path)) + " in the archive is encrypted");
             if (!reader.readDataUpTo(item.path, totalLimit - total, item.data))
                 refuse("The archive unpacks to more than " + std::to_string(totalLimit / 1024) +
@@ -241,7 +237,7 @@ Member extractDiskImage(ByteView archive, DiskImageFormat kind,
         if (i < wanted)
             continue;
         const std::string &found = names[wanted];
-        if (library().entryIsEncrypted(entry))
+        if (archive_entry_is_encrypted(entry))
             refuse(quoted(found) + " in the archive is encrypted");
         return {found, reader.readData(found, limit)};
     }

@@ -320,12 +320,6 @@ TEST_F(HostFileSystem, FailedTreeCopyLeavesNoPartialTarget)
     EXPECT_FALSE(fs::exists(folder / "copy"));
 }
 
-TEST_F(HostFileSystem, HomeAndTemporaryFolders)
-{
-    EXPECT_TRUE(fs::is_directory(host::homeDirectory()));
-    EXPECT_TRUE(fs::is_directory(host::temporaryDirectory()));
-}
-
 TEST_F(HostFileSystem, MoveAcrossFileSystemsCopiesAndRemovesTheSource)
 {
     const fs::path other = "/dev/shm";

@@ -1,4 +1,3 @@
-#include "image/archivelibrary.h"
 #include "image/archivemembers.h"
 #include "image/diskimagefiles.h"
 #include "image/gzipcodec.h"
@@ -214,19 +213,4 @@ TEST(ArchivedImages, AMemberLargerThanTheLimitIsRefusedWhileReading)
                   archivemembers::extractDiskImage(zip, DiskImageFormat::zip, {}, 1 << 20);
               }),
               invalidFormatText("'BIG.ST' in the archive unpacks to more than 1 MiB"));
-}
-
-TEST(ArchivedImages, AMissingArchiveLibraryIsNamedInTheError)
-{
-    const std::string text =
-        diskImageErrorText([] { ArchiveLibrary::load("libfloppywright-absent.so.0"); });
-    EXPECT_EQ(text.rfind("I/O error: Archives cannot be read without "
-                         "libfloppywright-absent.so.0 (Debian package libarchive13): ",
-                         0),
-              0u)
-        << text;
-    EXPECT_NE(text.find("libfloppywright-absent.so.0: cannot open shared object file"),
-              std::string::npos)
-        << text;
-    EXPECT_NO_THROW(ArchiveLibrary::instance());
 }
