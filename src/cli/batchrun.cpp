@@ -1,7 +1,9 @@
 #include "cli/batchrun.h"
 
 #include "cli/usageerror.h"
+#include "gemdos/hosttransfer.h"
 #include "host/hosterror.h"
+#include "host/interrupted.h"
 
 #include <atomic>
 #include <charconv>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace batchrun {
@@ -41,15 +44,16 @@ struct Outcome
     std::string err;
     int status = kExitSuccess;
     bool done = false;
+    bool stopped = false; // by a signal, before it started or on its way
 };
 
-// The failure's text, naming the item unless it does already.
-std::string failureText(const std::string &item, const std::string &what)
+// The failure's one line, naming the item unless it does already.
+std::string failureLine(const std::string &item, const std::string &what)
 {
     const std::string name = std::filesystem::path(item).filename().string();
     if (!name.empty() && what.find(name) != std::string::npos)
-        return what;
-    return host::quoted(item) + ": " + what;
+        return hosttransfer::visibleName(what) + '\n';
+    return hosttransfer::visibleName(host::quoted(item) + ": " + what) + '\n';
 }
 
 Outcome runOne(const std::string &item, std::size_t index, const Work &work)
@@ -58,19 +62,35 @@ Outcome runOne(const std::string &item, std::size_t index, const Work &work)
     std::ostringstream err;
     Console console{out, err};
     Outcome outcome;
+    outcome.done = true;
+    if (host::stopSignal() != 0) {
+        outcome.stopped = true;
+        return outcome;
+    }
     try {
         outcome.status = work(index, console);
+    } catch (const host::Interrupted &) {
+        outcome.stopped = true;
+        return outcome;
     } catch (const std::bad_alloc &) {
-        err << failureText(item, "Out of memory") << '\n';
+        err << failureLine(item, "Out of memory");
         outcome.status = kExitFailure;
     } catch (const std::exception &e) {
-        err << failureText(item, e.what()) << '\n';
+        err << failureLine(item, e.what());
         outcome.status = kExitFailure;
     }
     outcome.out = std::move(out).str();
     outcome.err = std::move(err).str();
-    outcome.done = true;
     return outcome;
+}
+
+// "3 of 10 images done, 1 of them failed"
+std::string howFarItGot(std::size_t done, std::size_t failed, std::size_t total)
+{
+    std::string text = std::to_string(done) + " of " + std::to_string(total) + " images done";
+    if (failed != 0)
+        text += ", " + std::to_string(failed) + " of them failed";
+    return text;
 }
 
 // The progress line on a terminal: drawn over itself, cleared before any other output.
@@ -83,9 +103,10 @@ public:
     {
         if (!m_shown)
             return;
-        const std::string name = current.size() > kShownNameLength
-                                     ? "..." + current.substr(current.size() - kShownNameLength)
-                                     : current;
+        const std::string shown = hosttransfer::visibleName(current);
+        const std::string name = shown.size() > kShownNameLength
+                                     ? "..." + shown.substr(shown.size() - kShownNameLength)
+                                     : shown;
         m_err << "\r\x1b[K" << done << '/' << total << ' ' << name << std::flush;
         m_drawn = true;
     }
@@ -141,7 +162,7 @@ int run(const std::vector<std::string> &items, const CommandLine &line, Console 
     std::atomic<std::size_t> next = 0;
     const auto worker = [&] {
         for (std::size_t i = next++; i < items.size(); i = next++) {
-            {
+            if (host::stopSignal() == 0) {
                 std::lock_guard lock(mutex);
                 current = items[i];
                 ++events;
@@ -150,8 +171,8 @@ int run(const std::vector<std::string> &items, const CommandLine &line, Console 
             Outcome outcome = runOne(items[i], i, work);
             {
                 std::lock_guard lock(mutex);
+                finished += outcome.stopped ? 0 : 1;
                 outcomes[i] = std::move(outcome);
-                ++finished;
                 ++events;
             }
             changed.notify_all();
@@ -160,9 +181,19 @@ int run(const std::vector<std::string> &items, const CommandLine &line, Console 
 
     int status = kExitSuccess;
     std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i < jobs; ++i)
-        threads.emplace_back(worker);
+    // With fewer threads than asked for the work still gets done; with none it cannot start.
+    for (std::size_t i = 0; i < jobs; ++i) {
+        try {
+            threads.emplace_back(worker);
+        } catch (const std::system_error &) {
+            if (threads.empty())
+                throw;
+            break;
+        }
+    }
     std::size_t printed = 0;
+    std::size_t succeeded = 0;
+    std::size_t failed = 0;
     std::size_t seen = 0;
     std::unique_lock lock(mutex);
     while (printed < items.size()) {
@@ -171,18 +202,27 @@ int run(const std::vector<std::string> &items, const CommandLine &line, Console 
         // Printed without the lock, so the workers go on meanwhile.
         while (printed < items.size() && outcomes[printed].done) {
             const Outcome outcome = std::move(outcomes[printed++]);
+            if (outcome.stopped)
+                continue;
             lock.unlock();
             progress.clear();
             console.out << outcome.out << std::flush;
             console.err << outcome.err;
-            if (outcome.status != kExitSuccess)
+            if (outcome.status != kExitSuccess) {
                 status = kExitFailure;
+                ++failed;
+            } else {
+                ++succeeded;
+            }
             lock.lock();
         }
         progress.draw(finished, items.size(), current);
     }
     lock.unlock();
     progress.clear();
+    const std::size_t done = succeeded + failed;
+    if (done < items.size())
+        throw host::Interrupted(host::stopSignal(), howFarItGot(done, failed, items.size()));
     return status;
 }
 

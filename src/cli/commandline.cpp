@@ -35,7 +35,7 @@ CommandLine::CommandLine(std::span<const std::string> args, std::span<const Opti
         const std::string name = arg.substr(0, equals);
         const OptionSpec *option = findOption(options, name);
         if (!option && arg[1] != '-' && equals == std::string::npos) {
-            addFlagGroup(arg, options);
+            addFlagGroup(args, i, options);
             continue;
         }
         if (!option)
@@ -55,14 +55,28 @@ CommandLine::CommandLine(std::span<const std::string> args, std::span<const Opti
     }
 }
 
-void CommandLine::addFlagGroup(std::string_view group, std::span<const OptionSpec> options)
+void CommandLine::addFlagGroup(std::span<const std::string> args, std::size_t &i,
+                               std::span<const OptionSpec> options)
 {
-    for (const char letter : group.substr(1)) {
-        const std::string name = {'-', letter};
+    const std::string_view group = args[i];
+    for (std::size_t k = 1; k < group.size(); ++k) {
+        const std::string name = {'-', group[k]};
         const OptionSpec *option = findOption(options, name);
-        if (!option || option->takesValue)
+        if (!option)
             throw UsageError("unknown option " + name + " in " + std::string(group));
-        m_options[std::string(option->longName)] = {};
+        if (!option->takesValue) {
+            m_options[std::string(option->longName)] = {};
+            continue;
+        }
+        std::string value;
+        if (k + 1 < group.size())
+            value = group.substr(k + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else
+            throw UsageError(name + " needs a value");
+        m_options[std::string(option->longName)] = value;
+        return;
     }
 }
 

@@ -16,7 +16,7 @@ struct OptionSpec
 };
 
 // The arguments of one command split into options and positional arguments. Options may
-// stand anywhere; "--" ends them; one-letter flags combine ("-lR"). "--help" and "-h" are
+// stand anywhere; "--" ends them; one-letter flags combine ("-lR", "-qj4"). "--help" and "-h" are
 // always accepted.
 class CommandLine
 {
@@ -30,8 +30,10 @@ public:
     bool wantsHelp() const { return m_help; }
 
 private:
-    // "-lR": several flags of one letter each.
-    void addFlagGroup(std::string_view group, std::span<const OptionSpec> options);
+    // args[i] is "-lR": several flags of one letter each. The last may take a value, given
+    // after it ("-j4") or as the next argument, which i then moves past.
+    void addFlagGroup(std::span<const std::string> args, std::size_t &i,
+                      std::span<const OptionSpec> options);
 
     std::vector<std::string> m_positionals;
     std::map<std::string, std::string, std::less<>> m_options;

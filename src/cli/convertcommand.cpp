@@ -6,6 +6,7 @@
 #include "host/hosterror.h"
 #include "host/hostfilesystem.h"
 #include "image/diskimagefiles.h"
+#include "image/diskimageformat.h"
 
 #include <map>
 #include <optional>
@@ -46,6 +47,15 @@ std::string_view targetExtension(std::optional<DiskImageFormat> chosen, const fs
                : fileExtension(DiskImageFormat::msa);
 }
 
+// "game.st.gz" becomes "game.msa.gz": the container changes, the gzip wrapping stays.
+fs::path targetName(const fs::path &source, std::string_view extension)
+{
+    const fs::path name = source.filename();
+    if (!isGzipped(name))
+        return fs::path(name).replace_extension(extension);
+    return name.stem().replace_extension(extension) += ".gz";
+}
+
 fs::path location(const fs::path &path)
 {
     return fs::weakly_canonical(fs::absolute(path));
@@ -66,8 +76,7 @@ int convertInto(const CommandLine &line, const fs::path &folder, Console &consol
     std::vector<std::string> refusals(sources.size());
     std::map<fs::path, std::string> claimed; // each target by where it lies, with its source
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        fs::path target = folder / fs::path(sources[i]).filename();
-        target.replace_extension(targetExtension(chosen, sources[i]));
+        fs::path target = folder / targetName(sources[i], targetExtension(chosen, sources[i]));
         const fs::path at = location(target);
         const auto [first, fresh] = claimed.emplace(at, sources[i]);
         const auto source = sourceAt.find(at);
@@ -91,8 +100,11 @@ int convertInto(const CommandLine &line, const fs::path &folder, Console &consol
 int run(const CommandLine &line, Console &console)
 {
     const std::vector<std::string> &args = line.positionals();
-    if (const auto folder = line.value("--to"))
+    if (const auto folder = line.value("--to")) {
+        if (folder->empty())
+            throw UsageError("--to needs a folder");
         return convertInto(line, *folder, console);
+    }
     if (line.has("--format"))
         throw UsageError("--format goes with --to");
     if (args.size() != 2)

@@ -1,6 +1,7 @@
 #include "cli/stopsignals.h"
 
 #include "host/interrupted.h"
+#include "host/temporaryfile.h"
 
 #include <csignal>
 
@@ -9,6 +10,7 @@ namespace {
 void noteStop(int signalNumber)
 {
     if (host::stopSignal() != 0) {
+        host::removeRegisteredTemporaries();
         std::signal(signalNumber, SIG_DFL);
         std::raise(signalNumber);
         return;

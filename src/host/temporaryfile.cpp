@@ -36,10 +36,7 @@ constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
 void removeTemporariesAndStop(int signalNumber)
 {
-    for (CleanupSlot &slot : g_cleanup) {
-        if (slot.used.load())
-            ::unlinkat(slot.folderFd.load(), slot.name, 0);
-    }
+    removeRegisteredTemporaries();
     for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
         if (kStopSignals[i] == signalNumber)
             ::sigaction(signalNumber, &g_previousActions[i], nullptr);
@@ -97,6 +94,14 @@ int removeOnSignal(int folderFd, const std::string &name)
         return int(i);
     }
     return -1;
+}
+
+void removeRegisteredTemporaries() noexcept
+{
+    for (CleanupSlot &slot : g_cleanup) {
+        if (slot.used.load())
+            ::unlinkat(slot.folderFd.load(), slot.name, 0);
+    }
 }
 
 void forgetOnSignal(int slot)

@@ -54,5 +54,7 @@ std::string temporaryNameFor(const std::string &forName);
 // slot to pass to forgetOnSignal, or -1 when every slot is taken.
 int removeOnSignal(int folderFd, const std::string &name);
 void forgetOnSignal(int slot);
+// Removes every file registered so; safe in a signal handler that ends the process.
+void removeRegisteredTemporaries() noexcept;
 
 } // namespace host

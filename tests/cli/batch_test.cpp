@@ -1,10 +1,14 @@
+#include "cli/batchrun.h"
 #include "cli/cli.h"
 #include "clitestsupport.h"
+#include "host/interrupted.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -117,16 +121,138 @@ TEST_F(Batch, AllGoodImagesSucceedAndSingleFormsStayAsTheyWere)
 
 TEST_F(Batch, JobCountsMustBePositiveNumbers)
 {
-    for (const char *jobs : {"0", "-1", "x", "2x"})
+    for (const char *jobs : {"0", "-1", "x", "2x", "", "99999999999999999999999"})
         EXPECT_EQ(runTool({"check", good1, good3, "-j", jobs}).status, 2) << jobs;
+    const std::vector<std::string> accepted[] = {{"-j", "2"},  {"-j2"},  {"--jobs=2"},
+                                                 {"-qj", "2"}, {"-qj2"}, {"-j", "100000"}};
+    for (const auto &jobs : accepted) {
+        const CliResult result = runTool(with({"check", good1, good3}, jobs));
+        EXPECT_EQ(result.status, 0) << jobs.front() << result.err;
+    }
+    EXPECT_EQ(runTool({"check", good1, good3, "-jq"}).status, 2);
+}
+
+// Names with quotes, backslashes, line breaks and bytes that are no UTF-8 stay one line each,
+// in the JSON on stdout and in the failure on stderr.
+TEST_F(Batch, AnyHostNameGivesOneValidLine)
+{
+    const std::string quote = dir / "say \"hi\" \\ there.st";
+    const std::string latin1 = dir / "caf\xE9.st";
+    const std::string broken = dir / "two\nlines.st";
+    fs::copy_file(good1, quote);
+    fs::copy_file(good1, latin1);
+    writeFileBytes(broken, std::vector<std::uint8_t>(1000, 0));
+
+    const CliResult result = runTool({"info", quote, broken, latin1, "--json", "-j", "2"});
+
+    EXPECT_EQ(result.status, 1);
+    const std::vector<std::string> out = lines(result.out);
+    ASSERT_EQ(out.size(), 2u) << result.out;
+    const std::string folder = dir.path().string();
+    EXPECT_TRUE(out[0].starts_with("{\"image\":\"" + folder + "/say \\\"hi\\\" \\\\ there.st\","))
+        << out[0];
+    EXPECT_TRUE(out[1].starts_with("{\"image\":\"" + folder + "/caf\\ufffd.st\",")) << out[1];
+    EXPECT_EQ(lines(result.err).size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("two\\x0Alines.st"), std::string::npos) << result.err;
+}
+
+class StoppedBatch : public testing::Test
+{
+protected:
+    void TearDown() override { host::clearStopRequest(); }
+
+    TempFolder dir;
+};
+
+// The images under way when the stop comes are finished whole and printed; no other starts.
+TEST_F(StoppedBatch, StopsBetweenImagesAndSaysHowFarItGot)
+{
+    const std::vector<std::string> items = {"a", "bad", "c", "d"};
+    const OptionSpec none[] = {{"--jobs", "-j", true}};
+    const std::vector<std::string> args = {"-j", "1"};
+    const CommandLine line(args, none);
+    struct Case
+    {
+        std::size_t stopAt; // the item that asks to stop; past the end: before the batch
+        std::string out;
+        std::string err;
+        std::string message;
+    };
+    const Case cases[] = {
+        {1, "a\n", "'bad': broken\n", "Stopped by SIGTERM: 2 of 4 images done, 1 of them failed"},
+        {2, "a\nc\n", "'bad': broken\n",
+         "Stopped by SIGTERM: 3 of 4 images done, 1 of them failed"},
+        {0, "a\n", "", "Stopped by SIGTERM: 1 of 4 images done"},
+        {9, "", "", "Stopped by SIGTERM: 0 of 4 images done"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        if (c.stopAt >= items.size())
+            host::requestStop(SIGTERM);
+        std::ostringstream out;
+        std::ostringstream err;
+        Console console{out, err};
+        try {
+            batchrun::run(items, line, console, [&](std::size_t i, Console &own) {
+                if (i == c.stopAt)
+                    host::requestStop(SIGTERM);
+                if (items[i] == "bad")
+                    throw std::runtime_error("broken");
+                own.out << items[i] << '\n';
+                return 0;
+            });
+            ADD_FAILURE() << "the batch was not stopped";
+        } catch (const host::Interrupted &stop) {
+            EXPECT_EQ(stop.signalNumber(), SIGTERM);
+            EXPECT_EQ(std::string(stop.what()), c.message);
+        }
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_EQ(err.str(), c.err);
+        host::clearStopRequest();
+    }
+}
+
+TEST_F(StoppedBatch, AStopAfterTheLastImageStartedEndsTheUsualWay)
+{
+    const std::vector<std::string> items = {"a", "b"};
+    const OptionSpec none[] = {{"--jobs", "-j", true}};
+    const std::vector<std::string> args = {"-j", "1"};
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err};
+    const int status =
+        batchrun::run(items, CommandLine(args, none), console, [&](std::size_t i, Console &own) {
+            if (i == 1)
+                host::requestStop(SIGINT);
+            own.out << items[i] << '\n';
+            return 0;
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.str(), "a\nb\n");
+}
+
+TEST_F(StoppedBatch, AConvertStoppedBeforeItStartsWritesNothing)
+{
+    const std::string one = (dir / "one.st").string();
+    const std::string two = (dir / "two.st").string();
+    ASSERT_EQ(runTool({"new", one, "--format", "ds_dd_9"}).status, 0);
+    ASSERT_EQ(runTool({"new", two, "--format", "ds_dd_9"}).status, 0);
+    host::requestStop(SIGTERM);
+    const CliResult result = runTool({"convert", one, two, "--to", dir / "out"});
+    EXPECT_EQ(result.status, 143);
+    EXPECT_EQ(result.err, "Stopped by SIGTERM: 0 of 2 images done\n");
+    EXPECT_EQ(treeOf(dir / "out"), std::vector<std::string>{});
 }
 
 TEST_F(Batch, ProgressIsDrawnOnlyOnATerminalAndNotWhenQuiet)
 {
+    // A name that would move the cursor is shown, not obeyed.
+    const std::string escape = dir / "up\x1b[Adisk.st";
+    fs::copy_file(good3, escape);
     const auto errOf = [&](bool terminal, bool quiet) {
         std::ostringstream out;
         std::ostringstream err;
-        std::vector<std::string> args = {"check", good1, good3};
+        std::vector<std::string> args = {"check", good1, escape};
         if (quiet)
             args.push_back("-q");
         runCli(args, out, err, terminal);
@@ -134,6 +260,8 @@ TEST_F(Batch, ProgressIsDrawnOnlyOnATerminalAndNotWhenQuiet)
     };
     const std::string shown = errOf(true, false);
     EXPECT_NE(shown.find("2/2 "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("up\\x1B[Adisk.st"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1b[A"), std::string::npos) << shown;
     // Cleared at the end, so the shell prompt starts on a clean line.
     EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
     EXPECT_EQ(errOf(true, true), "");
@@ -152,6 +280,21 @@ TEST_F(Batch, ConvertWritesEachSourceIntoTheFolderUnderItsOwnName)
     // Back to .st by default for .msa sources; every sector kept.
     EXPECT_EQ(runTool({"convert", out / "one.msa", "--to", dir / "back"}).status, 0);
     EXPECT_EQ(readFileBytes(dir / "back" / "one.st"), readFileBytes(good1));
+}
+
+// The container's extension is the one replaced; the gzip wrapping stays.
+TEST_F(Batch, ConvertKeepsGzipAndNamesTheOutputAfterTheImage)
+{
+    ASSERT_EQ(runTool({"convert", good1, dir / "one.st.gz"}).status, 0);
+    ASSERT_EQ(runTool({"convert", good2, dir / "two.msa.gz"}).status, 0);
+    const fs::path out = dir / "out";
+    const CliResult result =
+        runTool({"convert", dir / "one.st.gz", dir / "two.msa.gz", "--to", out});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(treeOf(out), (std::vector<std::string>{"one.msa.gz", "two.st.gz"}));
+    ASSERT_EQ(runTool({"convert", out / "one.msa.gz", dir / "back.st"}).status, 0);
+    EXPECT_EQ(readFileBytes(dir / "back.st"), readFileBytes(good1));
+    EXPECT_EQ(runTool({"ls", out / "two.st.gz"}).out, "README.TXT\n");
 }
 
 TEST_F(Batch, ConvertNeverWritesOneFileTwiceNorReplacesUnlessForced)
@@ -188,6 +331,7 @@ TEST_F(Batch, ConvertNeverWritesOneFileTwiceNorReplacesUnlessForced)
     EXPECT_EQ(runTool({"convert", good1, "--to", out, "--format", "dim"}).status, 2);
     EXPECT_EQ(runTool({"convert", good1, dir / "x.msa", "--format", "st"}).status, 2);
     EXPECT_EQ(runTool({"convert", good1}).status, 2);
+    EXPECT_EQ(runTool({"convert", good1, "--to", ""}).status, 2);
 }
 
 } // namespace

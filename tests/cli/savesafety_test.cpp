@@ -2,11 +2,13 @@
 #include "cli/stopsignals.h"
 #include "clitestsupport.h"
 #include "host/hosterror.h"
+#include "host/temporaryfile.h"
 #include "support/childprocess.h"
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +199,25 @@ TEST_F(SaveSafety, ASignalStopsACopyCleanlyWithTheSignalsStatus)
         EXPECT_EQ(readFileBytes(image), imageBefore);
         EXPECT_EQ(treeOf(dir / "out"), std::vector<std::string>{"README.TXT"});
         EXPECT_EQ(readFileText(dir / "out" / "README.TXT"), "the old one");
+    }
+}
+
+// The first signal only asks; the second ends the process at once, its temporaries gone.
+TEST_F(SaveSafety, ASecondSignalStopsAtOnceAndLeavesNoTemporaryFile)
+{
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        TempFolder folder;
+        const int status = runInChild([&] {
+            stopCleanlyOnSignals();
+            const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+            host::TemporaryFile temporary(fd, folder.path(), "disk.st", folder / "disk.st");
+            ::raise(signalNumber);
+            ::raise(signalNumber);
+            return 0;
+        });
+        EXPECT_EQ(status, -signalNumber);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{});
     }
 }
 
