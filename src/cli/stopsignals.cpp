@@ -4,6 +4,7 @@
 #include "host/temporaryfile.h"
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -12,7 +13,9 @@ void noteStop(int signalNumber)
     if (host::stopSignal() != 0) {
         host::removeRegisteredTemporaries();
         std::signal(signalNumber, SIG_DFL);
-        std::raise(signalNumber);
+        // To the process, not this thread, which blocks it until the handler returns: another
+        // thread ends it now, before the workers write more.
+        ::kill(::getpid(), signalNumber);
         return;
     }
     host::requestStop(signalNumber);

@@ -31,6 +31,8 @@ struct CleanupSlot
 };
 
 std::array<CleanupSlot, 32> g_cleanup;
+// Set once the process is about to end by a signal; other threads may still be saving.
+std::atomic<bool> g_ending{false};
 std::array<struct sigaction, 3> g_previousActions;
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
@@ -91,6 +93,9 @@ int removeOnSignal(int folderFd, const std::string &name)
             continue;
         std::memcpy(slot.name, name.c_str(), name.size() + 1);
         slot.used.store(true);
+        // Made while the handler was removing the others, which it may not have seen.
+        if (g_ending.load())
+            ::unlinkat(folderFd, slot.name, 0);
         return int(i);
     }
     return -1;
@@ -98,6 +103,7 @@ int removeOnSignal(int folderFd, const std::string &name)
 
 void removeRegisteredTemporaries() noexcept
 {
+    g_ending.store(true);
     for (CleanupSlot &slot : g_cleanup) {
         if (slot.used.load())
             ::unlinkat(slot.folderFd.load(), slot.name, 0);

@@ -54,7 +54,8 @@ std::string temporaryNameFor(const std::string &forName);
 // slot to pass to forgetOnSignal, or -1 when every slot is taken.
 int removeOnSignal(int folderFd, const std::string &name);
 void forgetOnSignal(int slot);
-// Removes every file registered so; safe in a signal handler that ends the process.
+// Removes every file registered so, and from then on each one as it is registered: for a
+// signal handler that ends the process, safe there.
 void removeRegisteredTemporaries() noexcept;
 
 } // namespace host
