@@ -15,10 +15,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A link is saved through, so the file it leads to must be named for the same container:
+// .st bytes under a .msa name would be a broken image.
+void refuseLinkToAnotherContainer(const fs::path &target)
+{
+    std::error_code error;
+    if (!fs::is_symlink(target, error))
+        return;
+    const fs::path file = fs::weakly_canonical(target, error);
+    if (detectDiskImageFormat(file) != detectDiskImageFormat(target) ||
+        isGzipped(file) != isGzipped(target))
+        throw host::HostError(target, "Not converted: " + host::quoted(target) + " leads to " +
+                                          host::quoted(file) + ", named for another container");
+}
+
 void convert(const fs::path &source, const std::optional<std::string> &member,
              std::optional<int> partition, const fs::path &target, bool force)
 {
     refuseToReplace(target, force);
+    refuseLinkToAnotherContainer(target);
     writeDiskImage(*ImageFile::load(source, member, partition), target);
 }
 

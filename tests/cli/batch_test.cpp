@@ -282,6 +282,42 @@ TEST_F(Batch, ConvertWritesEachSourceIntoTheFolderUnderItsOwnName)
     EXPECT_EQ(readFileBytes(dir / "back" / "one.st"), readFileBytes(good1));
 }
 
+// A link in the way is saved through only to a file named for the same container.
+TEST_F(Batch, ConvertNeverWritesAContainerUnderAnotherOnesName)
+{
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    writeFileText(dir / "mine.msa", "an MSA image of mine");
+    writeFileText(dir / "mine.st.gz", "a gzip'd image of mine");
+    struct Case
+    {
+        std::string leadsTo;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"mine.msa", {"convert", good1, "--to", out, "--format", "st"}},
+        {"mine.msa", {"convert", good1, out / "one.st"}},
+        {"mine.st.gz", {"convert", good1, out / "one.st"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        fs::remove(out / "one.st");
+        fs::create_symlink(dir / c.leadsTo, out / "one.st");
+        const auto before = readFileBytes(dir / c.leadsTo);
+        std::vector<std::string> args = c.args;
+        args.push_back("--force");
+        const CliResult result = runTool(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("named for another container"), std::string::npos) << result.err;
+        EXPECT_EQ(readFileBytes(dir / c.leadsTo), before);
+    }
+    fs::remove(out / "one.st");
+    writeFileText(dir / "theirs.st", "an image to replace");
+    fs::create_symlink(dir / "theirs.st", out / "one.st");
+    EXPECT_EQ(runTool({"convert", good1, out / "one.st", "--force"}).status, 0);
+    EXPECT_EQ(readFileBytes(dir / "theirs.st"), readFileBytes(good1));
+}
+
 // The container's extension is the one replaced; the gzip wrapping stays.
 TEST_F(Batch, ConvertKeepsGzipAndNamesTheOutputAfterTheImage)
 {
