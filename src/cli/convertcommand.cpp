@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -71,9 +72,13 @@ fs::path targetName(const fs::path &source, std::string_view extension)
     return name.stem().replace_extension(extension) += ".gz";
 }
 
-fs::path location(const fs::path &path)
+// Where a file's bytes lie: names of one file, through links or hard links, are one place.
+std::string whereItLies(const fs::path &path)
 {
-    return fs::weakly_canonical(fs::absolute(path));
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0)
+        return "file " + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
+    return "path " + fs::weakly_canonical(fs::absolute(path)).string();
 }
 
 // Each source's file in the folder. Refused, named, before anything is converted: a source
@@ -84,21 +89,21 @@ int convertInto(const CommandLine &line, const fs::path &folder, Console &consol
     const std::vector<std::string> &sources = line.positionals();
     const auto chosen = chosenFormat(line);
     host::createDirectories(folder);
-    std::map<fs::path, std::string> sourceAt;
+    std::map<std::string, std::string> sourceAt;
     for (const std::string &source : sources)
-        sourceAt.emplace(location(source), source);
+        sourceAt.emplace(whereItLies(source), source);
     std::vector<fs::path> targets;
     std::vector<std::string> refusals(sources.size());
-    std::map<fs::path, std::string> claimed; // each target by where it lies, with its source
+    std::map<std::string, std::string> claimed; // each target by where it lies, with its source
     for (std::size_t i = 0; i < sources.size(); ++i) {
         fs::path target = folder / targetName(sources[i], targetExtension(chosen, sources[i]));
-        const fs::path at = location(target);
+        const std::string at = whereItLies(target);
         const auto [first, fresh] = claimed.emplace(at, sources[i]);
         const auto source = sourceAt.find(at);
         if (!fresh)
             refusals[i] = "Not converted: " + host::quoted(sources[i]) + " would write " +
                           host::quoted(target) + ", as " + host::quoted(first->second) + " does";
-        else if (source != sourceAt.end() && at != location(sources[i]))
+        else if (source != sourceAt.end() && at != whereItLies(sources[i]))
             refusals[i] = "Not converted: " + host::quoted(sources[i]) + " would replace " +
                           host::quoted(source->second) + ", another source";
         targets.push_back(std::move(target));

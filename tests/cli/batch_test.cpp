@@ -364,6 +364,26 @@ TEST_F(Batch, ConvertNeverWritesOneFileTwiceNorReplacesUnlessForced)
                             "', another source\n");
     EXPECT_EQ(readFileBytes(a), readFileBytes(good1));
 
+    // Another name of a source, or of a file written just before, is the same file.
+    const fs::path linked = dir / "linked";
+    fs::create_directories(linked);
+    fs::create_hard_link(good2, linked / "one.msa");
+    writeFileText(linked / "x.msa", "an old image");
+    fs::create_hard_link(linked / "x.msa", linked / "y.msa");
+    writeFileBytes(dir / "x.st", readFileBytes(good1));
+    writeFileBytes(dir / "y.st", readFileBytes(good3));
+    const auto two = readFileBytes(good2);
+    const CliResult hardLinks =
+        runTool({"convert", good1, good2, dir / "x.st", dir / "y.st", "--to", linked, "--force"});
+    EXPECT_EQ(hardLinks.status, 1);
+    EXPECT_EQ(hardLinks.err,
+              "Not converted: '" + good1 + "' would replace '" + good2 + "', another source\n" +
+                  "Not converted: '" + (dir / "y.st").string() + "' would write '" +
+                  (linked / "y.msa").string() + "', as '" + (dir / "x.st").string() + "' does\n");
+    EXPECT_EQ(readFileBytes(good2), two);
+    ASSERT_EQ(runTool({"convert", linked / "x.msa", dir / "back.st"}).status, 0);
+    EXPECT_EQ(readFileBytes(dir / "back.st"), readFileBytes(dir / "x.st"));
+
     EXPECT_EQ(runTool({"convert", good1, "--to", out, "--format", "dim"}).status, 2);
     EXPECT_EQ(runTool({"convert", good1, dir / "x.msa", "--format", "st"}).status, 2);
     EXPECT_EQ(runTool({"convert", good1}).status, 2);
