@@ -88,10 +88,8 @@ int runCommand(const Command &command, std::span<const std::string> args, Consol
     }
 }
 
-} // namespace
-
-int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
-           bool errIsTerminal)
+int runArguments(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+                 bool errIsTerminal)
 {
     Console console{out, err, errIsTerminal};
     if (args.empty()) {
@@ -117,4 +115,17 @@ int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream
         return kExitUsage;
     }
     return runCommand(*command, std::span(args).subspan(1), console);
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+           bool errIsTerminal)
+{
+    const int status = runArguments(args, out, err, errIsTerminal);
+    // Results cut short (a full disk, a closed pipe) are no success.
+    if (out.flush())
+        return status;
+    err << "Cannot write the results to standard output\n";
+    return status == kExitSuccess ? kExitFailure : status;
 }

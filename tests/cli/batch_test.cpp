@@ -156,6 +156,17 @@ TEST_F(Batch, AnyHostNameGivesOneValidLine)
     EXPECT_NE(result.err.find("two\\x0Alines.st"), std::string::npos) << result.err;
 }
 
+TEST_F(Batch, ResultsThatCannotBeWrittenAreAFailure)
+{
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"info", good1, good3, "--json"}, {"ls", good2}, {"--version"}}) {
+        std::ostream unwritable(nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(runCli(args, unwritable, err), 1) << args.front();
+        EXPECT_EQ(err.str(), "Cannot write the results to standard output\n");
+    }
+}
+
 class StoppedBatch : public testing::Test
 {
 protected:
