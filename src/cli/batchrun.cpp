@@ -135,10 +135,17 @@ std::vector<OptionSpec> options(std::initializer_list<OptionSpec> own)
 int eachImage(const CommandLine &line, Console &console, const ImageWork &work)
 {
     const std::vector<std::string> &images = line.positionals();
-    if (images.size() == 1)
+    if (images.size() == 1) {
+        checkJobs(line);
         return work(images.front(), false, console);
+    }
     return run(images, line, console,
                [&](std::size_t i, Console &own) { return work(images[i], true, own); });
+}
+
+void checkJobs(const CommandLine &line)
+{
+    jobCount(line);
 }
 
 std::string optionsHelp()

@@ -13,6 +13,8 @@ namespace batchrun {
 std::vector<OptionSpec> options(std::initializer_list<OptionSpec> own);
 // The help lines of those options.
 std::string optionsHelp();
+// Refuses a --jobs that is no whole number of at least 1: with one image as with many.
+void checkJobs(const CommandLine &line);
 
 // The work on items[index]: writes to its own console and returns its exit status; what it
 // throws is that item's failure.

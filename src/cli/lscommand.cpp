@@ -127,8 +127,10 @@ bool isImageFile(const std::string &argument)
 int run(const CommandLine &line, Console &console)
 {
     const std::vector<std::string> &args = line.positionals();
-    if (args.size() == 1 || (args.size() == 2 && !isImageFile(args[1])))
+    if (args.size() == 1 || (args.size() == 2 && !isImageFile(args[1]))) {
+        batchrun::checkJobs(line);
         return listImage(line, args[0], args.size() > 1 ? args[1] : "/", false, console);
+    }
     return batchrun::run(args, line, console, [&](std::size_t i, Console &own) {
         return listImage(line, args[i], "/", true, own);
     });

@@ -121,8 +121,11 @@ TEST_F(Batch, AllGoodImagesSucceedAndSingleFormsStayAsTheyWere)
 
 TEST_F(Batch, JobCountsMustBePositiveNumbers)
 {
-    for (const char *jobs : {"0", "-1", "x", "2x", "", "99999999999999999999999"})
+    for (const char *jobs : {"0", "-1", "x", "2x", "", "99999999999999999999999"}) {
         EXPECT_EQ(runTool({"check", good1, good3, "-j", jobs}).status, 2) << jobs;
+        for (const char *command : {"check", "info", "ls"})
+            EXPECT_EQ(runTool({command, good1, "-j", jobs}).status, 2) << command << jobs;
+    }
     const std::vector<std::string> accepted[] = {{"-j", "2"},  {"-j2"},  {"--jobs=2"},
                                                  {"-qj", "2"}, {"-qj2"}, {"-j", "100000"}};
     for (const auto &jobs : accepted) {
