@@ -23,7 +23,9 @@ using Work = std::function<int(std::size_t index, Console &console)>;
 // Runs work for every item on up to --jobs threads (all processor cores by default). Each
 // item's output appears whole and in the order of items, whatever order they finish in; a
 // failure is one line on err naming the item, and the others go on. On a terminal err shows
-// a progress line unless --quiet. Returns kExitFailure when any item failed.
+// a progress line unless --quiet. Returns kExitFailure when any item failed. Once a stop
+// signal came no item starts: the finished ones are printed, then host::Interrupted says how
+// many were done.
 int run(const std::vector<std::string> &items, const CommandLine &line, Console &console,
         const Work &work);
 

@@ -3,11 +3,15 @@
 #include "cli/imagecontainer.h"
 #include "cli/imagefile.h"
 #include "cli/usageerror.h"
+#include "host/filedescriptor.h"
 #include "host/hosterror.h"
 #include "host/hostfilesystem.h"
+#include "host/temporaryfile.h"
 #include "image/diskimagefiles.h"
 #include "image/diskimageformat.h"
 
+#include <cctype>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -72,13 +76,43 @@ fs::path targetName(const fs::path &source, std::string_view extension)
     return name.stem().replace_extension(extension) += ".gz";
 }
 
-// Where a file's bytes lie: names of one file, through links or hard links, are one place.
-std::string whereItLies(const fs::path &path)
+// FAT, as on memory cards, takes "a.msa" and "A.MSA" for one name. Asked of the folder with a
+// file of its own; where none can be made, nothing will be written there anyway.
+bool ignoresCase(const fs::path &folder)
+{
+    try {
+        const host::FileDescriptor folderFd(
+            ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder);
+        if (!folderFd.isOpen())
+            return false;
+        const host::TemporaryFile probe(folderFd.get(), folder, "case", folder / "case");
+        std::string otherCase = probe.name();
+        for (char &c : otherCase)
+            c = std::islower(static_cast<unsigned char>(c)) ? char(std::toupper(c))
+                                                            : char(std::tolower(c));
+        struct stat info;
+        return ::fstatat(folderFd.get(), otherCase.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    } catch (const host::HostError &) {
+        return false;
+    }
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char &c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Where a file's bytes lie: names of one file, through links or hard links, are one place;
+// so are names that differ only in case in a folder that ignores it.
+std::string whereItLies(const fs::path &path, bool caseIgnored = false)
 {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0)
         return "file " + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
-    return "path " + fs::weakly_canonical(fs::absolute(path)).string();
+    const std::string where = fs::weakly_canonical(fs::absolute(path)).string();
+    return "path " + (caseIgnored ? lowerCase(where) : where);
 }
 
 // Each source's file in the folder. Refused, named, before anything is converted: a source
@@ -89,6 +123,7 @@ int convertInto(const CommandLine &line, const fs::path &folder, Console &consol
     const std::vector<std::string> &sources = line.positionals();
     const auto chosen = chosenFormat(line);
     host::createDirectories(folder);
+    const bool caseIgnored = ignoresCase(folder);
     std::map<std::string, std::string> sourceAt;
     for (const std::string &source : sources)
         sourceAt.emplace(whereItLies(source), source);
@@ -97,7 +132,7 @@ int convertInto(const CommandLine &line, const fs::path &folder, Console &consol
     std::map<std::string, std::string> claimed; // each target by where it lies, with its source
     for (std::size_t i = 0; i < sources.size(); ++i) {
         fs::path target = folder / targetName(sources[i], targetExtension(chosen, sources[i]));
-        const std::string at = whereItLies(target);
+        const std::string at = whereItLies(target, caseIgnored);
         const auto [first, fresh] = claimed.emplace(at, sources[i]);
         const auto source = sourceAt.find(at);
         if (!fresh)

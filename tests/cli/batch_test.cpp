@@ -398,6 +398,13 @@ TEST_F(Batch, ConvertNeverWritesOneFileTwiceNorReplacesUnlessForced)
     ASSERT_EQ(runTool({"convert", linked / "x.msa", dir / "back.st"}).status, 0);
     EXPECT_EQ(readFileBytes(dir / "back.st"), readFileBytes(dir / "x.st"));
 
+    // Names that differ only in case are two files here, unlike on FAT.
+    const fs::path cased = dir / "cased";
+    writeFileBytes(dir / "Game.st", readFileBytes(good1));
+    writeFileBytes(dir / "GAME.st", readFileBytes(good3));
+    EXPECT_EQ(runTool({"convert", dir / "Game.st", dir / "GAME.st", "--to", cased}).status, 0);
+    EXPECT_EQ(treeOf(cased), (std::vector<std::string>{"GAME.msa", "Game.msa"}));
+
     EXPECT_EQ(runTool({"convert", good1, "--to", out, "--format", "dim"}).status, 2);
     EXPECT_EQ(runTool({"convert", good1, dir / "x.msa", "--format", "st"}).status, 2);
     EXPECT_EQ(runTool({"convert", good1}).status, 2);
