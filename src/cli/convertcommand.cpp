@@ -181,9 +181,9 @@ Command convertCommand()
                 imagecontainer::extensionList(false, " or ") +
                 "). The volume is not looked at.\n"
                 "With --to, each SRC goes into DIR (created when missing) under its own name\n"
-                "with the new extension; a source that cannot be converted is named on stderr\n"
-                "while the others go on, and so is a second source that would write the same\n"
-                "file as an earlier one.\n"
+                "with the new extension (a gzip'd one stays gzip'd); a source that cannot be\n"
+                "converted is named on stderr while the others go on, and so is a second\n"
+                "source that would write the same file as an earlier one.\n"
                 "  --to DIR           the folder the converted images go into\n"
                 "  --format st|msa    their container (default: .st for .msa sources, .msa for\n"
                 "                     the others)\n" +
