@@ -8,7 +8,6 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -47,11 +46,11 @@ struct Outcome
     bool stopped = false; // by a signal, before it started or on its way
 };
 
-// The failure's one line, naming the item unless it does already.
+// The failure's one line, naming the item as given unless it does already: its name alone
+// may be another file's, as in "File already exists: game.st".
 std::string failureLine(const std::string &item, const std::string &what)
 {
-    const std::string name = std::filesystem::path(item).filename().string();
-    if (!name.empty() && what.find(name) != std::string::npos)
+    if (what.find(item) != std::string::npos)
         return hosttransfer::visibleName(what) + '\n';
     return hosttransfer::visibleName(host::quoted(item) + ": " + what) + '\n';
 }

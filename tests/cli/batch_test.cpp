@@ -364,6 +364,11 @@ TEST_F(Batch, ConvertNeverWritesOneFileTwiceNorReplacesUnlessForced)
     const CliResult kept = runTool({"convert", good1, good2, "--to", out, "--format", "st"});
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(kept.err, "'" + good2 + "': File already exists: two.st\n");
+    // A source of the same name as the file in the way is named with its folder.
+    const CliResult sameName =
+        runTool({"convert", out / "two.st", good1, "--to", out, "--format", "st"});
+    EXPECT_EQ(sameName.err, "'" + (out / "two.st").string() + "': File already exists: two.st\n'" +
+                                good1 + "': File already exists: one.st\n");
     EXPECT_TRUE(fs::exists(out / "one.st"));
 
     // Without --format each container becomes the other: a.st and a.msa would swap.
