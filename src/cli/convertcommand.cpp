@@ -28,6 +28,10 @@ void refuseLinkToAnotherContainer(const fs::path &target)
     if (!fs::is_symlink(target, error))
         return;
     const fs::path file = fs::weakly_canonical(target, error);
+    if (error)
+        throw host::HostError(target,
+                              "Not converted: " + host::quoted(target) +
+                                  " is a link that cannot be followed: " + error.message());
     if (detectDiskImageFormat(file) != detectDiskImageFormat(target) ||
         isGzipped(file) != isGzipped(target))
         throw host::HostError(target, "Not converted: " + host::quoted(target) + " leads to " +
@@ -111,7 +115,13 @@ std::string whereItLies(const fs::path &path, bool caseIgnored = false)
     struct stat info;
     if (::stat(path.c_str(), &info) == 0)
         return "file " + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
-    const std::string where = fs::weakly_canonical(fs::absolute(path)).string();
+    // A link that cannot be followed (a loop) is a place of its own; reading or writing it
+    // fails later, for that item alone.
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
+    if (error)
+        resolved = fs::absolute(path).lexically_normal();
+    const std::string where = resolved.string();
     return "path " + (caseIgnored ? lowerCase(where) : where);
 }
 

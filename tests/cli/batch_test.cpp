@@ -332,6 +332,28 @@ TEST_F(Batch, ConvertNeverWritesAContainerUnderAnotherOnesName)
     EXPECT_EQ(readFileBytes(dir / "theirs.st"), readFileBytes(good1));
 }
 
+// A link that leads round in a loop fails for its own item only.
+TEST_F(Batch, ConvertGoesOnPastLinksInALoop)
+{
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    fs::create_symlink("loop.st", dir / "loop.st");
+    fs::create_symlink("one.msa", out / "one.msa");
+    for (const char *force : {"--quiet", "--force"}) {
+        SCOPED_TRACE(force);
+        const CliResult result =
+            runTool({"convert", dir / "loop.st", good1, good2, "--to", out, force});
+        EXPECT_EQ(result.status, 1);
+        const std::vector<std::string> err = lines(result.err);
+        ASSERT_EQ(err.size(), 2u) << result.err;
+        EXPECT_NE(err[0].find("loop.st"), std::string::npos) << err[0];
+        EXPECT_NE(err[1].find("one.msa"), std::string::npos) << err[1];
+        EXPECT_TRUE(fs::is_symlink(out / "one.msa"));
+        EXPECT_EQ(runTool({"ls", out / "two.st"}).out, "README.TXT\n");
+        fs::remove(out / "two.st");
+    }
+}
+
 // The container's extension is the one replaced; the gzip wrapping stays.
 TEST_F(Batch, ConvertKeepsGzipAndNamesTheOutputAfterTheImage)
 {
