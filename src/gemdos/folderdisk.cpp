@@ -89,18 +89,21 @@ void fillFolder(GEMDOSFilesystem &volume, const TreeSource &tree, const fs::path
 std::pair<std::uint64_t, std::size_t> contentsOf(const TreeSource &tree, const fs::path &folder,
                                                  std::int64_t clusterBytes)
 {
-    const std::vector<Item> items = tree.items(folder);
     std::uint64_t bytes = 0;
-    for (const Item &item : items) {
+    std::size_t written = 0;
+    for (const Item &item : tree.items(folder)) {
+        if (item.kind == Kind::skipped)
+            continue;
+        ++written;
         if (item.kind == Kind::file) {
             bytes += clusterRounded(item.size, clusterBytes);
-        } else if (item.kind == Kind::folder) {
+        } else {
             const auto [inside, slots] = contentsOf(tree, folder / item.name, clusterBytes);
             // The folder's own slots, "." and ".." among them, then its tree.
             bytes += clusterRounded((slots + 2) * kSlotBytes, clusterBytes) + inside;
         }
     }
-    return {bytes, items.size()};
+    return {bytes, written};
 }
 
 std::string kilobytes(std::uint64_t bytes)
@@ -114,7 +117,7 @@ struct Attempt
 {
     Made made;
     std::uint64_t shortBy = 0; // bytes missing when it did not fit
-    std::exception_ptr full;   // a full root, when that stopped it
+    bool rootFull = false;     // the root's slots, when they stopped it
 };
 
 // What the tree takes by cluster size: presets share sizes, and a host tree is walked once for
@@ -139,7 +142,7 @@ Attempt tryPreset(const TreeSource &tree, DiskImageFormat container, DiskFormat 
         attempt.made.filled = fill(*volume, tree);
     } catch (const GEMDOSError &error) {
         if (error.kind() == GEMDOSErrorKind::directoryFull)
-            attempt.full = std::current_exception();
+            attempt.rootFull = true;
         else if (error.kind() == GEMDOSErrorKind::diskFull)
             attempt.shortBy = 1; // rare: the estimate counts every cluster a file needs
         else
@@ -153,11 +156,11 @@ Attempt tryPreset(const TreeSource &tree, DiskImageFormat container, DiskFormat 
 
 } // namespace
 
-std::unique_ptr<TreeSource> openTree(const fs::path &location)
+std::unique_ptr<TreeSource> openTree(const fs::path &location, const fs::path &leftOut)
 {
     host::requireItem(location);
     if (host::isDirectory(location).value_or(false))
-        return std::make_unique<HostFolderTree>(location);
+        return std::make_unique<HostFolderTree>(location, leftOut);
     std::int64_t largest = 0;
     for (const DiskFormat format : allDiskFormats)
         largest = std::max(largest, geometry(format).totalBytes());
@@ -201,15 +204,17 @@ Made make(const TreeSource &tree, DiskImageFormat container, std::span<const Dis
         if (attempt.made.image)
             return std::move(attempt.made);
     }
-    if (attempt.full)
-        std::rethrow_exception(attempt.full);
     const DiskFormat largest = presets.back();
-    const std::string disk = presets.size() > 1 ? "the largest disk" : "the disk";
+    const std::string disk = (presets.size() > 1 ? "the largest disk" : "the disk") +
+                             std::string(" holds (") + std::string(preset(largest).id) + ", " +
+                             std::string(presetSize(largest)) + ")";
     const fs::path &location = tree.location();
+    if (attempt.rootFull)
+        throw host::HostError(location, host::quoted(location) + " has " +
+                                            std::to_string(contentsOf(tree, {}, 1).second) +
+                                            " items at its top, more than the root of " + disk);
     throw host::HostError(location, host::quoted(location) + " needs " +
-                                        kilobytes(attempt.shortBy) + " more than " + disk +
-                                        " holds (" + std::string(preset(largest).id) + ", " +
-                                        std::string(presetSize(largest)) + ")");
+                                        kilobytes(attempt.shortBy) + " more than " + disk);
 }
 
 std::string_view presetSize(DiskFormat format)

@@ -31,8 +31,10 @@ struct Filled
 };
 
 // The tree at location: a folder, or a .zip or .lzh archive whose files unpack to no more
-// than the largest disk holds. Throws HostError naming location.
-std::unique_ptr<TreeSource> openTree(const std::filesystem::path &location);
+// than the largest disk holds. A folder's tree leaves out the file at leftOut, the disk about
+// to be saved, wherever it lies in the tree. Throws HostError naming location.
+std::unique_ptr<TreeSource> openTree(const std::filesystem::path &location,
+                                     const std::filesystem::path &leftOut = {});
 
 // Writes the tree into the root of an empty volume, each folder's items in name order
 // ignoring case (TOS runs the programs of AUTO in the order they were written), under unique
@@ -59,8 +61,9 @@ struct Made
 
 // The first of the presets, smallest first, that holds the tree, formatted with the label and
 // filled. Throws HostError naming the tree's location when it fits none: "'games' needs
-// 80 KB more than the largest disk holds (ds_hd_18, 1.44 MB)"; GEMDOSError directoryFull when
-// the root of the largest has too few slots; HostError for an item that cannot be read.
+// 80 KB more than the largest disk holds (ds_hd_18, 1.44 MB)", or "'games' has 230 items at
+// its top, more than the root of the largest disk holds (...)"; HostError for an item that
+// cannot be read.
 Made make(const TreeSource &tree, DiskImageFormat container, std::span<const DiskFormat> presets,
           const std::string &label);
 

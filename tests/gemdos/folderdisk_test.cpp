@@ -7,6 +7,7 @@
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -66,7 +67,11 @@ TEST(FolderDisk, NamesInsideFoldersMapWithTheirPathAndLinksToFoldersAreLeftOut)
     TempFolder host;
     writeFileText(host / "tree" / "sub folder" / "long name one.txt", "1");
     writeFileText(host / "tree" / "sub folder" / "long name two.txt", "2");
-    fs::create_directory_symlink("..", host / "tree" / "sub folder" / "loop");
+    const fs::path sub = host / "tree" / "sub folder";
+    fs::create_directory_symlink("..", sub / "loop");
+    fs::create_symlink("gone.txt", sub / "dangling");
+    fs::create_symlink("itself", sub / "itself");
+    fs::create_symlink("long name one.txt", sub / "link.txt");
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
 
     const HostFolderTree tree(host / "tree");
@@ -75,10 +80,95 @@ TEST(FolderDisk, NamesInsideFoldersMapWithTheirPathAndLinksToFoldersAreLeftOut)
                                   {"sub folder", "SUBFOLDE"},
                                   {"sub folder/long name one.txt", "SUBFOLDE\\LONGNAME.TXT"},
                                   {"sub folder/long name two.txt", "SUBFOLDE\\LONGNA~1.TXT"}}));
-    EXPECT_EQ(filled.skipped, std::vector<std::string>{"Skipped link to a folder: " +
-                                                       (host / "tree/sub folder/loop").string()});
-    // Two files of one cluster each and the folder's cluster.
-    EXPECT_EQ(folderdisk::neededBytes(tree, 1024), 3u * 1024);
+    // A link to a file is followed; one that leads nowhere is listed, not a failure.
+    EXPECT_EQ(
+        disk.fs->readFile(*disk.fs->find("LINK.TXT", disk.fs->find("SUBFOLDE", 0)->startCluster)),
+        bytes("1"));
+    EXPECT_EQ(filled.skipped,
+              (std::vector<std::string>{
+                  "Skipped link that leads nowhere: " + (sub / "dangling").string(),
+                  "Skipped link that leads nowhere: " + (sub / "itself").string(),
+                  "Skipped link to a folder: " + (sub / "loop").string()}));
+    // Three files of one cluster each and the folder's cluster.
+    EXPECT_EQ(folderdisk::neededBytes(tree, 1024), 4u * 1024);
+}
+
+TEST(FolderDisk, TheSmallestDiskThatHoldsTheTreeEvenWhenItFillsItExactly)
+{
+    // ss_dd_9 has 353 free clusters of 1 KB. A folder of files of one byte takes a cluster for
+    // each and one for every 32 slots; the pipes beside them take none, being left out.
+    const struct
+    {
+        int smallFiles;
+        std::uint64_t bigFile;
+        DiskFormat format;
+    } cases[] = {
+        {30, (353 - 30 - 1) * 1024, DiskFormat::ss_dd_9},
+        {30, (353 - 30 - 1) * 1024 + 1, DiskFormat::ds_dd_9},
+        {31, (353 - 31 - 2) * 1024, DiskFormat::ss_dd_9},
+        {31, (353 - 31 - 2) * 1024 + 1, DiskFormat::ds_dd_9},
+    };
+    for (const auto &[smallFiles, bigFile, format] : cases) {
+        TempFolder host;
+        const fs::path tree = host / "tree";
+        for (int i = 0; i < smallFiles; ++i)
+            writeFileText(tree / "folder" / ("f" + std::to_string(i)), "1");
+        ASSERT_EQ(::mkfifo((tree / "folder" / "pipe1").c_str(), 0600), 0);
+        ASSERT_EQ(::mkfifo((tree / "folder" / "pipe2").c_str(), 0600), 0);
+        writeFileBytes(tree / "big", std::vector<std::uint8_t>(bigFile, 'b'));
+
+        const folderdisk::Made made =
+            folderdisk::make(HostFolderTree(tree), DiskImageFormat::st, allDiskFormats, "T");
+        EXPECT_EQ(made.format, format) << smallFiles << " files, " << bigFile;
+        if (format == DiskFormat::ss_dd_9) {
+            EXPECT_EQ(GEMDOSFilesystem(made.image).usage().freeBytes, 0);
+        }
+        EXPECT_EQ(made.filled.skipped.size(), 2u);
+    }
+}
+
+TEST(FolderDisk, ARootWithMoreItemsThanTheDiskHoldsSaysSoNamingTheFolder)
+{
+    // The roots of double-density disks hold 112 entries, the label taking one of them.
+    const struct
+    {
+        int items;
+        std::string label;
+        std::vector<DiskFormat> presets;
+        std::string outcome;
+    } cases[] = {
+        {111, "T", {allDiskFormats.begin(), allDiskFormats.end()}, "ss_dd_9"},
+        {112, "T", {allDiskFormats.begin(), allDiskFormats.end()}, "ds_hd_18"},
+        {112, "", {allDiskFormats.begin(), allDiskFormats.end()}, "ss_dd_9"},
+        {224,
+         "T",
+         {allDiskFormats.begin(), allDiskFormats.end()},
+         " has 224 items at its top, more than the root of the largest disk holds (ds_hd_18, "
+         "1.44 MB)"},
+        {112,
+         "T",
+         {DiskFormat::ds_dd_10},
+         " has 112 items at its top, more than the root of the disk holds (ds_dd_10, 800 KB)"},
+    };
+    for (const auto &[items, label, presets, outcome] : cases) {
+        TempFolder host;
+        const fs::path tree = host / "tree";
+        fs::create_directory(tree);
+        for (int i = 0; i < items; ++i)
+            writeFileText(tree / ("f" + std::to_string(i)), "");
+        std::string made;
+        try {
+            made =
+                preset(folderdisk::make(HostFolderTree(tree), DiskImageFormat::st, presets, label)
+                           .format)
+                    .id;
+        } catch (const host::HostError &error) {
+            made = error.what();
+        }
+        const std::string expected =
+            outcome.starts_with(' ') ? "'" + tree.string() + "'" + outcome : outcome;
+        EXPECT_EQ(made, expected) << items << " items";
+    }
 }
 
 TEST(FolderDisk, AnArchiveBecomesTheTreeInNameOrderWithItsDates)
