@@ -56,6 +56,20 @@ TEST_F(NewFromFolder, MakesTheSmallestDiskInNameOrderAndPrintsEveryNameThatChang
     EXPECT_EQ(readFileBytes(image), before);
 }
 
+TEST_F(NewFromFolder, MadeAgainInsideItsOwnFolderTheDiskLeavesItsEarlierSelfOut)
+{
+    const std::string image = tree / "auto" / "disk.st";
+    const CliResult first = runTool({"new", image, "--from", tree});
+    EXPECT_EQ(first.status, 0) << first.err;
+    const std::string listing = runTool({"ls", image, "-R"}).out;
+    EXPECT_EQ(listing.find("DISK.ST"), std::string::npos) << listing;
+
+    const CliResult again = runTool({"new", image, "--from", tree, "--force"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(runTool({"ls", image, "-R"}).out, listing);
+}
+
 TEST_F(NewFromFolder, TakesTheGivenPresetAndLabel)
 {
     const std::string image = dir / "disk.msa";
