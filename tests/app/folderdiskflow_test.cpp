@@ -145,3 +145,19 @@ TEST_F(FolderDiskFlowTest, FailuresNameTheFolderOrTheFileAndWriteNothing)
     EXPECT_FALSE(app->hasDisk());
     EXPECT_TRUE(writtenFiles().isEmpty()) << writtenFiles().join(", ").toStdString();
 }
+
+TEST_F(FolderDiskFlowTest, MadeAgainOverItsEarlierSelfInsideTheFolderTheDiskLeavesItOut)
+{
+    const QString target = folder + "/Games.st";
+    for (int time = 0; time < 2; ++time) {
+        prompts.answer(std::optional<QString>(folder));
+        prompts.answer(true);
+        prompts.answer(std::optional<QString>(target));
+        run();
+        EXPECT_EQ(prompts.takeAsked().size(), 3);
+        EXPECT_EQ(app->errorMessage(), "");
+        EXPECT_EQ(namesOf(mountFile(target)->listRootDirectory()),
+                  (QStringList{"AUTO", "LONGNAME.TXT", "SHORT.TXT"}))
+            << "made " << time + 1 << " times";
+    }
+}
