@@ -86,6 +86,6 @@ DiskPlanRequest FolderDiskFlow::planOf(const TreeSource &tree, const folderdisk:
             QStringLiteral(" \u2192 ") +
             QString::fromStdString(hosttransfer::visibleName(renaming.imagePath)));
     for (const std::string &skipped : made.filled.skipped)
-        plan.skipped.append(QString::fromStdString(skipped));
+        plan.skipped.append(QString::fromStdString(hosttransfer::visibleName(skipped)));
     return plan;
 }

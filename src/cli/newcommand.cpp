@@ -95,7 +95,7 @@ int runFromTree(const CommandLine &line, const std::filesystem::path &path,
         console.out << hosttransfer::visibleName(renaming.hostItem.string()) << " -> "
                     << hosttransfer::visibleName(renaming.imagePath) << '\n';
     for (const std::string &skipped : made.filled.skipped)
-        console.err << skipped << '\n';
+        console.err << hosttransfer::visibleName(skipped) << '\n';
     return made.filled.skipped.empty() ? kExitSuccess : kExitFailure;
 }
 
