@@ -209,6 +209,7 @@ TEST(FolderDisk, ArchiveMembersNeverReachOutsideTheTree)
                            {"a/../../up.txt", bytes("u")},
                            {"/abs/kept.txt", bytes("k")},
                            {"link", bytes("/etc/passwd"), Member::Kind::link},
+                           {"/etc/link", bytes("/etc/passwd"), Member::Kind::link},
                            {"twice.txt", bytes("1")},
                            {"twice.txt", bytes("2")},
                            {"file.txt", bytes("f")},
@@ -225,6 +226,7 @@ TEST(FolderDisk, ArchiveMembersNeverReachOutsideTheTree)
         made.filled.skipped,
         (std::vector<std::string>{
             "Skipped member outside the archive's tree: " + at + "../escape.txt",
+            "Skipped link: " + at + "etc/link",
             "Skipped member outside the archive's tree: " + at + "a/../../up.txt",
             "Skipped member inside a file: " + at + "file.txt/inside.txt",
             "Skipped link: " + at + "link", "Skipped member listed twice: " + at + "twice.txt"}));
