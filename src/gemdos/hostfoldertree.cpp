@@ -43,6 +43,10 @@ std::optional<std::chrono::sys_seconds> modifiedTime(const fs::path &file)
 HostFolderTree::HostFolderTree(fs::path folder, fs::path leftOut)
     : m_folder(std::move(folder)), m_leftOut(std::move(leftOut))
 {
+    // Nothing to compare each file with when it is not there.
+    std::error_code error;
+    if (!m_leftOut.empty() && !fs::exists(m_leftOut, error))
+        m_leftOut.clear();
 }
 
 bool HostFolderTree::isLeftOut(const fs::path &file) const
