@@ -72,15 +72,15 @@ void fillFolder(GEMDOSFilesystem &volume, const TreeSource &tree, const fs::path
         const std::string imagePath = imagePrefix + name;
         if (name != Filename83::toUpper(item.name))
             filled.renamed.push_back({hostItem, imagePath});
+        const auto stamp = item.modified
+                               ? std::optional(DateConverter::fatTimestamp(*item.modified))
+                               : std::nullopt;
         if (item.kind == Kind::file) {
-            const auto stamp = item.modified
-                                   ? std::optional(DateConverter::fatTimestamp(*item.modified))
-                                   : std::nullopt;
             volume.writeFile(name, readFitting(tree, hostItem, item, imagePath, volume.usage()),
                              cluster, stamp);
             continue;
         }
-        const GEMDOSEntry created = volume.createDirectory(name, cluster);
+        const GEMDOSEntry created = volume.createDirectory(name, cluster, stamp);
         fillFolder(volume, tree, hostItem, created.startCluster, imagePath + '\\', filled);
     }
 }

@@ -38,9 +38,9 @@ std::unique_ptr<TreeSource> openTree(const std::filesystem::path &location,
 
 // Writes the tree into the root of an empty volume, each folder's items in name order
 // ignoring case (TOS runs the programs of AUTO in the order they were written), under unique
-// valid 8.3 names, each file with its date where the source keeps one. Throws GEMDOSError
-// diskFull or directoryFull when the tree does not fit, and HostError for an item that cannot
-// be read; the volume is then half filled and is to be thrown away.
+// valid 8.3 names, each file and folder with its date where the source keeps one. Throws
+// GEMDOSError diskFull or directoryFull when the tree does not fit, and HostError for an item that
+// cannot be read; the volume is then half filled and is to be thrown away.
 Filled fill(GEMDOSFilesystem &volume, const TreeSource &tree);
 
 // What the tree takes on a volume with clusters of that size, files and folders in whole

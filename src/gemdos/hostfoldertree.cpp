@@ -75,10 +75,11 @@ std::vector<TreeSource::Item> HostFolderTree::items(const fs::path &folder) cons
             if (isLeftOut(child))
                 continue;
             item.size = host::fileSize(child);
-            item.modified = modifiedTime(child);
-        } else if (item.kind == Kind::skipped) {
-            item.note = why + child.string();
         }
+        if (item.kind == Kind::skipped)
+            item.note = why + child.string();
+        else
+            item.modified = modifiedTime(child);
         items.push_back(std::move(item));
     }
     return items;

@@ -180,7 +180,7 @@ TEST(FolderDisk, AnArchiveBecomesTheTreeInNameOrderWithItsDates)
                  {{"auto/zz_last.prg", bytes("3")},
                   {"auto/Bb_2nd.prg", bytes("2")},
                   {"auto/aa_first.prg", bytes("1"), Member::Kind::file, newYear2020},
-                  {"docs/", {}, Member::Kind::folder},
+                  {"docs/", {}, Member::Kind::folder, newYear2020},
                   {"Quarterly report 1.txt", bytes("q1")},
                   {"Quarterly report 2.txt", bytes("q2")}});
 
@@ -193,10 +193,12 @@ TEST(FolderDisk, AnArchiveBecomesTheTreeInNameOrderWithItsDates)
     EXPECT_EQ(made.filled.renamed,
               (std::vector<folderdisk::Renaming>{{"Quarterly report 1.txt", "QUARTERL.TXT"},
                                                  {"Quarterly report 2.txt", "QUARTE~1.TXT"}}));
-    const GEMDOSEntry dated = walkTree(volume)[1].entry;
     const auto stamp =
         DateConverter::fatTimestamp(std::chrono::sys_seconds(std::chrono::seconds(newYear2020)));
-    EXPECT_EQ((DateConverter::Packed{dated.fatDate, dated.fatTime}), stamp);
+    for (const int dated : {1, 4}) {
+        const GEMDOSEntry entry = walkTree(volume)[dated].entry;
+        EXPECT_EQ((DateConverter::Packed{entry.fatDate, entry.fatTime}), stamp) << dated;
+    }
     EXPECT_EQ(volume.readFile(walkTree(volume)[6].entry), bytes("q2"));
 }
 
