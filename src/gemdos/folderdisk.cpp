@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -56,18 +58,45 @@ Bytes readFitting(const TreeSource &tree, const fs::path &file, const Item &item
     return data;
 }
 
+// The 8.3 name of each item, skipped ones aside. A name already valid is kept before any other
+// is shortened onto it: programs open their files by name.
+std::vector<std::string> shortNames(const std::vector<Item> &items,
+                                    const std::function<bool(std::string_view)> &isOnVolume)
+{
+    std::vector<std::string> names(items.size());
+    std::set<std::string, std::less<>> taken;
+    const auto isTaken = [&](std::string_view name) {
+        return taken.contains(name) || isOnVolume(name);
+    };
+    for (const bool keptOnly : {true, false}) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].kind == Kind::skipped || !names[i].empty())
+                continue;
+            const std::string wanted = Filename83::sanitise(items[i].name);
+            const bool kept = wanted == Filename83::toUpper(items[i].name) && !isTaken(wanted);
+            if (keptOnly && !kept)
+                continue;
+            names[i] = uniqueShortName(wanted, isTaken);
+            taken.insert(names[i]);
+        }
+    }
+    return names;
+}
+
 void fillFolder(GEMDOSFilesystem &volume, const TreeSource &tree, const fs::path &folder,
                 std::uint16_t cluster, const std::string &imagePrefix, Filled &filled)
 {
-    for (const Item &item : itemsOf(tree, folder)) {
+    const std::vector<Item> items = itemsOf(tree, folder);
+    const std::vector<std::string> names = shortNames(items, [&](std::string_view candidate) {
+        return volume.find(candidate, cluster).has_value();
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item &item = items[i];
         if (item.kind == Kind::skipped) {
             filled.skipped.push_back(item.note);
             continue;
         }
-        const std::string name =
-            uniqueShortName(Filename83::sanitise(item.name), [&](std::string_view candidate) {
-                return volume.find(candidate, cluster).has_value();
-            });
+        const std::string &name = names[i];
         const fs::path hostItem = folder / item.name;
         const std::string imagePath = imagePrefix + name;
         if (name != Filename83::toUpper(item.name))

@@ -202,6 +202,25 @@ TEST(FolderDisk, AnArchiveBecomesTheTreeInNameOrderWithItsDates)
     EXPECT_EQ(volume.readFile(walkTree(volume)[6].entry), bytes("q2"));
 }
 
+TEST(FolderDisk, ANameAlreadyValidIsKeptBeforeAnotherIsShortenedOntoIt)
+{
+    // A program opens DATA.DAT by that name; "data+.dat" comes first in name order.
+    TempFolder host;
+    const folderdisk::Made made = madeFrom(host / "game.zip", {{"data+.dat", bytes("junk")},
+                                                               {"Data.DAT", bytes("data")},
+                                                               {"data.dat", bytes("copy")},
+                                                               {"run.prg", bytes("p")},
+                                                               {"run.prg.bak", bytes("b")}});
+    GEMDOSFilesystem volume(made.image);
+    EXPECT_EQ(pathsOn(volume), (std::vector<std::string>{"DATA~1.DAT", "DATA.DAT", "DATA~2.DAT",
+                                                         "RUN.PRG", "RUNPRG.BAK"}));
+    EXPECT_EQ(volume.readFile(*volume.find("DATA.DAT", 0)), bytes("data"));
+    EXPECT_EQ(made.filled.renamed,
+              (std::vector<folderdisk::Renaming>{{"data+.dat", "DATA~1.DAT"},
+                                                 {"data.dat", "DATA~2.DAT"},
+                                                 {"run.prg.bak", "RUNPRG.BAK"}}));
+}
+
 TEST(FolderDisk, ArchiveMembersNeverReachOutsideTheTree)
 {
     TempFolder host;
