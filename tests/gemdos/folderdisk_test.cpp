@@ -48,7 +48,39 @@ std::string failureOf(const std::function<void()> &work)
     return "no failure";
 }
 
+// Two files in a folder; the second cannot be read, as a file taken away half way.
+class TreeWithAnUnreadableFile : public TreeSource
+{
+public:
+    const fs::path &location() const override { return m_location; }
+    std::string name() const override { return "tree"; }
+    std::vector<Item> items(const fs::path &folder) const override
+    {
+        if (folder.empty())
+            return {{"sub", Kind::folder, 0, {}, {}}};
+        return {{"a.txt", Kind::file, 1, {}, {}}, {"b.txt", Kind::file, 1, {}, {}}};
+    }
+    Bytes read(const fs::path &file, std::uint64_t) const override
+    {
+        if (file.filename() == "b.txt")
+            throw host::HostError(file, "No such file or directory: '" + file.string() + "'");
+        return bytes("a");
+    }
+
+private:
+    fs::path m_location = "tree";
+};
+
 } // namespace
+
+TEST(FolderDisk, AFileThatCannotBeReadStopsTheDiskNamingIt)
+{
+    EXPECT_EQ(failureOf([] {
+                  folderdisk::make(TreeWithAnUnreadableFile(), DiskImageFormat::st, allDiskFormats,
+                                   "T");
+              }),
+              "No such file or directory: 'sub/b.txt'");
+}
 
 TEST(FolderDisk, LabelsAreMadeValidFromTheFolderName)
 {
