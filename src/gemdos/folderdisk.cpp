@@ -147,6 +147,8 @@ struct Attempt
     Made made;
     std::uint64_t shortBy = 0; // bytes missing when it did not fit
     bool rootFull = false;     // the root's slots, when they stopped it
+    // A file that did not fit though the estimate said it would: it grew while it was read.
+    std::string grown;
 };
 
 // What the tree takes by cluster size: presets share sizes, and a host tree is walked once for
@@ -173,7 +175,7 @@ Attempt tryPreset(const TreeSource &tree, DiskImageFormat container, DiskFormat 
         if (error.kind() == GEMDOSErrorKind::directoryFull)
             attempt.rootFull = true;
         else if (error.kind() == GEMDOSErrorKind::diskFull)
-            attempt.shortBy = 1; // rare: the estimate counts every cluster a file needs
+            attempt.grown = error.what();
         else
             throw;
         return attempt;
@@ -238,6 +240,9 @@ Made make(const TreeSource &tree, DiskImageFormat container, std::span<const Dis
                              std::string(" holds (") + std::string(preset(largest).id) + ", " +
                              std::string(presetSize(largest)) + ")";
     const fs::path &location = tree.location();
+    if (!attempt.grown.empty())
+        throw host::HostError(location, host::quoted(location) + " needs more than " + disk +
+                                            ": " + attempt.grown);
     if (attempt.rootFull)
         throw host::HostError(location, host::quoted(location) + " has " +
                                             std::to_string(contentsOf(tree, {}, 1).second) +

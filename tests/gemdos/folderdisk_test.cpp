@@ -48,8 +48,8 @@ std::string failureOf(const std::function<void()> &work)
     return "no failure";
 }
 
-// Two files in a folder; the second cannot be read, as a file taken away half way.
-class TreeWithAnUnreadableFile : public TreeSource
+// Two files in a folder, the second taken away or grown past 400 KB since it was listed.
+class TreeChangingWhileRead : public TreeSource
 {
 public:
     const fs::path &location() const override { return m_location; }
@@ -60,26 +60,37 @@ public:
             return {{"sub", Kind::folder, 0, {}, {}}};
         return {{"a.txt", Kind::file, 1, {}, {}}, {"b.txt", Kind::file, 1, {}, {}}};
     }
-    Bytes read(const fs::path &file, std::uint64_t) const override
+    explicit TreeChangingWhileRead(bool gone) : m_gone(gone) {}
+
+    Bytes read(const fs::path &file, std::uint64_t limit) const override
     {
-        if (file.filename() == "b.txt")
+        if (file.filename() == "a.txt")
+            return bytes("a");
+        if (m_gone)
             throw host::HostError(file, "No such file or directory: '" + file.string() + "'");
-        return bytes("a");
+        return Bytes(std::min<std::uint64_t>(limit + 1, 400 * 1024), 'b');
     }
 
 private:
     fs::path m_location = "tree";
+    bool m_gone;
 };
 
 } // namespace
 
-TEST(FolderDisk, AFileThatCannotBeReadStopsTheDiskNamingIt)
+TEST(FolderDisk, AFileThatChangesWhileItIsReadStopsTheDiskNamingIt)
 {
     EXPECT_EQ(failureOf([] {
-                  folderdisk::make(TreeWithAnUnreadableFile(), DiskImageFormat::st, allDiskFormats,
-                                   "T");
+                  folderdisk::make(TreeChangingWhileRead(true), DiskImageFormat::st,
+                                   allDiskFormats, "T");
               }),
               "No such file or directory: 'sub/b.txt'");
+    const DiskFormat small[] = {DiskFormat::ss_dd_9};
+    EXPECT_EQ(failureOf([&] {
+                  folderdisk::make(TreeChangingWhileRead(false), DiskImageFormat::st, small, "T");
+              }),
+              "'tree' needs more than the disk holds (ss_dd_9, 360 KB): Disk is full while "
+              "writing 'SUB\\B.TXT'");
 }
 
 TEST(FolderDisk, LabelsAreMadeValidFromTheFolderName)
