@@ -3,6 +3,8 @@
 #include "modeltestsupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,4 +162,16 @@ TEST_F(FolderDiskFlowTest, MadeAgainOverItsEarlierSelfInsideTheFolderTheDiskLeav
                   (QStringList{"AUTO", "LONGNAME.TXT", "SHORT.TXT"}))
             << "made " << time + 1 << " times";
     }
+}
+
+TEST_F(FolderDiskFlowTest, ThePlanListsWhatIsLeftOutOnOneLineEach)
+{
+    const QString pipe = folder + "/pipe\nline";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    prompts.answer(std::optional<QString>(folder));
+    prompts.answer(false);
+    run();
+    ASSERT_EQ(prompts.diskPlans.size(), 1u);
+    EXPECT_EQ(prompts.diskPlans[0].skipped,
+              QStringList{"Skipped special file: " + folder + "/pipe\\x0Aline"});
 }
