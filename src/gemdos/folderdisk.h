@@ -62,8 +62,9 @@ struct Made
 // The first of the presets, smallest first, that holds the tree, formatted with the label and
 // filled. Throws HostError naming the tree's location when it fits none: "'games' needs
 // 80 KB more than the largest disk holds (ds_hd_18, 1.44 MB)", or "'games' has 230 items at
-// its top, more than the root of the largest disk holds (...)"; HostError for an item that
-// cannot be read.
+// its top, more than the root of the largest disk holds (...)", or, when a file grew past the
+// room while it was read, that the tree needs more than the disk holds and which file did not
+// fit; HostError for an item that cannot be read.
 Made make(const TreeSource &tree, DiskImageFormat container, std::span<const DiskFormat> presets,
           const std::string &label);
 
