@@ -27,23 +27,8 @@ void FolderDiskFlow::run()
 
     std::unique_ptr<TreeSource> tree;
     folderdisk::Made made;
-    try {
-        // A large folder takes a while to read: the window goes on meanwhile.
-        const QString caption = QCoreApplication::translate("FolderDiskFlow", "Reading '%1'")
-                                    .arg(lastPathComponent(folder));
-        m_app.progress().run(caption, 1, false, [&] {
-            tree = folderdisk::openTree(toStdPath(folder));
-            made = folderdisk::make(*tree, DiskImageFormat::st, allDiskFormats,
-                                    folderdisk::labelFor(tree->name()));
-        });
-    } catch (const host::HostError &error) {
-        m_app.reportError(QString::fromUtf8(error.what())); // names the folder or its item
+    if (!makeDisk(folder, {}, tree, made))
         return;
-    } catch (const std::exception &error) {
-        m_app.reportError(QString::fromStdString(host::quoted(toStdPath(folder))) + ": " +
-                          QString::fromUtf8(error.what()));
-        return;
-    }
     if (!prompts.confirmDiskPlan(planOf(*tree, made)))
         return;
 
@@ -52,6 +37,11 @@ void FolderDiskFlow::run()
     if (!target)
         return;
     const QString path = QFileInfo(*target).absoluteFilePath();
+    // Saved over a file of the folder, as when it is made again, the disk leaves that file out.
+    const QString within = QDir(folder).canonicalPath() + '/';
+    if (QFileInfo(path).canonicalFilePath().startsWith(within) &&
+        !makeDisk(folder, path, tree, made))
+        return;
     try {
         saveDiskImageAs(made.image, toStdPath(path));
     } catch (const std::exception &error) {
@@ -60,6 +50,28 @@ void FolderDiskFlow::run()
     }
     // The unsaved-changes question was answered before the folder was chosen.
     m_app.openDisk(path, false);
+}
+
+bool FolderDiskFlow::makeDisk(const QString &folder, const QString &leftOut,
+                              std::unique_ptr<TreeSource> &tree, folderdisk::Made &made)
+{
+    try {
+        // A large folder takes a while to read: the window goes on meanwhile.
+        const QString caption = QCoreApplication::translate("FolderDiskFlow", "Reading '%1'")
+                                    .arg(lastPathComponent(folder));
+        m_app.progress().run(caption, 1, false, [&] {
+            tree = folderdisk::openTree(toStdPath(folder), toStdPath(leftOut));
+            made = folderdisk::make(*tree, DiskImageFormat::st, allDiskFormats,
+                                    folderdisk::labelFor(tree->name()));
+        });
+        return true;
+    } catch (const host::HostError &error) {
+        m_app.reportError(QString::fromUtf8(error.what())); // names the folder or its item
+    } catch (const std::exception &error) {
+        m_app.reportError(QString::fromStdString(host::quoted(toStdPath(folder))) + ": " +
+                          QString::fromUtf8(error.what()));
+    }
+    return false;
 }
 
 DiskPlanRequest FolderDiskFlow::planOf(const TreeSource &tree, const folderdisk::Made &made)
@@ -74,6 +86,6 @@ DiskPlanRequest FolderDiskFlow::planOf(const TreeSource &tree, const folderdisk:
             QStringLiteral(" \u2192 ") +
             QString::fromStdString(hosttransfer::visibleName(renaming.imagePath)));
     for (const std::string &skipped : made.filled.skipped)
-        plan.skipped.append(QString::fromStdString(skipped));
+        plan.skipped.append(QString::fromStdString(hosttransfer::visibleName(skipped)));
     return plan;
 }

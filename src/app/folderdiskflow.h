@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class AppViewModel;
 class TreeSource;
@@ -21,6 +22,10 @@ public:
     void run();
 
 private:
+    // The disk planned from the folder without the file at leftOut; false when that failed,
+    // reported.
+    bool makeDisk(const QString &folder, const QString &leftOut, std::unique_ptr<TreeSource> &tree,
+                  folderdisk::Made &made);
     // What the plan question shows.
     static DiskPlanRequest planOf(const TreeSource &tree, const folderdisk::Made &made);
 

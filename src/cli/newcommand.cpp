@@ -82,7 +82,8 @@ int runFromTree(const CommandLine &line, const std::filesystem::path &path,
     std::vector<DiskFormat> candidates(allDiskFormats.begin(), allDiskFormats.end());
     if (const auto chosen = line.value("--format"))
         candidates = {presetNamed(*chosen)};
-    const auto tree = folderdisk::openTree(*line.value("--from"));
+    // Made again over an earlier run's output inside the folder, the disk leaves that out.
+    const auto tree = folderdisk::openTree(*line.value("--from"), path);
     refuseToReplace(path, line.has("--force"));
     const std::string label = line.value("--label").value_or(folderdisk::labelFor(tree->name()));
 
@@ -94,7 +95,7 @@ int runFromTree(const CommandLine &line, const std::filesystem::path &path,
         console.out << hosttransfer::visibleName(renaming.hostItem.string()) << " -> "
                     << hosttransfer::visibleName(renaming.imagePath) << '\n';
     for (const std::string &skipped : made.filled.skipped)
-        console.err << skipped << '\n';
+        console.err << hosttransfer::visibleName(skipped) << '\n';
     return made.filled.skipped.empty() ? kExitSuccess : kExitFailure;
 }
 

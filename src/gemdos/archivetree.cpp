@@ -95,7 +95,9 @@ void ArchiveTree::skip(const std::string &path, const std::string &what)
     if (isLeftOut(parts))
         return;
     // Listed with the top folder's items, where the user looks for what was left out.
-    m_folders[""].push_back({path, Kind::skipped, 0, {}, what + (m_archive / path).string()});
+    // Relative, so that an absolute member still reads as one of the archive's.
+    const fs::path member = fs::path(path).relative_path();
+    m_folders[""].push_back({path, Kind::skipped, 0, {}, what + (m_archive / member).string()});
 }
 
 void ArchiveTree::add(const std::string &path, Item item, Bytes data)

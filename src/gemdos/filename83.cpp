@@ -121,7 +121,8 @@ std::u32string keepStorable(std::u32string_view part, std::size_t maxLength)
     for (char32_t c : part) {
         if (kept.size() == maxLength)
             break;
-        if (!isForbidden(c) && !isControl(c) && isStorable(c))
+        // DEL is left out too: no host name needs it, and it shows as a control character.
+        if (!isForbidden(c) && !isControl(c) && c != U'\x7F' && isStorable(c))
             kept += c;
     }
     return kept;

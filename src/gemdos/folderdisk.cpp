@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -56,31 +58,58 @@ Bytes readFitting(const TreeSource &tree, const fs::path &file, const Item &item
     return data;
 }
 
+// The 8.3 name of each item, skipped ones aside. A name already valid is kept before any other
+// is shortened onto it: programs open their files by name.
+std::vector<std::string> shortNames(const std::vector<Item> &items,
+                                    const std::function<bool(std::string_view)> &isOnVolume)
+{
+    std::vector<std::string> names(items.size());
+    std::set<std::string, std::less<>> taken;
+    const auto isTaken = [&](std::string_view name) {
+        return taken.contains(name) || isOnVolume(name);
+    };
+    for (const bool keptOnly : {true, false}) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].kind == Kind::skipped || !names[i].empty())
+                continue;
+            const std::string wanted = Filename83::sanitise(items[i].name);
+            const bool kept = wanted == Filename83::toUpper(items[i].name) && !isTaken(wanted);
+            if (keptOnly && !kept)
+                continue;
+            names[i] = uniqueShortName(wanted, isTaken);
+            taken.insert(names[i]);
+        }
+    }
+    return names;
+}
+
 void fillFolder(GEMDOSFilesystem &volume, const TreeSource &tree, const fs::path &folder,
                 std::uint16_t cluster, const std::string &imagePrefix, Filled &filled)
 {
-    for (const Item &item : itemsOf(tree, folder)) {
+    const std::vector<Item> items = itemsOf(tree, folder);
+    const std::vector<std::string> names = shortNames(items, [&](std::string_view candidate) {
+        return volume.find(candidate, cluster).has_value();
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item &item = items[i];
         if (item.kind == Kind::skipped) {
             filled.skipped.push_back(item.note);
             continue;
         }
-        const std::string name =
-            uniqueShortName(Filename83::sanitise(item.name), [&](std::string_view candidate) {
-                return volume.find(candidate, cluster).has_value();
-            });
+        const std::string &name = names[i];
         const fs::path hostItem = folder / item.name;
         const std::string imagePath = imagePrefix + name;
         if (name != Filename83::toUpper(item.name))
             filled.renamed.push_back({hostItem, imagePath});
+        const auto stamp = item.modified
+                               ? std::optional(DateConverter::fatTimestamp(*item.modified))
+                               : std::nullopt;
         if (item.kind == Kind::file) {
-            const auto stamp = item.modified
-                                   ? std::optional(DateConverter::fatTimestamp(*item.modified))
-                                   : std::nullopt;
             volume.writeFile(name, readFitting(tree, hostItem, item, imagePath, volume.usage()),
                              cluster, stamp);
             continue;
         }
-        const GEMDOSEntry created = volume.createDirectory(name, cluster);
+        const GEMDOSEntry created = volume.createDirectory(name, cluster, stamp);
         fillFolder(volume, tree, hostItem, created.startCluster, imagePath + '\\', filled);
     }
 }
@@ -89,18 +118,21 @@ void fillFolder(GEMDOSFilesystem &volume, const TreeSource &tree, const fs::path
 std::pair<std::uint64_t, std::size_t> contentsOf(const TreeSource &tree, const fs::path &folder,
                                                  std::int64_t clusterBytes)
 {
-    const std::vector<Item> items = tree.items(folder);
     std::uint64_t bytes = 0;
-    for (const Item &item : items) {
+    std::size_t written = 0;
+    for (const Item &item : tree.items(folder)) {
+        if (item.kind == Kind::skipped)
+            continue;
+        ++written;
         if (item.kind == Kind::file) {
             bytes += clusterRounded(item.size, clusterBytes);
-        } else if (item.kind == Kind::folder) {
+        } else {
             const auto [inside, slots] = contentsOf(tree, folder / item.name, clusterBytes);
             // The folder's own slots, "." and ".." among them, then its tree.
             bytes += clusterRounded((slots + 2) * kSlotBytes, clusterBytes) + inside;
         }
     }
-    return {bytes, items.size()};
+    return {bytes, written};
 }
 
 std::string kilobytes(std::uint64_t bytes)
@@ -114,7 +146,9 @@ struct Attempt
 {
     Made made;
     std::uint64_t shortBy = 0; // bytes missing when it did not fit
-    std::exception_ptr full;   // a full root, when that stopped it
+    bool rootFull = false;     // the root's slots, when they stopped it
+    // A file that did not fit though the estimate said it would: it grew while it was read.
+    std::string grown;
 };
 
 // What the tree takes by cluster size: presets share sizes, and a host tree is walked once for
@@ -139,9 +173,9 @@ Attempt tryPreset(const TreeSource &tree, DiskImageFormat container, DiskFormat 
         attempt.made.filled = fill(*volume, tree);
     } catch (const GEMDOSError &error) {
         if (error.kind() == GEMDOSErrorKind::directoryFull)
-            attempt.full = std::current_exception();
+            attempt.rootFull = true;
         else if (error.kind() == GEMDOSErrorKind::diskFull)
-            attempt.shortBy = 1; // rare: the estimate counts every cluster a file needs
+            attempt.grown = error.what();
         else
             throw;
         return attempt;
@@ -153,11 +187,11 @@ Attempt tryPreset(const TreeSource &tree, DiskImageFormat container, DiskFormat 
 
 } // namespace
 
-std::unique_ptr<TreeSource> openTree(const fs::path &location)
+std::unique_ptr<TreeSource> openTree(const fs::path &location, const fs::path &leftOut)
 {
     host::requireItem(location);
     if (host::isDirectory(location).value_or(false))
-        return std::make_unique<HostFolderTree>(location);
+        return std::make_unique<HostFolderTree>(location, leftOut);
     std::int64_t largest = 0;
     for (const DiskFormat format : allDiskFormats)
         largest = std::max(largest, geometry(format).totalBytes());
@@ -201,15 +235,20 @@ Made make(const TreeSource &tree, DiskImageFormat container, std::span<const Dis
         if (attempt.made.image)
             return std::move(attempt.made);
     }
-    if (attempt.full)
-        std::rethrow_exception(attempt.full);
     const DiskFormat largest = presets.back();
-    const std::string disk = presets.size() > 1 ? "the largest disk" : "the disk";
+    const std::string disk = (presets.size() > 1 ? "the largest disk" : "the disk") +
+                             std::string(" holds (") + std::string(preset(largest).id) + ", " +
+                             std::string(presetSize(largest)) + ")";
     const fs::path &location = tree.location();
+    if (!attempt.grown.empty())
+        throw host::HostError(location, host::quoted(location) + " needs more than " + disk +
+                                            ": " + attempt.grown);
+    if (attempt.rootFull)
+        throw host::HostError(location, host::quoted(location) + " has " +
+                                            std::to_string(contentsOf(tree, {}, 1).second) +
+                                            " items at its top, more than the root of " + disk);
     throw host::HostError(location, host::quoted(location) + " needs " +
-                                        kilobytes(attempt.shortBy) + " more than " + disk +
-                                        " holds (" + std::string(preset(largest).id) + ", " +
-                                        std::string(presetSize(largest)) + ")");
+                                        kilobytes(attempt.shortBy) + " more than " + disk);
 }
 
 std::string_view presetSize(DiskFormat format)

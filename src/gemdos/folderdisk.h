@@ -31,14 +31,16 @@ struct Filled
 };
 
 // The tree at location: a folder, or a .zip or .lzh archive whose files unpack to no more
-// than the largest disk holds. Throws HostError naming location.
-std::unique_ptr<TreeSource> openTree(const std::filesystem::path &location);
+// than the largest disk holds. A folder's tree leaves out the file at leftOut, the disk about
+// to be saved, wherever it lies in the tree. Throws HostError naming location.
+std::unique_ptr<TreeSource> openTree(const std::filesystem::path &location,
+                                     const std::filesystem::path &leftOut = {});
 
 // Writes the tree into the root of an empty volume, each folder's items in name order
 // ignoring case (TOS runs the programs of AUTO in the order they were written), under unique
-// valid 8.3 names, each file with its date where the source keeps one. Throws GEMDOSError
-// diskFull or directoryFull when the tree does not fit, and HostError for an item that cannot
-// be read; the volume is then half filled and is to be thrown away.
+// valid 8.3 names, each file and folder with its date where the source keeps one. Throws
+// GEMDOSError diskFull or directoryFull when the tree does not fit, and HostError for an item that
+// cannot be read; the volume is then half filled and is to be thrown away.
 Filled fill(GEMDOSFilesystem &volume, const TreeSource &tree);
 
 // What the tree takes on a volume with clusters of that size, files and folders in whole
@@ -59,8 +61,10 @@ struct Made
 
 // The first of the presets, smallest first, that holds the tree, formatted with the label and
 // filled. Throws HostError naming the tree's location when it fits none: "'games' needs
-// 80 KB more than the largest disk holds (ds_hd_18, 1.44 MB)"; GEMDOSError directoryFull when
-// the root of the largest has too few slots; HostError for an item that cannot be read.
+// 80 KB more than the largest disk holds (ds_hd_18, 1.44 MB)", or "'games' has 230 items at
+// its top, more than the root of the largest disk holds (...)", or, when a file grew past the
+// room while it was read, that the tree needs more than the disk holds and which file did not
+// fit; HostError for an item that cannot be read.
 Made make(const TreeSource &tree, DiskImageFormat container, std::span<const DiskFormat> presets,
           const std::string &label);
 

@@ -557,7 +557,8 @@ GEMDOSEntry GEMDOSFilesystem::writeFile(std::string_view name, ByteView data,
 }
 
 GEMDOSEntry GEMDOSFilesystem::createDirectory(std::string_view name,
-                                              std::uint16_t inDirectoryCluster)
+                                              std::uint16_t inDirectoryCluster,
+                                              std::optional<DateConverter::Packed> given)
 {
     return change([&] {
         const std::string sanitised = Filename83::sanitise(refuseDotName(name));
@@ -571,7 +572,7 @@ GEMDOSEntry GEMDOSFilesystem::createDirectory(std::string_view name,
         const std::uint16_t cluster = allocateFor(sanitised, 0).front();
         GEMDOSEntry entry;
         try {
-            const DateConverter::Packed stamp = DateConverter::now();
+            const DateConverter::Packed stamp = given.value_or(DateConverter::now());
             Bytes first = GEMDOSDirectory::dotEntry(cluster, stamp.fatDate, stamp.fatTime);
             const Bytes dotDot =
                 GEMDOSDirectory::dotDotEntry(inDirectoryCluster, stamp.fatDate, stamp.fatTime);

@@ -64,7 +64,9 @@ public:
     // file, a full root directoryFull naming the folder. Stamped now unless a stamp is given.
     GEMDOSEntry writeFile(std::string_view name, ByteView data, std::uint16_t inDirectoryCluster,
                           std::optional<DateConverter::Packed> stamp = std::nullopt);
-    GEMDOSEntry createDirectory(std::string_view name, std::uint16_t inDirectoryCluster);
+    // Stamped now unless a stamp is given, as are its "." and "..".
+    GEMDOSEntry createDirectory(std::string_view name, std::uint16_t inDirectoryCluster,
+                                std::optional<DateConverter::Packed> stamp = std::nullopt);
     // Gives a file new contents under its name. The old contents go only once the new ones
     // are in place where the free space allows it; when they do not fit even in the old
     // file's clusters, diskFull leaves the old file as it was. Refuses, with

@@ -2,21 +2,31 @@
 
 #include "host/hostfilesystem.h"
 
+#include <tuple>
+
 namespace fs = std::filesystem;
 
 namespace {
 
-TreeSource::Kind kindOf(const fs::path &location)
+// What the item is, and for one left out, the note that says why.
+std::pair<TreeSource::Kind, std::string> kindOf(const fs::path &location)
 {
     std::error_code error;
-    const fs::file_status linked = fs::symlink_status(location, error);
+    const bool link = fs::is_symlink(fs::symlink_status(location, error));
     const fs::file_status target = fs::status(location, error);
-    if (fs::is_directory(target))
-        return fs::is_symlink(linked) ? TreeSource::Kind::skipped : TreeSource::Kind::folder;
-    // A dangling link or an item that cannot be examined fails when it is read.
+    if (fs::is_directory(target)) {
+        if (link)
+            return {TreeSource::Kind::skipped, "Skipped link to a folder: "};
+        return {TreeSource::Kind::folder, {}};
+    }
+    // A link whose target is missing or that loops is no file of the user's.
+    if (link && !fs::exists(target))
+        return {TreeSource::Kind::skipped, "Skipped link that leads nowhere: "};
+    // An item that cannot be examined fails when it is read.
     if (fs::is_regular_file(target) || !fs::exists(target))
-        return TreeSource::Kind::file;
-    return TreeSource::Kind::skipped; // pipes and devices could block a read for ever
+        return {TreeSource::Kind::file, {}};
+    // Pipes and devices could block a read for ever.
+    return {TreeSource::Kind::skipped, "Skipped special file: "};
 }
 
 std::optional<std::chrono::sys_seconds> modifiedTime(const fs::path &file)
@@ -30,7 +40,20 @@ std::optional<std::chrono::sys_seconds> modifiedTime(const fs::path &file)
 
 } // namespace
 
-HostFolderTree::HostFolderTree(fs::path folder) : m_folder(std::move(folder)) {}
+HostFolderTree::HostFolderTree(fs::path folder, fs::path leftOut)
+    : m_folder(std::move(folder)), m_leftOut(std::move(leftOut))
+{
+    // Nothing to compare each file with when it is not there.
+    std::error_code error;
+    if (!m_leftOut.empty() && !fs::exists(m_leftOut, error))
+        m_leftOut.clear();
+}
+
+bool HostFolderTree::isLeftOut(const fs::path &file) const
+{
+    std::error_code error;
+    return !m_leftOut.empty() && fs::equivalent(file, m_leftOut, error);
+}
 
 std::string HostFolderTree::name() const
 {
@@ -46,15 +69,17 @@ std::vector<TreeSource::Item> HostFolderTree::items(const fs::path &folder) cons
     for (const fs::path &child : host::listDirectory(m_folder / folder)) {
         Item item;
         item.name = child.filename().string();
-        item.kind = kindOf(child);
+        std::string why;
+        std::tie(item.kind, why) = kindOf(child);
         if (item.kind == Kind::file) {
+            if (isLeftOut(child))
+                continue;
             item.size = host::fileSize(child);
-            item.modified = modifiedTime(child);
-        } else if (item.kind == Kind::skipped) {
-            item.note = (host::isDirectory(child).value_or(false) ? "Skipped link to a folder: "
-                                                                  : "Skipped special file: ") +
-                        child.string();
         }
+        if (item.kind == Kind::skipped)
+            item.note = why + child.string();
+        else
+            item.modified = modifiedTime(child);
         items.push_back(std::move(item));
     }
     return items;

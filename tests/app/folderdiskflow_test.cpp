@@ -3,6 +3,8 @@
 #include "modeltestsupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -144,4 +146,32 @@ TEST_F(FolderDiskFlowTest, FailuresNameTheFolderOrTheFileAndWriteNothing)
         << app->errorMessage().toStdString();
     EXPECT_FALSE(app->hasDisk());
     EXPECT_TRUE(writtenFiles().isEmpty()) << writtenFiles().join(", ").toStdString();
+}
+
+TEST_F(FolderDiskFlowTest, MadeAgainOverItsEarlierSelfInsideTheFolderTheDiskLeavesItOut)
+{
+    const QString target = folder + "/Games.st";
+    for (int time = 0; time < 2; ++time) {
+        prompts.answer(std::optional<QString>(folder));
+        prompts.answer(true);
+        prompts.answer(std::optional<QString>(target));
+        run();
+        EXPECT_EQ(prompts.takeAsked().size(), 3);
+        EXPECT_EQ(app->errorMessage(), "");
+        EXPECT_EQ(namesOf(mountFile(target)->listRootDirectory()),
+                  (QStringList{"AUTO", "LONGNAME.TXT", "SHORT.TXT"}))
+            << "made " << time + 1 << " times";
+    }
+}
+
+TEST_F(FolderDiskFlowTest, ThePlanListsWhatIsLeftOutOnOneLineEach)
+{
+    const QString pipe = folder + "/pipe\nline";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    prompts.answer(std::optional<QString>(folder));
+    prompts.answer(false);
+    run();
+    ASSERT_EQ(prompts.diskPlans.size(), 1u);
+    EXPECT_EQ(prompts.diskPlans[0].skipped,
+              QStringList{"Skipped special file: " + folder + "/pipe\\x0Aline"});
 }

@@ -56,6 +56,20 @@ TEST_F(NewFromFolder, MakesTheSmallestDiskInNameOrderAndPrintsEveryNameThatChang
     EXPECT_EQ(readFileBytes(image), before);
 }
 
+TEST_F(NewFromFolder, MadeAgainInsideItsOwnFolderTheDiskLeavesItsEarlierSelfOut)
+{
+    const std::string image = tree / "auto" / "disk.st";
+    const CliResult first = runTool({"new", image, "--from", tree});
+    EXPECT_EQ(first.status, 0) << first.err;
+    const std::string listing = runTool({"ls", image, "-R"}).out;
+    EXPECT_EQ(listing.find("DISK.ST"), std::string::npos) << listing;
+
+    const CliResult again = runTool({"new", image, "--from", tree, "--force"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(runTool({"ls", image, "-R"}).out, listing);
+}
+
 TEST_F(NewFromFolder, TakesTheGivenPresetAndLabel)
 {
     const std::string image = dir / "disk.msa";
@@ -97,17 +111,22 @@ TEST_F(NewFromFolder, AnArchiveMakesTheDiskLikeAFolderAndListsWhatItLeftOut)
         return std::vector<std::uint8_t>(text.begin(), text.end());
     };
     const fs::path archive = dir / "Best Of.zip";
-    writeFileBytes(archive, zipArchive({{"auto/b.prg", bytes("2")},
-                                        {"auto/A.PRG", bytes("1")},
-                                        {"Long file name.doc", bytes("d")},
-                                        {"../outside.txt", bytes("o")}}));
+    writeFileBytes(archive,
+                   zipArchive({{"auto/b.prg", bytes("2")},
+                               {"auto/A.PRG", bytes("1")},
+                               {"Long file name.doc", bytes("d")},
+                               {"../outside.txt", bytes("o")},
+                               {"link\x1b[2J", bytes("/etc"), ArchiveMemberFile::Kind::link}}));
     const std::string image = dir / "best.msa";
     const CliResult made = runTool({"new", image, "--from", archive});
     EXPECT_EQ(made.status, 1);
     EXPECT_EQ(made.out, "Format: ss_dd_9 (360 KB)\n"
                         "Long file name.doc -> LONGFILE.DOC\n");
+    // A member's name cannot send the terminal control sequences.
     EXPECT_EQ(made.err, "Skipped member outside the archive's tree: " + archive.string() +
-                            "/../outside.txt\n");
+                            "/../outside.txt\n"
+                            "Skipped link: " +
+                            archive.string() + "/link\\x1B[2J\n");
     EXPECT_EQ(runTool({"ls", image, "-R"}).out, "AUTO/\n"
                                                 "AUTO/A.PRG\n"
                                                 "AUTO/B.PRG\n"

@@ -39,6 +39,7 @@ TEST(Filename83, Sanitise)
         {"...", "FILE"},
         {"", "FILE"},
         {"tab\tname", "TABNAME"},
+        {"del\x7Fname.t\x7Fx", "DELNAME.TX"},
         {"über.prg", "ÜBER.PRG"},
         // The Atari set decides what stays.
         {"straße.txt", "STRASSE.TXT"},

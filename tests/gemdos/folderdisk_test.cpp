@@ -7,6 +7,7 @@
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -47,7 +48,50 @@ std::string failureOf(const std::function<void()> &work)
     return "no failure";
 }
 
+// Two files in a folder, the second taken away or grown past 400 KB since it was listed.
+class TreeChangingWhileRead : public TreeSource
+{
+public:
+    const fs::path &location() const override { return m_location; }
+    std::string name() const override { return "tree"; }
+    std::vector<Item> items(const fs::path &folder) const override
+    {
+        if (folder.empty())
+            return {{"sub", Kind::folder, 0, {}, {}}};
+        return {{"a.txt", Kind::file, 1, {}, {}}, {"b.txt", Kind::file, 1, {}, {}}};
+    }
+    explicit TreeChangingWhileRead(bool gone) : m_gone(gone) {}
+
+    Bytes read(const fs::path &file, std::uint64_t limit) const override
+    {
+        if (file.filename() == "a.txt")
+            return bytes("a");
+        if (m_gone)
+            throw host::HostError(file, "No such file or directory: '" + file.string() + "'");
+        return Bytes(std::min<std::uint64_t>(limit + 1, 400 * 1024), 'b');
+    }
+
+private:
+    fs::path m_location = "tree";
+    bool m_gone;
+};
+
 } // namespace
+
+TEST(FolderDisk, AFileThatChangesWhileItIsReadStopsTheDiskNamingIt)
+{
+    EXPECT_EQ(failureOf([] {
+                  folderdisk::make(TreeChangingWhileRead(true), DiskImageFormat::st,
+                                   allDiskFormats, "T");
+              }),
+              "No such file or directory: 'sub/b.txt'");
+    const DiskFormat small[] = {DiskFormat::ss_dd_9};
+    EXPECT_EQ(failureOf([&] {
+                  folderdisk::make(TreeChangingWhileRead(false), DiskImageFormat::st, small, "T");
+              }),
+              "'tree' needs more than the disk holds (ss_dd_9, 360 KB): Disk is full while "
+              "writing 'SUB\\B.TXT'");
+}
 
 TEST(FolderDisk, LabelsAreMadeValidFromTheFolderName)
 {
@@ -66,7 +110,11 @@ TEST(FolderDisk, NamesInsideFoldersMapWithTheirPathAndLinksToFoldersAreLeftOut)
     TempFolder host;
     writeFileText(host / "tree" / "sub folder" / "long name one.txt", "1");
     writeFileText(host / "tree" / "sub folder" / "long name two.txt", "2");
-    fs::create_directory_symlink("..", host / "tree" / "sub folder" / "loop");
+    const fs::path sub = host / "tree" / "sub folder";
+    fs::create_directory_symlink("..", sub / "loop");
+    fs::create_symlink("gone.txt", sub / "dangling");
+    fs::create_symlink("itself", sub / "itself");
+    fs::create_symlink("long name one.txt", sub / "link.txt");
     TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
 
     const HostFolderTree tree(host / "tree");
@@ -75,10 +123,95 @@ TEST(FolderDisk, NamesInsideFoldersMapWithTheirPathAndLinksToFoldersAreLeftOut)
                                   {"sub folder", "SUBFOLDE"},
                                   {"sub folder/long name one.txt", "SUBFOLDE\\LONGNAME.TXT"},
                                   {"sub folder/long name two.txt", "SUBFOLDE\\LONGNA~1.TXT"}}));
-    EXPECT_EQ(filled.skipped, std::vector<std::string>{"Skipped link to a folder: " +
-                                                       (host / "tree/sub folder/loop").string()});
-    // Two files of one cluster each and the folder's cluster.
-    EXPECT_EQ(folderdisk::neededBytes(tree, 1024), 3u * 1024);
+    // A link to a file is followed; one that leads nowhere is listed, not a failure.
+    EXPECT_EQ(
+        disk.fs->readFile(*disk.fs->find("LINK.TXT", disk.fs->find("SUBFOLDE", 0)->startCluster)),
+        bytes("1"));
+    EXPECT_EQ(filled.skipped,
+              (std::vector<std::string>{
+                  "Skipped link that leads nowhere: " + (sub / "dangling").string(),
+                  "Skipped link that leads nowhere: " + (sub / "itself").string(),
+                  "Skipped link to a folder: " + (sub / "loop").string()}));
+    // Three files of one cluster each and the folder's cluster.
+    EXPECT_EQ(folderdisk::neededBytes(tree, 1024), 4u * 1024);
+}
+
+TEST(FolderDisk, TheSmallestDiskThatHoldsTheTreeEvenWhenItFillsItExactly)
+{
+    // ss_dd_9 has 353 free clusters of 1 KB. A folder of files of one byte takes a cluster for
+    // each and one for every 32 slots; the pipes beside them take none, being left out.
+    const struct
+    {
+        int smallFiles;
+        std::uint64_t bigFile;
+        DiskFormat format;
+    } cases[] = {
+        {30, (353 - 30 - 1) * 1024, DiskFormat::ss_dd_9},
+        {30, (353 - 30 - 1) * 1024 + 1, DiskFormat::ds_dd_9},
+        {31, (353 - 31 - 2) * 1024, DiskFormat::ss_dd_9},
+        {31, (353 - 31 - 2) * 1024 + 1, DiskFormat::ds_dd_9},
+    };
+    for (const auto &[smallFiles, bigFile, format] : cases) {
+        TempFolder host;
+        const fs::path tree = host / "tree";
+        for (int i = 0; i < smallFiles; ++i)
+            writeFileText(tree / "folder" / ("f" + std::to_string(i)), "1");
+        ASSERT_EQ(::mkfifo((tree / "folder" / "pipe1").c_str(), 0600), 0);
+        ASSERT_EQ(::mkfifo((tree / "folder" / "pipe2").c_str(), 0600), 0);
+        writeFileBytes(tree / "big", std::vector<std::uint8_t>(bigFile, 'b'));
+
+        const folderdisk::Made made =
+            folderdisk::make(HostFolderTree(tree), DiskImageFormat::st, allDiskFormats, "T");
+        EXPECT_EQ(made.format, format) << smallFiles << " files, " << bigFile;
+        if (format == DiskFormat::ss_dd_9) {
+            EXPECT_EQ(GEMDOSFilesystem(made.image).usage().freeBytes, 0);
+        }
+        EXPECT_EQ(made.filled.skipped.size(), 2u);
+    }
+}
+
+TEST(FolderDisk, ARootWithMoreItemsThanTheDiskHoldsSaysSoNamingTheFolder)
+{
+    // The roots of double-density disks hold 112 entries, the label taking one of them.
+    const struct
+    {
+        int items;
+        std::string label;
+        std::vector<DiskFormat> presets;
+        std::string outcome;
+    } cases[] = {
+        {111, "T", {allDiskFormats.begin(), allDiskFormats.end()}, "ss_dd_9"},
+        {112, "T", {allDiskFormats.begin(), allDiskFormats.end()}, "ds_hd_18"},
+        {112, "", {allDiskFormats.begin(), allDiskFormats.end()}, "ss_dd_9"},
+        {224,
+         "T",
+         {allDiskFormats.begin(), allDiskFormats.end()},
+         " has 224 items at its top, more than the root of the largest disk holds (ds_hd_18, "
+         "1.44 MB)"},
+        {112,
+         "T",
+         {DiskFormat::ds_dd_10},
+         " has 112 items at its top, more than the root of the disk holds (ds_dd_10, 800 KB)"},
+    };
+    for (const auto &[items, label, presets, outcome] : cases) {
+        TempFolder host;
+        const fs::path tree = host / "tree";
+        fs::create_directory(tree);
+        for (int i = 0; i < items; ++i)
+            writeFileText(tree / ("f" + std::to_string(i)), "");
+        std::string made;
+        try {
+            made =
+                preset(folderdisk::make(HostFolderTree(tree), DiskImageFormat::st, presets, label)
+                           .format)
+                    .id;
+        } catch (const host::HostError &error) {
+            made = error.what();
+        }
+        const std::string expected =
+            outcome.starts_with(' ') ? "'" + tree.string() + "'" + outcome : outcome;
+        EXPECT_EQ(made, expected) << items << " items";
+    }
 }
 
 TEST(FolderDisk, AnArchiveBecomesTheTreeInNameOrderWithItsDates)
@@ -90,7 +223,7 @@ TEST(FolderDisk, AnArchiveBecomesTheTreeInNameOrderWithItsDates)
                  {{"auto/zz_last.prg", bytes("3")},
                   {"auto/Bb_2nd.prg", bytes("2")},
                   {"auto/aa_first.prg", bytes("1"), Member::Kind::file, newYear2020},
-                  {"docs/", {}, Member::Kind::folder},
+                  {"docs/", {}, Member::Kind::folder, newYear2020},
                   {"Quarterly report 1.txt", bytes("q1")},
                   {"Quarterly report 2.txt", bytes("q2")}});
 
@@ -103,11 +236,32 @@ TEST(FolderDisk, AnArchiveBecomesTheTreeInNameOrderWithItsDates)
     EXPECT_EQ(made.filled.renamed,
               (std::vector<folderdisk::Renaming>{{"Quarterly report 1.txt", "QUARTERL.TXT"},
                                                  {"Quarterly report 2.txt", "QUARTE~1.TXT"}}));
-    const GEMDOSEntry dated = walkTree(volume)[1].entry;
     const auto stamp =
         DateConverter::fatTimestamp(std::chrono::sys_seconds(std::chrono::seconds(newYear2020)));
-    EXPECT_EQ((DateConverter::Packed{dated.fatDate, dated.fatTime}), stamp);
+    for (const int dated : {1, 4}) {
+        const GEMDOSEntry entry = walkTree(volume)[dated].entry;
+        EXPECT_EQ((DateConverter::Packed{entry.fatDate, entry.fatTime}), stamp) << dated;
+    }
     EXPECT_EQ(volume.readFile(walkTree(volume)[6].entry), bytes("q2"));
+}
+
+TEST(FolderDisk, ANameAlreadyValidIsKeptBeforeAnotherIsShortenedOntoIt)
+{
+    // A program opens DATA.DAT by that name; "data+.dat" comes first in name order.
+    TempFolder host;
+    const folderdisk::Made made = madeFrom(host / "game.zip", {{"data+.dat", bytes("junk")},
+                                                               {"Data.DAT", bytes("data")},
+                                                               {"data.dat", bytes("copy")},
+                                                               {"run.prg", bytes("p")},
+                                                               {"run.prg.bak", bytes("b")}});
+    GEMDOSFilesystem volume(made.image);
+    EXPECT_EQ(pathsOn(volume), (std::vector<std::string>{"DATA~1.DAT", "DATA.DAT", "DATA~2.DAT",
+                                                         "RUN.PRG", "RUNPRG.BAK"}));
+    EXPECT_EQ(volume.readFile(*volume.find("DATA.DAT", 0)), bytes("data"));
+    EXPECT_EQ(made.filled.renamed,
+              (std::vector<folderdisk::Renaming>{{"data+.dat", "DATA~1.DAT"},
+                                                 {"data.dat", "DATA~2.DAT"},
+                                                 {"run.prg.bak", "RUNPRG.BAK"}}));
 }
 
 TEST(FolderDisk, ArchiveMembersNeverReachOutsideTheTree)
@@ -119,6 +273,7 @@ TEST(FolderDisk, ArchiveMembersNeverReachOutsideTheTree)
                            {"a/../../up.txt", bytes("u")},
                            {"/abs/kept.txt", bytes("k")},
                            {"link", bytes("/etc/passwd"), Member::Kind::link},
+                           {"/etc/link", bytes("/etc/passwd"), Member::Kind::link},
                            {"twice.txt", bytes("1")},
                            {"twice.txt", bytes("2")},
                            {"file.txt", bytes("f")},
@@ -135,6 +290,7 @@ TEST(FolderDisk, ArchiveMembersNeverReachOutsideTheTree)
         made.filled.skipped,
         (std::vector<std::string>{
             "Skipped member outside the archive's tree: " + at + "../escape.txt",
+            "Skipped link: " + at + "etc/link",
             "Skipped member outside the archive's tree: " + at + "a/../../up.txt",
             "Skipped member inside a file: " + at + "file.txt/inside.txt",
             "Skipped link: " + at + "link", "Skipped member listed twice: " + at + "twice.txt"}));
