@@ -34,11 +34,12 @@ int run(const CommandLine &line, Console &console)
     const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));
     const auto salvage = line.has("--salvage") ? hosttransfer::Salvage::readablePart
                                                : hosttransfer::Salvage::nothing;
+    hosttransfer::ExportLog log;
     bool refused = false;
     std::size_t copied = 0;
     for (const GEMDOSEntry &entry : entries) {
         const hosttransfer::Report report =
-            hosttransfer::extractEntry(volume, entry, destination, askOverwrite, salvage);
+            hosttransfer::extractEntry(volume, entry, destination, askOverwrite, salvage, &log);
         for (const std::string &problem : report.problems)
             console.err << problem << '\n';
         refused |= !report.complete;

@@ -245,8 +245,21 @@ struct Export
     const OverwriteQuestion *askOverwrite;
     bool salvage;
     Problems &problems;
+    ExportLog &log;
     CopiedFolders copiedFolders;
     std::size_t damagedMet = 0; // files and folders that could not be read
+
+    // True the first time this copy meets the name; later it is a problem, so that nothing
+    // this copy wrote is ever replaced by it.
+    bool claim(const host::HostFolder &hostFolder, const std::string &name,
+               const std::string &path)
+    {
+        if (log.written.insert(hostFolder.path() / name).second)
+            return true;
+        problems.push_back(visibleName(path) + " was not copied: another entry of this copy has " +
+                           "the same name");
+        return false;
+    }
 };
 
 // Where the entry lies in the copy, "GAMES\PACMAN.PRG", for messages.
@@ -408,11 +421,14 @@ bool extractTree(Export &run, const GEMDOSEntry &entry, const host::HostFolder &
         run.problems.push_back(GEMDOSError::invalidName(visibleName(name)).description());
         return false;
     }
+    const std::string path = childPath(parentPath, name);
+    if (!run.claim(hostFolder, name, path))
+        return false;
     const bool occupied = hostFolder.typeOf(name) != host::HostFolder::ItemType::none;
     if (run.askOverwrite && occupied && !(*run.askOverwrite)(name))
         return false;
     try {
-        return writeEntry(run, entry, hostFolder, name, occupied, childPath(parentPath, name));
+        return writeEntry(run, entry, hostFolder, name, occupied, path);
     } catch (const host::HostError &unwritable) {
         // This item could not be written; the others may still be.
         run.problems.push_back(unwritable.what());
@@ -474,10 +490,16 @@ Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
 
 Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
                     const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite,
-                    Salvage salvage)
+                    Salvage salvage, ExportLog *log)
 {
     return reportOf([&](Report &report) {
-        Export run{fs, &askOverwrite, salvage == Salvage::readablePart, report.problems, {}};
+        ExportLog ownLog;
+        Export run{fs,
+                   &askOverwrite,
+                   salvage == Salvage::readablePart,
+                   report.problems,
+                   log ? *log : ownLog,
+                   {}};
         return extractTree(run, entry, host::HostFolder::open(hostFolder), {});
     });
 }
@@ -486,7 +508,8 @@ Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
                        const std::filesystem::path &hostFolder)
 {
     return reportOf([&](Report &report) {
-        Export run{fs, nullptr, false, report.problems, {directory.startCluster}};
+        ExportLog log;
+        Export run{fs, nullptr, false, report.problems, log, {directory.startCluster}};
         return extractChildren(run, fs.listDirectory(directory.startCluster),
                                host::HostFolder::open(hostFolder), {});
     });

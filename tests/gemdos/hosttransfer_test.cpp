@@ -555,6 +555,55 @@ TEST(HostTransfer, HostCopyRefusesAFolderIntoItself)
               (std::vector<std::string>{"folder/", "folder/sub/", "folder/sub/x.txt"}));
 }
 
+// DOCS holds A.TXT "first" and, in the next slot, a twin A.TXT holding "sec"; D.DAT, whose
+// chain runs into a free cluster, is there twice as well.
+TestDisk diskWithTwins()
+{
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto docs = disk.fs->createDirectory("DOCS", 0);
+    disk.fs->writeFile("A.TXT", Bytes{'f', 'i', 'r', 's', 't'}, docs.startCluster);
+    const auto twin = disk.fs->writeFile("B.TXT", Bytes{'s', 'e', 'c'}, docs.startCluster);
+    const auto damaged = disk.fs->writeFile("D.DAT", patternBytes(3000, 2), docs.startCluster);
+    putEntry(*disk.image, twin.directorySector, twin.directoryOffset, "A.TXT", 0x20,
+             twin.startCluster, 3);
+    putEntry(*disk.image, damaged.directorySector, damaged.directoryOffset + 32, "D.DAT", 0x20,
+             damaged.startCluster, 3000);
+    putFATEntry(*disk.image, disk.fs->bootSector(), std::uint16_t(damaged.startCluster + 1), 0);
+    disk.remount();
+    return disk;
+}
+
+TEST(HostTransfer, EntriesOfOneCopyNeverReplaceWhatAnotherOneWrote)
+{
+    const hosttransfer::OverwriteQuestion yes = [](const std::string &) { return true; };
+    const std::string twin = " was not copied: another entry of this copy has the same name";
+    for (const auto salvage :
+         {hosttransfer::Salvage::nothing, hosttransfer::Salvage::readablePart}) {
+        TempFolder host;
+        TestDisk disk = diskWithTwins();
+        const GEMDOSEntry docs = rootEntry(*disk.fs, "DOCS");
+        hosttransfer::ExportLog log;
+        const auto first =
+            hosttransfer::extractEntry(*disk.fs, docs, host.path(), yes, salvage, &log);
+        EXPECT_FALSE(first.complete);
+        ASSERT_EQ(first.problems.size(), 3u);
+        EXPECT_EQ(first.problems[0], "DOCS\\A.TXT" + twin);
+        EXPECT_EQ(first.problems[2], "DOCS\\D.DAT" + twin);
+        EXPECT_EQ(readFileText(host.path() / "DOCS" / "A.TXT"), "first");
+        if (salvage == hosttransfer::Salvage::readablePart) {
+            EXPECT_EQ(readFileText(host.path() / "DOCS" / "D.DAT.partial"),
+                      textOf(patternBytes(2048, 2)));
+        }
+
+        // The same folder named again in the same copy, as in "get IMAGE / /DOCS DEST".
+        const auto again =
+            hosttransfer::extractEntry(*disk.fs, docs, host.path(), yes, salvage, &log);
+        EXPECT_FALSE(again.complete);
+        EXPECT_EQ(again.problems, std::vector<std::string>{"DOCS" + twin});
+        EXPECT_EQ(readFileText(host.path() / "DOCS" / "A.TXT"), "first");
+    }
+}
+
 } // namespace
 
 TEST(HostTransfer, ReplacingOnTheHostKeepsTheOldItemUntilTheNewOneIsComplete)
