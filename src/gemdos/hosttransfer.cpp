@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -326,8 +327,11 @@ bool replaceWithFolder(Export &run, const std::vector<GEMDOSEntry> &children,
         }
     };
     const std::size_t damagedBefore = run.damagedMet;
+    // A tree with damage never takes the old item's place, so nothing is salvaged into it.
+    const bool salvage = std::exchange(run.salvage, false);
     try {
         const bool complete = extractChildren(run, children, hostFolder.child(temporary), path);
+        run.salvage = salvage;
         // What is there may be the only copy of what the image has lost.
         if (run.damagedMet != damagedBefore) {
             removeTemporary();
@@ -340,6 +344,7 @@ bool replaceWithFolder(Export &run, const std::vector<GEMDOSEntry> &children,
         hostFolder.replace(temporary, name);
         return complete;
     } catch (...) {
+        run.salvage = salvage;
         removeTemporary();
         throw;
     }
@@ -364,8 +369,10 @@ bool writeDamagedFile(Export &run, const GEMDOSEntry &entry, const host::HostFol
     }
     const std::string name = entry.displayName() + std::string(kPartialSuffix);
     const bool occupied = hostFolder.typeOf(name) != host::HostFolder::ItemType::none;
-    if (run.askOverwrite && occupied && !(*run.askOverwrite)(name))
+    if (run.askOverwrite && occupied && !(*run.askOverwrite)(name)) {
+        run.problems.push_back(shown + " was not copied: " + damage.what());
         return false;
+    }
     hostFolder.writeFile(name, part, occupied);
     run.problems.push_back(shown + " is damaged: its first " + std::to_string(part.size()) +
                            " of " + std::to_string(entry.fileSize) + " bytes were saved as " +

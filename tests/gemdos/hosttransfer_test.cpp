@@ -773,6 +773,45 @@ TEST(HostTransfer, ExtractGoesOnPastDamagedEntriesAndNeverWritesOneHalf)
     }
 }
 
+TEST(HostTransfer, ADamagedItemNeverReplacesAHostItemAndIsAlwaysNamed)
+{
+    const std::string chainBroken = "Corrupt filesystem: B.DAT: the chain runs into cluster ";
+    struct Case
+    {
+        std::string existing; // made on the host first, holding "old"
+        bool answer;
+        std::vector<std::string> reportStarts;
+    };
+    const Case cases[] = {
+        // Nothing damaged is salvaged into a tree that will not replace the old one.
+        {"DOCS/OLD.TXT",
+         true,
+         {"DOCS\\B.DAT was not copied: " + chainBroken, "DOCS\\BROKEN was not copied: ",
+          "DOCS was not copied over the existing item: not all of it can be read"}},
+        // A declined readable part still leaves the damage told.
+        {"B.DAT.partial", false, {"B.DAT was not copied: " + chainBroken}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.existing);
+        TempFolder host;
+        TestDisk disk = diskWithDamageInTheMiddle();
+        const GEMDOSEntry docs = rootEntry(*disk.fs, "DOCS");
+        const GEMDOSEntry damaged =
+            gemdostree::findByName(disk.fs->listDirectory(docs.startCluster), "B.DAT").value();
+        writeFileText(host.path() / c.existing, "old");
+        const hosttransfer::Report report = hosttransfer::extractEntry(
+            *disk.fs, c.existing == "DOCS/OLD.TXT" ? docs : damaged, host.path(),
+            [&](const std::string &) { return c.answer; }, hosttransfer::Salvage::readablePart);
+        EXPECT_FALSE(report.complete);
+        EXPECT_FALSE(report.failure);
+        ASSERT_EQ(report.problems.size(), c.reportStarts.size());
+        for (std::size_t i = 0; i < c.reportStarts.size(); ++i)
+            EXPECT_EQ(report.problems[i].rfind(c.reportStarts[i], 0), 0u) << report.problems[i];
+        EXPECT_EQ(treeOf(host.path()).size(), c.existing == "DOCS/OLD.TXT" ? 2u : 1u);
+        EXPECT_EQ(readFileText(host.path() / c.existing), "old");
+    }
+}
+
 TEST(HostTransfer, ASalvagedFileWhoseFirstClusterIsLostLeavesNothing)
 {
     TempFolder host;
