@@ -7,6 +7,7 @@
 #include "host/hostfilesystem.h"
 #include "host/interrupted.h"
 
+#include <new>
 #include <ostream>
 
 namespace {
@@ -37,23 +38,35 @@ int run(const CommandLine &line, Console &console)
     hosttransfer::ExportLog log;
     bool refused = false;
     std::size_t copied = 0;
+    const auto summary = [&] {
+        return std::to_string(copied) + " of " + std::to_string(entries.size()) +
+               " items were copied whole to " + host::quoted(destination);
+    };
     for (const GEMDOSEntry &entry : entries) {
         const hosttransfer::Report report =
             hosttransfer::extractEntry(volume, entry, destination, askOverwrite, salvage, &log);
         for (const std::string &problem : report.problems)
             console.err << problem << '\n';
         refused |= !report.complete;
-        try {
-            report.rethrowFailure();
-        } catch (const host::Interrupted &stop) {
-            throw host::Interrupted(
-                stop.signalNumber(),
-                std::to_string(copied) + " of " + std::to_string(entries.size()) +
-                    " items were copied whole to " + host::quoted(destination) + "; '" +
-                    hosttransfer::visibleName(entry.displayName()) + "' was where it stopped");
+        if (report.failure) {
+            const std::string stop = summary() + "; '" +
+                                     hosttransfer::visibleName(entry.displayName()) +
+                                     "' was where it stopped";
+            try {
+                report.rethrowFailure();
+            } catch (const host::Interrupted &interruption) {
+                throw host::Interrupted(interruption.signalNumber(), stop);
+            } catch (const std::bad_alloc &) {
+                throw;
+            } catch (const std::exception &error) {
+                console.err << error.what() << '\n' << stop << '\n';
+                return kExitFailure;
+            }
         }
         copied += report.complete ? 1 : 0;
     }
+    if (refused)
+        console.err << summary() << '\n';
     return refused ? kExitFailure : kExitSuccess;
 }
 
