@@ -380,6 +380,24 @@ bool writeDamagedFile(Export &run, const GEMDOSEntry &entry, const host::HostFol
     return false;
 }
 
+// True when a cluster the file's data lies in is reached by another entry's chain too: then
+// at most one of them holds its own data. Unknown (false) when the volume cannot be walked.
+bool isCrossLinked(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry)
+{
+    try {
+        const std::vector<int> &users = volume.clusterUsers();
+        std::vector<std::uint16_t> chain = volume.fat().clusterChain(entry.startCluster);
+        const std::int64_t clusterBytes = volume.bootSector().bytesPerCluster();
+        chain.resize(std::min(
+            chain.size(),
+            std::size_t((std::int64_t(entry.fileSize) + clusterBytes - 1) / clusterBytes)));
+        return std::any_of(chain.begin(), chain.end(),
+                           [&](std::uint16_t cluster) { return users[cluster] > 1; });
+    } catch (const CoreError &) {
+        return false;
+    }
+}
+
 // Writes the entry under name; an existing item there is replaced only when replacing.
 bool writeEntry(Export &run, const GEMDOSEntry &entry, const host::HostFolder &hostFolder,
                 const std::string &name, bool replacing, const std::string &path)
@@ -393,7 +411,13 @@ bool writeEntry(Export &run, const GEMDOSEntry &entry, const host::HostFolder &h
             return writeDamagedFile(run, entry, hostFolder, path, damage);
         }
         hostFolder.writeFile(name, data, replacing);
-        return true;
+        if (!isCrossLinked(run.volume, entry))
+            return true;
+        // Which of the entries holds its own data cannot be told: written, but not whole.
+        run.problems.push_back(visibleName(path) +
+                               " was copied, but its clusters are shared with another entry: "
+                               "its contents may be that entry's");
+        return false;
     }
     if (!run.copiedFolders.insert(entry.startCluster).second) {
         const auto error = GEMDOSError::corruptFilesystem(

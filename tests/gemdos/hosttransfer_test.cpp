@@ -444,13 +444,14 @@ TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
         TempFolder host;
         TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
         const GEMDOSEntry good = disk.fs->writeFile("GOOD.TXT", Bytes{'g'}, 0);
-        // The bad entry takes the slot after GOOD.TXT and points at GOOD.TXT's data.
+        // The bad entry takes the slot after GOOD.TXT, empty, sharing none of its clusters.
         Bytes sector = disk.image->readSector(good.directorySector);
         const auto slot = std::size_t(good.directoryOffset + 32);
         std::copy_n(sector.begin() + std::ptrdiff_t(good.directoryOffset), 32,
                     sector.begin() + std::ptrdiff_t(slot));
         std::copy(c.rawName.begin(), c.rawName.end(), sector.begin() + std::ptrdiff_t(slot));
         sector[slot + 11] = c.attributes;
+        std::fill_n(sector.begin() + std::ptrdiff_t(slot + 26), 6, 0);
         disk.image->writeSector(good.directorySector, sector);
         disk.remount();
 
@@ -810,6 +811,31 @@ TEST(HostTransfer, ADamagedItemNeverReplacesAHostItemAndIsAlwaysNamed)
         EXPECT_EQ(treeOf(host.path()).size(), c.existing == "DOCS/OLD.TXT" ? 2u : 1u);
         EXPECT_EQ(readFileText(host.path() / c.existing), "old");
     }
+}
+
+TEST(HostTransfer, CrossLinkedFilesAreWrittenButNamed)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto docs = disk.fs->createDirectory("DOCS", 0);
+    const auto first = disk.fs->writeFile("A.TXT", patternBytes(1500, 1), docs.startCluster);
+    const auto second = disk.fs->writeFile("B.TXT", patternBytes(1024, 2), docs.startCluster);
+    disk.fs->writeFile("C.TXT", Bytes{'c'}, docs.startCluster);
+    // B.TXT now starts in A.TXT's second cluster.
+    putEntry(*disk.image, second.directorySector, second.directoryOffset, "B.TXT", 0x20,
+             std::uint16_t(first.startCluster + 1), 1024);
+    disk.remount();
+
+    const hosttransfer::Report report = hosttransfer::extractEntry(
+        *disk.fs, rootEntry(*disk.fs, "DOCS"), host.path(), kNeverAsked);
+    EXPECT_FALSE(report.complete);
+    const std::string shared = " was copied, but its clusters are shared with another entry: its "
+                               "contents may be that entry's";
+    EXPECT_EQ(report.problems,
+              (std::vector<std::string>{"DOCS\\A.TXT" + shared, "DOCS\\B.TXT" + shared}));
+    EXPECT_EQ(treeOf(host.path()),
+              (std::vector<std::string>{"DOCS/", "DOCS/A.TXT", "DOCS/B.TXT", "DOCS/C.TXT"}));
+    EXPECT_EQ(readFileText(host.path() / "DOCS" / "A.TXT"), textOf(patternBytes(1500, 1)));
 }
 
 TEST(HostTransfer, ASalvagedFileWhoseFirstClusterIsLostLeavesNothing)
