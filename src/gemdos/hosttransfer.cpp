@@ -369,9 +369,12 @@ bool writeDamagedFile(Export &run, const GEMDOSEntry &entry, const host::HostFol
     }
     const std::string name = entry.displayName() + std::string(kPartialSuffix);
     const bool occupied = hostFolder.typeOf(name) != host::HostFolder::ItemType::none;
-    if (run.askOverwrite && occupied && !(*run.askOverwrite)(name)) {
+    if (run.askOverwrite && occupied) {
+        // Told before asking: a no, or a question that stops the copy, still names the damage.
         run.problems.push_back(shown + " was not copied: " + damage.what());
-        return false;
+        if (!(*run.askOverwrite)(name))
+            return false;
+        run.problems.pop_back();
     }
     hostFolder.writeFile(name, part, occupied);
     run.problems.push_back(shown + " is damaged: its first " + std::to_string(part.size()) +

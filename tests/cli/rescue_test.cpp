@@ -84,6 +84,16 @@ TEST(Rescue, GetNeverReplacesWhatItWroteAndSaysWhereItStopped)
                              "name\n1 of 3 items were copied whole to '" +
                              out + "'\n");
 
+    // An earlier readable part is kept; the damage is still named.
+    writeFileText(dir / "part" / "B.DAT.partial", "earlier");
+    const CliResult partial = runTool({"get", image, "/docs/b.dat", dir / "part", "--salvage"});
+    EXPECT_EQ(partial.status, 1);
+    EXPECT_EQ(partial.err, "B.DAT was not copied: " + kDamage +
+                               "\nFile already exists: B.DAT.partial\n0 of 1 items were copied "
+                               "whole to '" +
+                               (dir / "part").string() + "'; 'B.DAT' was where it stopped\n");
+    EXPECT_EQ(readFileText(dir / "part" / "B.DAT.partial"), "earlier");
+
     writeFileText(dir / "out" / "TOP.TXT", "mine");
     const CliResult kept = runTool({"get", image, "/docs", "/top.txt", out});
     EXPECT_EQ(kept.status, 1);
