@@ -78,9 +78,12 @@ Command getCommand()
             "IMAGE SRC... HOSTDEST [--force] [--salvage]",
             "Copies files and folders (with their trees) out of the image into the host\n"
             "folder HOSTDEST, which is created when missing. SRC \"/\" copies the whole root.\n"
-            "An entry whose name could leave HOSTDEST, a damaged file and a folder that\n"
-            "cannot be read are each named on stderr with the reason, and the rest goes on;\n"
-            "the exit status is then 1. A damaged file is never written in part.\n"
+            "An entry whose name could leave HOSTDEST or another entry of this copy has\n"
+            "taken, a damaged file and a folder that cannot be read are each named on\n"
+            "stderr with the reason, and the rest goes on; the exit status is then 1, after\n"
+            "a line saying how many items were copied whole. A damaged file is never\n"
+            "written in part; a file whose clusters another entry shares is written, and\n"
+            "named.\n"
             "  -f, --force  replace existing host items (a folder as a whole)\n"
             "  --salvage    write the readable start of a damaged file as NAME.partial\n" +
                 memberOptionHelp(),
