@@ -628,9 +628,9 @@ std::optional<QString> PaneTransfer::prepareDragCopy(const GEMDOSEntry &entry)
         host::createDirectories(toStdPath(folder));
         if (!m_dragFolders.contains(folder))
             m_dragFolders.append(folder);
-        // A drag never asks: the folder starts empty, and twins inside a damaged folder
-        // simply replace each other, with nothing for the Trash.
-        const host::ReplacedItemHandlerScope deleteTwins(nullptr);
+        // A drag never asks: the folder starts empty, and what a stale copy left there is
+        // simply replaced, with nothing for the Trash.
+        const host::ReplacedItemHandlerScope deleteStale(nullptr);
         const hosttransfer::Report report = hosttransfer::extractEntry(
             *fs, entry, toStdPath(folder), [](const std::string &) { return true; });
         for (const std::string &problem : report.problems)
