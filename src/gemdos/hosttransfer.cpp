@@ -551,8 +551,14 @@ Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
 
 bool isSafeHostName(std::string_view displayName)
 {
+    // No real Atari name holds a control character: such a name is a damaged entry's, and a
+    // line break or an escape in a host name misleads every listing of it.
+    const auto isControl = [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    };
     return !displayName.empty() && displayName != "." && displayName != ".." &&
-           displayName.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+           displayName.find_first_of("/\\") == std::string_view::npos &&
+           std::none_of(displayName.begin(), displayName.end(), isControl);
 }
 
 std::string visibleName(std::string_view name)

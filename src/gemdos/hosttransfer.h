@@ -109,7 +109,7 @@ Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
 Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
                        const std::filesystem::path &hostFolder);
 
-// False for names that are empty, "." or "..", or hold "/", "\" or a NUL.
+// False for names that are empty, "." or "..", or hold "/", "\" or a control character.
 bool isSafeHostName(std::string_view displayName);
 // The name with control characters (NUL, line breaks) written as \xNN, for one-line messages.
 std::string visibleName(std::string_view name);

@@ -437,6 +437,7 @@ TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
         {"A/B        ", 0x20, "Invalid filename: A/B"},
         {"..\\WIN     ", 0x20, "Invalid filename: ..\\WIN"},
         {std::string("A\0B        ", 11), 0x20, "Invalid filename: A\\x00B"},
+        {"A\nB        ", 0x20, "Invalid filename: A\\x0AB"},
         {"           ", 0x10, "Invalid filename: "},
     };
     for (const Case &c : cases) {
@@ -514,8 +515,9 @@ TEST(HostTransfer, ExportDirectoryReplacesWithoutAsking)
 TEST(HostTransfer, SafeHostNames)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"GAME.PRG", true}, {"...", true},  {"", false},     {".", false},
-        {"..", false},      {"A/B", false}, {"A\\B", false}, {std::string("A\0", 2), false},
+        {"GAME.PRG", true}, {"...", true},      {"", false},      {".", false},
+        {"..", false},      {"A/B", false},     {"A\\B", false},  {std::string("A\0", 2), false},
+        {"A\nB", false},    {"\x1B[2J", false}, {"A\x7F", false}, {"\xC3\x84.TXT", true},
     };
     for (const auto &[name, safe] : cases)
         EXPECT_EQ(hosttransfer::isSafeHostName(name), safe) << name;
