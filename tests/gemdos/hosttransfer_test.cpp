@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -838,6 +839,36 @@ TEST(HostTransfer, CrossLinkedFilesAreWrittenButNamed)
     EXPECT_EQ(treeOf(host.path()),
               (std::vector<std::string>{"DOCS/", "DOCS/A.TXT", "DOCS/B.TXT", "DOCS/C.TXT"}));
     EXPECT_EQ(readFileText(host.path() / "DOCS" / "A.TXT"), textOf(patternBytes(1500, 1)));
+}
+
+TEST(HostTransfer, AFileTheHostCannotTakeWholeLeavesNothingUnderItsName)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto docs = disk.fs->createDirectory("DOCS", 0);
+    disk.fs->writeFile("A.TXT", Bytes{'a'}, docs.startCluster);
+    disk.fs->writeFile("BIG.DAT", patternBytes(5000, 1), docs.startCluster);
+    disk.fs->writeFile("C.TXT", Bytes{'c'}, docs.startCluster);
+
+    // The host refuses writes past 4096 bytes in a file, as a full disk would half way.
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const hosttransfer::Report report = hosttransfer::extractEntry(
+        *disk.fs, rootEntry(*disk.fs, "DOCS"), host.path(), kNeverAsked);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(report.complete);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_NE(report.problems[0].find((host.path() / "DOCS" / "BIG.DAT").string()),
+              std::string::npos)
+        << report.problems[0];
+    EXPECT_EQ(treeOf(host.path()),
+              (std::vector<std::string>{"DOCS/", "DOCS/A.TXT", "DOCS/C.TXT"}));
 }
 
 TEST(HostTransfer, ASalvagedFileWhoseFirstClusterIsLostLeavesNothing)
