@@ -7,6 +7,7 @@
 #include "host/hostfilesystem.h"
 #include "host/interrupted.h"
 
+#include <new>
 #include <ostream>
 
 namespace {
@@ -34,25 +35,38 @@ int run(const CommandLine &line, Console &console)
     const auto askOverwrite = overwriteOnlyWhen(line.has("--force"));
     const auto salvage = line.has("--salvage") ? hosttransfer::Salvage::readablePart
                                                : hosttransfer::Salvage::nothing;
+    hosttransfer::ExportLog log;
     bool refused = false;
     std::size_t copied = 0;
+    const auto summary = [&] {
+        return std::to_string(copied) + " of " + std::to_string(entries.size()) +
+               " items were copied whole to " + host::quoted(destination);
+    };
     for (const GEMDOSEntry &entry : entries) {
         const hosttransfer::Report report =
-            hosttransfer::extractEntry(volume, entry, destination, askOverwrite, salvage);
+            hosttransfer::extractEntry(volume, entry, destination, askOverwrite, salvage, &log);
         for (const std::string &problem : report.problems)
             console.err << problem << '\n';
         refused |= !report.complete;
-        try {
-            report.rethrowFailure();
-        } catch (const host::Interrupted &stop) {
-            throw host::Interrupted(
-                stop.signalNumber(),
-                std::to_string(copied) + " of " + std::to_string(entries.size()) +
-                    " items were copied whole to " + host::quoted(destination) + "; '" +
-                    hosttransfer::visibleName(entry.displayName()) + "' was where it stopped");
+        if (report.failure) {
+            const std::string stop = summary() + "; '" +
+                                     hosttransfer::visibleName(entry.displayName()) +
+                                     "' was where it stopped";
+            try {
+                report.rethrowFailure();
+            } catch (const host::Interrupted &interruption) {
+                throw host::Interrupted(interruption.signalNumber(), stop);
+            } catch (const std::bad_alloc &) {
+                throw;
+            } catch (const std::exception &error) {
+                console.err << error.what() << '\n' << stop << '\n';
+                return kExitFailure;
+            }
         }
         copied += report.complete ? 1 : 0;
     }
+    if (refused)
+        console.err << summary() << '\n';
     return refused ? kExitFailure : kExitSuccess;
 }
 
@@ -64,9 +78,12 @@ Command getCommand()
             "IMAGE SRC... HOSTDEST [--force] [--salvage]",
             "Copies files and folders (with their trees) out of the image into the host\n"
             "folder HOSTDEST, which is created when missing. SRC \"/\" copies the whole root.\n"
-            "An entry whose name could leave HOSTDEST, a damaged file and a folder that\n"
-            "cannot be read are each named on stderr with the reason, and the rest goes on;\n"
-            "the exit status is then 1. A damaged file is never written in part.\n"
+            "An entry whose name could leave HOSTDEST or another entry of this copy has\n"
+            "taken, a damaged file and a folder that cannot be read are each named on\n"
+            "stderr with the reason, and the rest goes on; the exit status is then 1, after\n"
+            "a line saying how many items were copied whole. A damaged file is never\n"
+            "written in part; a file whose clusters another entry shares is written, and\n"
+            "named.\n"
             "  -f, --force  replace existing host items (a folder as a whole)\n"
             "  --salvage    write the readable start of a damaged file as NAME.partial\n" +
                 memberOptionHelp(),

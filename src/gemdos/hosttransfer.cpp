@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -245,8 +246,21 @@ struct Export
     const OverwriteQuestion *askOverwrite;
     bool salvage;
     Problems &problems;
+    ExportLog &log;
     CopiedFolders copiedFolders;
     std::size_t damagedMet = 0; // files and folders that could not be read
+
+    // True the first time this copy meets the name; later it is a problem, so that nothing
+    // this copy wrote is ever replaced by it.
+    bool claim(const host::HostFolder &hostFolder, const std::string &name,
+               const std::string &path)
+    {
+        if (log.written.insert(hostFolder.path() / name).second)
+            return true;
+        problems.push_back(visibleName(path) + " was not copied: another entry of this copy has " +
+                           "the same name");
+        return false;
+    }
 };
 
 // Where the entry lies in the copy, "GAMES\PACMAN.PRG", for messages.
@@ -313,8 +327,11 @@ bool replaceWithFolder(Export &run, const std::vector<GEMDOSEntry> &children,
         }
     };
     const std::size_t damagedBefore = run.damagedMet;
+    // A tree with damage never takes the old item's place, so nothing is salvaged into it.
+    const bool salvage = std::exchange(run.salvage, false);
     try {
         const bool complete = extractChildren(run, children, hostFolder.child(temporary), path);
+        run.salvage = salvage;
         // What is there may be the only copy of what the image has lost.
         if (run.damagedMet != damagedBefore) {
             removeTemporary();
@@ -327,6 +344,7 @@ bool replaceWithFolder(Export &run, const std::vector<GEMDOSEntry> &children,
         hostFolder.replace(temporary, name);
         return complete;
     } catch (...) {
+        run.salvage = salvage;
         removeTemporary();
         throw;
     }
@@ -351,13 +369,36 @@ bool writeDamagedFile(Export &run, const GEMDOSEntry &entry, const host::HostFol
     }
     const std::string name = entry.displayName() + std::string(kPartialSuffix);
     const bool occupied = hostFolder.typeOf(name) != host::HostFolder::ItemType::none;
-    if (run.askOverwrite && occupied && !(*run.askOverwrite)(name))
-        return false;
+    if (run.askOverwrite && occupied) {
+        // Told before asking: a no, or a question that stops the copy, still names the damage.
+        run.problems.push_back(shown + " was not copied: " + damage.what());
+        if (!(*run.askOverwrite)(name))
+            return false;
+        run.problems.pop_back();
+    }
     hostFolder.writeFile(name, part, occupied);
     run.problems.push_back(shown + " is damaged: its first " + std::to_string(part.size()) +
                            " of " + std::to_string(entry.fileSize) + " bytes were saved as " +
                            visibleName(name) + ": " + damage.what());
     return false;
+}
+
+// True when a cluster the file's data lies in is reached by another entry's chain too: then
+// at most one of them holds its own data. Unknown (false) when the volume cannot be walked.
+bool isCrossLinked(const GEMDOSFilesystem &volume, const GEMDOSEntry &entry)
+{
+    try {
+        const std::vector<int> &users = volume.clusterUsers();
+        std::vector<std::uint16_t> chain = volume.fat().clusterChain(entry.startCluster);
+        const std::int64_t clusterBytes = volume.bootSector().bytesPerCluster();
+        chain.resize(std::min(
+            chain.size(),
+            std::size_t((std::int64_t(entry.fileSize) + clusterBytes - 1) / clusterBytes)));
+        return std::any_of(chain.begin(), chain.end(),
+                           [&](std::uint16_t cluster) { return users[cluster] > 1; });
+    } catch (const CoreError &) {
+        return false;
+    }
 }
 
 // Writes the entry under name; an existing item there is replaced only when replacing.
@@ -373,7 +414,13 @@ bool writeEntry(Export &run, const GEMDOSEntry &entry, const host::HostFolder &h
             return writeDamagedFile(run, entry, hostFolder, path, damage);
         }
         hostFolder.writeFile(name, data, replacing);
-        return true;
+        if (!isCrossLinked(run.volume, entry))
+            return true;
+        // Which of the entries holds its own data cannot be told: written, but not whole.
+        run.problems.push_back(visibleName(path) +
+                               " was copied, but its clusters are shared with another entry: "
+                               "its contents may be that entry's");
+        return false;
     }
     if (!run.copiedFolders.insert(entry.startCluster).second) {
         const auto error = GEMDOSError::corruptFilesystem(
@@ -408,11 +455,14 @@ bool extractTree(Export &run, const GEMDOSEntry &entry, const host::HostFolder &
         run.problems.push_back(GEMDOSError::invalidName(visibleName(name)).description());
         return false;
     }
+    const std::string path = childPath(parentPath, name);
+    if (!run.claim(hostFolder, name, path))
+        return false;
     const bool occupied = hostFolder.typeOf(name) != host::HostFolder::ItemType::none;
     if (run.askOverwrite && occupied && !(*run.askOverwrite)(name))
         return false;
     try {
-        return writeEntry(run, entry, hostFolder, name, occupied, childPath(parentPath, name));
+        return writeEntry(run, entry, hostFolder, name, occupied, path);
     } catch (const host::HostError &unwritable) {
         // This item could not be written; the others may still be.
         run.problems.push_back(unwritable.what());
@@ -474,10 +524,16 @@ Report importItem(GEMDOSFilesystem &fs, const std::filesystem::path &hostItem,
 
 Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
                     const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite,
-                    Salvage salvage)
+                    Salvage salvage, ExportLog *log)
 {
     return reportOf([&](Report &report) {
-        Export run{fs, &askOverwrite, salvage == Salvage::readablePart, report.problems, {}};
+        ExportLog ownLog;
+        Export run{fs,
+                   &askOverwrite,
+                   salvage == Salvage::readablePart,
+                   report.problems,
+                   log ? *log : ownLog,
+                   {}};
         return extractTree(run, entry, host::HostFolder::open(hostFolder), {});
     });
 }
@@ -486,7 +542,8 @@ Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
                        const std::filesystem::path &hostFolder)
 {
     return reportOf([&](Report &report) {
-        Export run{fs, nullptr, false, report.problems, {directory.startCluster}};
+        ExportLog log;
+        Export run{fs, nullptr, false, report.problems, log, {directory.startCluster}};
         return extractChildren(run, fs.listDirectory(directory.startCluster),
                                host::HostFolder::open(hostFolder), {});
     });
@@ -494,8 +551,14 @@ Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
 
 bool isSafeHostName(std::string_view displayName)
 {
+    // No real Atari name holds a control character: such a name is a damaged entry's, and a
+    // line break or an escape in a host name misleads every listing of it.
+    const auto isControl = [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    };
     return !displayName.empty() && displayName != "." && displayName != ".." &&
-           displayName.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+           displayName.find_first_of("/\\") == std::string_view::npos &&
+           std::none_of(displayName.begin(), displayName.end(), isControl);
 }
 
 std::string visibleName(std::string_view name)

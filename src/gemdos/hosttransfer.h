@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,19 +88,28 @@ inline constexpr std::string_view kPartialSuffix = ".partial";
 // against, in the order of their host paths.
 std::vector<ShortNaming> changedNames(const ImportLog &log);
 
+// The host items one copy out of the image (all the entries of one command or batch) has
+// written, so that an entry landing on a name another one took, twins in a damaged folder or
+// the same entry named twice, never replaces it.
+struct ExportLog
+{
+    std::set<std::filesystem::path> written;
+};
+
 // Copies an entry (a folder with its tree) into a host folder under its display name.
-// An existing host item is replaced, as a whole, only after a yes. A name that could leave
-// the folder, a damaged file or a folder that cannot be read is a problem, naming it and the
-// reason, while the rest of the tree goes on; a damaged file is never written half.
+// An existing host item is replaced, as a whole, only after a yes; one this copy wrote, never.
+// A name that could leave the folder or was taken by this copy, a damaged file or a folder that
+// cannot be read is a problem, naming it and the reason, while the rest of the tree goes on; a
+// damaged file is never written half. Without a shared log, the call keeps its own.
 Report extractEntry(const GEMDOSFilesystem &fs, const GEMDOSEntry &entry,
                     const std::filesystem::path &hostFolder, const OverwriteQuestion &askOverwrite,
-                    Salvage salvage = Salvage::nothing);
+                    Salvage salvage = Salvage::nothing, ExportLog *log = nullptr);
 
 // Writes a folder's tree into an existing host folder without asking.
 Report exportDirectory(const GEMDOSFilesystem &fs, const GEMDOSEntry &directory,
                        const std::filesystem::path &hostFolder);
 
-// False for names that are empty, "." or "..", or hold "/", "\" or a NUL.
+// False for names that are empty, "." or "..", or hold "/", "\" or a control character.
 bool isSafeHostName(std::string_view displayName);
 // The name with control characters (NUL, line breaks) written as \xNN, for one-line messages.
 std::string visibleName(std::string_view name);

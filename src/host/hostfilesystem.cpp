@@ -196,6 +196,12 @@ void createDirectories(const fs::path &folder)
 {
     std::error_code code;
     fs::create_directories(folder, code);
+    std::error_code ignored;
+    if (code == std::errc::file_exists && fs::is_symlink(fs::symlink_status(folder, ignored)) &&
+        !fs::exists(fs::status(folder, ignored)))
+        throw HostError(folder, "Folder not found: " + quoted(folder) +
+                                    " is a link to the missing " +
+                                    quoted(fs::read_symlink(folder, ignored)));
     throwIf(code, folder);
 }
 

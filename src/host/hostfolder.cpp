@@ -120,7 +120,7 @@ void HostFolder::rename(const std::string &from, const std::string &to, bool rep
         if (const ReplacedItemHandler &handler = replacedItemHandler())
             handler(path() / to);
         else if (existing == ItemType::folder || typeOf(from) == ItemType::folder)
-            removeTree(to);
+            return exchangeAndRemoveOld(from, to);
         else
             flags = 0;
     }
@@ -130,6 +130,30 @@ void HostFolder::rename(const std::string &from, const std::string &to, bool rep
         ::renameat(fd, from.c_str(), fd, to.c_str()) == 0)
         return; // a file system without the no-replace rename
     throwSystemError(errno, path() / to);
+}
+
+void HostFolder::exchangeAndRemoveOld(const std::string &from, const std::string &to) const
+{
+    const int fd = m_folder.get();
+    // The new item takes the name first: an old tree that cannot be removed whole (a locked
+    // file deep inside) never costs the new one its place.
+    if (::renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL)
+            throwSystemError(errno, path() / to);
+        // A file system without the exchange: the old item goes first.
+        removeTree(to);
+        if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0)
+            throwSystemError(errno, path() / to);
+        return;
+    }
+    try {
+        removeTree(from);
+    } catch (const HostError &error) {
+        throw HostError(path() / to, "'" + to +
+                                         "' was replaced, but not all of the old one could be "
+                                         "removed; what is left of it is '" +
+                                         from + "': " + error.what());
+    }
 }
 
 void HostFolder::removeTree(const std::string &name) const

@@ -50,6 +50,7 @@ public:
 private:
     explicit HostFolder(FileDescriptor folder);
     void rename(const std::string &from, const std::string &to, bool replacing) const;
+    void exchangeAndRemoveOld(const std::string &from, const std::string &to) const;
 
     FileDescriptor m_folder;
 };

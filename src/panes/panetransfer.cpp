@@ -398,7 +398,8 @@ hosttransfer::Report PaneTransfer::importItem(const QString &path, quint16 intoC
     return report;
 }
 
-hosttransfer::Report PaneTransfer::extractEntry(const GEMDOSEntry &entry, const QString &folder)
+hosttransfer::Report PaneTransfer::extractEntry(const GEMDOSEntry &entry, const QString &folder,
+                                                hosttransfer::ExportLog &log)
 {
     const auto fs = filesystem();
     if (!fs)
@@ -406,7 +407,8 @@ hosttransfer::Report PaneTransfer::extractEntry(const GEMDOSEntry &entry, const 
     const auto describe = [entry, folder](const QString &name) {
         return OverwriteRequest{name, hostSideOf(QDir(folder).filePath(name)), sideOf(entry)};
     };
-    return hosttransfer::extractEntry(*fs, entry, toStdPath(folder), overwriteQuestion(describe));
+    return hosttransfer::extractEntry(*fs, entry, toStdPath(folder), overwriteQuestion(describe),
+                                      hosttransfer::Salvage::nothing, &log);
 }
 
 void PaneTransfer::removeMovedItem(const QString &path, hosttransfer::Report &report)
@@ -464,10 +466,11 @@ QList<PaneTransfer::Item> PaneTransfer::extractions(const QList<GEMDOSEntry> &en
                                                     const QString &folder, bool removeCopied)
 {
     QList<Item> items;
+    const auto log = std::make_shared<hosttransfer::ExportLog>();
     for (const GEMDOSEntry &entry : entries) {
         items.append({displayName(entry),
-                      [this, entry, folder, removeCopied] {
-                          hosttransfer::Report report = extractEntry(entry, folder);
+                      [this, entry, folder, removeCopied, log] {
+                          hosttransfer::Report report = extractEntry(entry, folder, *log);
                           const auto fs = filesystem();
                           if (report.complete && removeCopied && fs) {
                               gemdostree::deleteTree(*fs, entry);
@@ -625,9 +628,9 @@ std::optional<QString> PaneTransfer::prepareDragCopy(const GEMDOSEntry &entry)
         host::createDirectories(toStdPath(folder));
         if (!m_dragFolders.contains(folder))
             m_dragFolders.append(folder);
-        // A drag never asks: the folder starts empty, and twins inside a damaged folder
-        // simply replace each other, with nothing for the Trash.
-        const host::ReplacedItemHandlerScope deleteTwins(nullptr);
+        // A drag never asks: the folder starts empty, and what a stale copy left there is
+        // simply replaced, with nothing for the Trash.
+        const host::ReplacedItemHandlerScope deleteStale(nullptr);
         const hosttransfer::Report report = hosttransfer::extractEntry(
             *fs, entry, toStdPath(folder), [](const std::string &) { return true; });
         for (const std::string &problem : report.problems)

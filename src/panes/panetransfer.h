@@ -150,7 +150,8 @@ private:
     // After the item's copy for a move: takes it off the host when it arrived whole, and
     // otherwise adds to the report why it stays.
     void removeMovedItem(const QString &path, hosttransfer::Report &report);
-    hosttransfer::Report extractEntry(const GEMDOSEntry &entry, const QString &folder);
+    hosttransfer::Report extractEntry(const GEMDOSEntry &entry, const QString &folder,
+                                      hosttransfer::ExportLog &log);
     // removeCopied turns a copy into a move: what arrived whole is removed at its source. The
     // items share the log, which must outlive them.
     QList<Item> imports(const QStringList &paths, std::function<quint16()> intoCluster,

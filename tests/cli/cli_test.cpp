@@ -496,16 +496,18 @@ TEST_F(Cli, GetRefusesNamesThatWouldLeaveTheFolderAndGoesOn)
 {
     const std::string path = sampleDisk();
     auto bytes = readFileBytes(path);
-    // A third root entry named "..", pointing at README.TXT's data.
+    // A third root entry named "..", a copy of README.TXT's without its clusters.
     std::copy_n(bytes.begin() + kRootOffset, 32, bytes.begin() + kRootOffset + 64);
     std::copy_n("..         ", 11, bytes.begin() + kRootOffset + 64);
+    std::fill_n(bytes.begin() + kRootOffset + 64 + 26, 6, 0);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 
     fs::create_directory(dir.path() / "out");
     const CliResult get = runTool({"get", path, "/", dir / "out"});
     EXPECT_EQ(get.status, 1);
-    EXPECT_EQ(get.err, "Invalid filename: ..\n");
+    EXPECT_EQ(get.err, "Invalid filename: ..\n2 of 3 items were copied whole to '" +
+                           (dir / "out").string() + "'\n");
     EXPECT_EQ(treeOf(dir.path() / "out"),
               (std::vector<std::string>{"GAMES/", "GAMES/PACMAN.PRG", "README.TXT"}));
     EXPECT_FALSE(fs::exists(dir.path() / "README.TXT"));
@@ -516,7 +518,8 @@ TEST_F(Cli, GetReplacesHostItemsOnlyWhenForced)
     const std::string path = sampleDisk();
     writeFileText(dir.path() / "out" / "README.TXT", "mine");
     expectError(runTool({"get", path, "/readme.txt", "/GAMES", dir / "out"}), 1,
-                "File already exists: README.TXT");
+                "File already exists: README.TXT\n0 of 2 items were copied whole to '" +
+                    (dir / "out").string() + "'; 'README.TXT' was where it stopped");
     EXPECT_EQ(readFileText(dir.path() / "out" / "README.TXT"), "mine");
     expectError(runTool({"get", path, "/nothing", dir / "out"}), 1, "File not found: /nothing");
     EXPECT_EQ(runTool({"get", path, "/readme.txt", dir / "out", "--force"}).status, 0);

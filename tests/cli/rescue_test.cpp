@@ -25,34 +25,81 @@ void setFatEntry(const fs::path &image, std::uint16_t cluster, std::uint16_t val
     writeFileBytes(image, bytes);
 }
 
-TEST(Rescue, GetCopiesEverythingReadableAndNamesEachDamagedFile)
+// A ds_dd_9 disk holding DOCS (A.TXT, B.DAT, C.TXT) and TOP.TXT, where the second of
+// B.DAT's three clusters reads as free.
+std::string imageWithADamagedFile(const TempFolder &dir)
 {
-    TempFolder dir;
     const std::string image = dir / "a.st";
-    ASSERT_EQ(runTool({"new", image, "--format", "ds_dd_9"}).status, 0);
+    EXPECT_EQ(runTool({"new", image, "--format", "ds_dd_9"}).status, 0);
     writeFileText(dir / "host" / "docs" / "a.txt", "first");
     writeFileText(dir / "host" / "docs" / "b.dat", std::string(3000, 'b'));
     writeFileText(dir / "host" / "docs" / "c.txt", "last");
-    ASSERT_EQ(runTool({"put", image, dir / "host" / "docs"}).status, 0);
-    // DOCS takes cluster 2, A.TXT 3, B.DAT 4 to 6: its second cluster now reads as free.
+    writeFileText(dir / "host" / "top.txt", "top");
+    EXPECT_EQ(runTool({"put", image, dir / "host" / "docs", dir / "host" / "top.txt"}).status, 0);
+    // DOCS takes cluster 2, A.TXT 3, B.DAT 4 to 6.
     setFatEntry(image, 5, 0);
+    return image;
+}
 
-    const std::string damage = "DOCS\\B.DAT was not copied: Corrupt filesystem: B.DAT: the "
-                               "chain runs into cluster 5, marked free\n";
+const std::string kDamage =
+    "Corrupt filesystem: B.DAT: the chain runs into cluster 5, marked free";
+
+TEST(Rescue, GetCopiesEverythingReadableAndNamesEachDamagedFile)
+{
+    TempFolder dir;
+    const std::string image = imageWithADamagedFile(dir);
+    const auto summary = [&](const std::string &folder, int copied) {
+        return std::to_string(copied) + " of 2 items were copied whole to '" +
+               (dir / folder).string() + "'\n";
+    };
+
     const CliResult plain = runTool({"get", image, "/", dir / "out"});
     EXPECT_EQ(plain.status, 1);
-    EXPECT_EQ(plain.err, damage);
+    EXPECT_EQ(plain.err, "DOCS\\B.DAT was not copied: " + kDamage + "\n" + summary("out", 1));
     EXPECT_EQ(treeOf(dir / "out"),
-              (std::vector<std::string>{"DOCS/", "DOCS/A.TXT", "DOCS/C.TXT"}));
+              (std::vector<std::string>{"DOCS/", "DOCS/A.TXT", "DOCS/C.TXT", "TOP.TXT"}));
     EXPECT_EQ(readFileText(dir / "out" / "DOCS" / "C.TXT"), "last");
 
-    const CliResult salvaged = runTool({"get", image, "/docs", dir / "saved", "--salvage"});
+    const CliResult salvaged =
+        runTool({"get", image, "/docs", "/top.txt", dir / "saved", "--salvage"});
     EXPECT_EQ(salvaged.status, 1);
     EXPECT_EQ(salvaged.err, "DOCS\\B.DAT is damaged: its first 2048 of 3000 bytes were saved as "
-                            "B.DAT.partial: Corrupt filesystem: B.DAT: the chain runs into "
-                            "cluster 5, marked free\n");
+                            "B.DAT.partial: " +
+                                kDamage + "\n" + summary("saved", 1));
     EXPECT_EQ(readFileText(dir / "saved" / "DOCS" / "B.DAT.partial"), std::string(2048, 'b'));
     EXPECT_EQ(readFileText(dir / "saved" / "DOCS" / "A.TXT"), "first");
+}
+
+TEST(Rescue, GetNeverReplacesWhatItWroteAndSaysWhereItStopped)
+{
+    TempFolder dir;
+    const std::string image = imageWithADamagedFile(dir);
+    const std::string out = dir / "out";
+
+    // The root holds TOP.TXT as well: named twice, it is written once.
+    const CliResult twice = runTool({"get", image, "/top.txt", "/", out, "--force"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.err, "DOCS\\B.DAT was not copied: " + kDamage +
+                             "\nTOP.TXT was not copied: another entry of this copy has the same "
+                             "name\n1 of 3 items were copied whole to '" +
+                             out + "'\n");
+
+    // An earlier readable part is kept; the damage is still named.
+    writeFileText(dir / "part" / "B.DAT.partial", "earlier");
+    const CliResult partial = runTool({"get", image, "/docs/b.dat", dir / "part", "--salvage"});
+    EXPECT_EQ(partial.status, 1);
+    EXPECT_EQ(partial.err, "B.DAT was not copied: " + kDamage +
+                               "\nFile already exists: B.DAT.partial\n0 of 1 items were copied "
+                               "whole to '" +
+                               (dir / "part").string() + "'; 'B.DAT' was where it stopped\n");
+    EXPECT_EQ(readFileText(dir / "part" / "B.DAT.partial"), "earlier");
+
+    writeFileText(dir / "out" / "TOP.TXT", "mine");
+    const CliResult kept = runTool({"get", image, "/docs", "/top.txt", out});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err, "File already exists: DOCS\n0 of 2 items were copied whole to '" + out +
+                            "'; 'DOCS' was where it stopped\n");
+    EXPECT_EQ(readFileText(dir / "out" / "TOP.TXT"), "mine");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -437,6 +438,7 @@ TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
         {"A/B        ", 0x20, "Invalid filename: A/B"},
         {"..\\WIN     ", 0x20, "Invalid filename: ..\\WIN"},
         {std::string("A\0B        ", 11), 0x20, "Invalid filename: A\\x00B"},
+        {"A\nB        ", 0x20, "Invalid filename: A\\x0AB"},
         {"           ", 0x10, "Invalid filename: "},
     };
     for (const Case &c : cases) {
@@ -444,13 +446,14 @@ TEST(HostTransfer, UnsafeNamesFromTheImageAreRefusedAndTheRestGoesOn)
         TempFolder host;
         TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
         const GEMDOSEntry good = disk.fs->writeFile("GOOD.TXT", Bytes{'g'}, 0);
-        // The bad entry takes the slot after GOOD.TXT and points at GOOD.TXT's data.
+        // The bad entry takes the slot after GOOD.TXT, empty, sharing none of its clusters.
         Bytes sector = disk.image->readSector(good.directorySector);
         const auto slot = std::size_t(good.directoryOffset + 32);
         std::copy_n(sector.begin() + std::ptrdiff_t(good.directoryOffset), 32,
                     sector.begin() + std::ptrdiff_t(slot));
         std::copy(c.rawName.begin(), c.rawName.end(), sector.begin() + std::ptrdiff_t(slot));
         sector[slot + 11] = c.attributes;
+        std::fill_n(sector.begin() + std::ptrdiff_t(slot + 26), 6, 0);
         disk.image->writeSector(good.directorySector, sector);
         disk.remount();
 
@@ -513,8 +516,9 @@ TEST(HostTransfer, ExportDirectoryReplacesWithoutAsking)
 TEST(HostTransfer, SafeHostNames)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"GAME.PRG", true}, {"...", true},  {"", false},     {".", false},
-        {"..", false},      {"A/B", false}, {"A\\B", false}, {std::string("A\0", 2), false},
+        {"GAME.PRG", true}, {"...", true},      {"", false},      {".", false},
+        {"..", false},      {"A/B", false},     {"A\\B", false},  {std::string("A\0", 2), false},
+        {"A\nB", false},    {"\x1B[2J", false}, {"A\x7F", false}, {"\xC3\x84.TXT", true},
     };
     for (const auto &[name, safe] : cases)
         EXPECT_EQ(hosttransfer::isSafeHostName(name), safe) << name;
@@ -553,6 +557,55 @@ TEST(HostTransfer, HostCopyRefusesAFolderIntoItself)
     EXPECT_TRUE(hosttransfer::copyHostItem(folder, other, yes).complete);
     EXPECT_EQ(treeOf(other),
               (std::vector<std::string>{"folder/", "folder/sub/", "folder/sub/x.txt"}));
+}
+
+// DOCS holds A.TXT "first" and, in the next slot, a twin A.TXT holding "sec"; D.DAT, whose
+// chain runs into a free cluster, is there twice as well.
+TestDisk diskWithTwins()
+{
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto docs = disk.fs->createDirectory("DOCS", 0);
+    disk.fs->writeFile("A.TXT", Bytes{'f', 'i', 'r', 's', 't'}, docs.startCluster);
+    const auto twin = disk.fs->writeFile("B.TXT", Bytes{'s', 'e', 'c'}, docs.startCluster);
+    const auto damaged = disk.fs->writeFile("D.DAT", patternBytes(3000, 2), docs.startCluster);
+    putEntry(*disk.image, twin.directorySector, twin.directoryOffset, "A.TXT", 0x20,
+             twin.startCluster, 3);
+    putEntry(*disk.image, damaged.directorySector, damaged.directoryOffset + 32, "D.DAT", 0x20,
+             damaged.startCluster, 3000);
+    putFATEntry(*disk.image, disk.fs->bootSector(), std::uint16_t(damaged.startCluster + 1), 0);
+    disk.remount();
+    return disk;
+}
+
+TEST(HostTransfer, EntriesOfOneCopyNeverReplaceWhatAnotherOneWrote)
+{
+    const hosttransfer::OverwriteQuestion yes = [](const std::string &) { return true; };
+    const std::string twin = " was not copied: another entry of this copy has the same name";
+    for (const auto salvage :
+         {hosttransfer::Salvage::nothing, hosttransfer::Salvage::readablePart}) {
+        TempFolder host;
+        TestDisk disk = diskWithTwins();
+        const GEMDOSEntry docs = rootEntry(*disk.fs, "DOCS");
+        hosttransfer::ExportLog log;
+        const auto first =
+            hosttransfer::extractEntry(*disk.fs, docs, host.path(), yes, salvage, &log);
+        EXPECT_FALSE(first.complete);
+        ASSERT_EQ(first.problems.size(), 3u);
+        EXPECT_EQ(first.problems[0], "DOCS\\A.TXT" + twin);
+        EXPECT_EQ(first.problems[2], "DOCS\\D.DAT" + twin);
+        EXPECT_EQ(readFileText(host.path() / "DOCS" / "A.TXT"), "first");
+        if (salvage == hosttransfer::Salvage::readablePart) {
+            EXPECT_EQ(readFileText(host.path() / "DOCS" / "D.DAT.partial"),
+                      textOf(patternBytes(2048, 2)));
+        }
+
+        // The same folder named again in the same copy, as in "get IMAGE / /DOCS DEST".
+        const auto again =
+            hosttransfer::extractEntry(*disk.fs, docs, host.path(), yes, salvage, &log);
+        EXPECT_FALSE(again.complete);
+        EXPECT_EQ(again.problems, std::vector<std::string>{"DOCS" + twin});
+        EXPECT_EQ(readFileText(host.path() / "DOCS" / "A.TXT"), "first");
+    }
 }
 
 } // namespace
@@ -722,6 +775,100 @@ TEST(HostTransfer, ExtractGoesOnPastDamagedEntriesAndNeverWritesOneHalf)
             EXPECT_EQ(readFileText(host.path() / "DOCS" / "B.DAT.partial"), textOf(start));
         }
     }
+}
+
+TEST(HostTransfer, ADamagedItemNeverReplacesAHostItemAndIsAlwaysNamed)
+{
+    const std::string chainBroken = "Corrupt filesystem: B.DAT: the chain runs into cluster ";
+    struct Case
+    {
+        std::string existing; // made on the host first, holding "old"
+        bool answer;
+        std::vector<std::string> reportStarts;
+    };
+    const Case cases[] = {
+        // Nothing damaged is salvaged into a tree that will not replace the old one.
+        {"DOCS/OLD.TXT",
+         true,
+         {"DOCS\\B.DAT was not copied: " + chainBroken, "DOCS\\BROKEN was not copied: ",
+          "DOCS was not copied over the existing item: not all of it can be read"}},
+        // A declined readable part still leaves the damage told.
+        {"B.DAT.partial", false, {"B.DAT was not copied: " + chainBroken}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.existing);
+        TempFolder host;
+        TestDisk disk = diskWithDamageInTheMiddle();
+        const GEMDOSEntry docs = rootEntry(*disk.fs, "DOCS");
+        const GEMDOSEntry damaged =
+            gemdostree::findByName(disk.fs->listDirectory(docs.startCluster), "B.DAT").value();
+        writeFileText(host.path() / c.existing, "old");
+        const hosttransfer::Report report = hosttransfer::extractEntry(
+            *disk.fs, c.existing == "DOCS/OLD.TXT" ? docs : damaged, host.path(),
+            [&](const std::string &) { return c.answer; }, hosttransfer::Salvage::readablePart);
+        EXPECT_FALSE(report.complete);
+        EXPECT_FALSE(report.failure);
+        ASSERT_EQ(report.problems.size(), c.reportStarts.size());
+        for (std::size_t i = 0; i < c.reportStarts.size(); ++i)
+            EXPECT_EQ(report.problems[i].rfind(c.reportStarts[i], 0), 0u) << report.problems[i];
+        EXPECT_EQ(treeOf(host.path()).size(), c.existing == "DOCS/OLD.TXT" ? 2u : 1u);
+        EXPECT_EQ(readFileText(host.path() / c.existing), "old");
+    }
+}
+
+TEST(HostTransfer, CrossLinkedFilesAreWrittenButNamed)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto docs = disk.fs->createDirectory("DOCS", 0);
+    const auto first = disk.fs->writeFile("A.TXT", patternBytes(1500, 1), docs.startCluster);
+    const auto second = disk.fs->writeFile("B.TXT", patternBytes(1024, 2), docs.startCluster);
+    disk.fs->writeFile("C.TXT", Bytes{'c'}, docs.startCluster);
+    // B.TXT now starts in A.TXT's second cluster.
+    putEntry(*disk.image, second.directorySector, second.directoryOffset, "B.TXT", 0x20,
+             std::uint16_t(first.startCluster + 1), 1024);
+    disk.remount();
+
+    const hosttransfer::Report report = hosttransfer::extractEntry(
+        *disk.fs, rootEntry(*disk.fs, "DOCS"), host.path(), kNeverAsked);
+    EXPECT_FALSE(report.complete);
+    const std::string shared = " was copied, but its clusters are shared with another entry: its "
+                               "contents may be that entry's";
+    EXPECT_EQ(report.problems,
+              (std::vector<std::string>{"DOCS\\A.TXT" + shared, "DOCS\\B.TXT" + shared}));
+    EXPECT_EQ(treeOf(host.path()),
+              (std::vector<std::string>{"DOCS/", "DOCS/A.TXT", "DOCS/B.TXT", "DOCS/C.TXT"}));
+    EXPECT_EQ(readFileText(host.path() / "DOCS" / "A.TXT"), textOf(patternBytes(1500, 1)));
+}
+
+TEST(HostTransfer, AFileTheHostCannotTakeWholeLeavesNothingUnderItsName)
+{
+    TempFolder host;
+    TestDisk disk = formattedDisk(DiskFormat::ds_dd_9);
+    const auto docs = disk.fs->createDirectory("DOCS", 0);
+    disk.fs->writeFile("A.TXT", Bytes{'a'}, docs.startCluster);
+    disk.fs->writeFile("BIG.DAT", patternBytes(5000, 1), docs.startCluster);
+    disk.fs->writeFile("C.TXT", Bytes{'c'}, docs.startCluster);
+
+    // The host refuses writes past 4096 bytes in a file, as a full disk would half way.
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const hosttransfer::Report report = hosttransfer::extractEntry(
+        *disk.fs, rootEntry(*disk.fs, "DOCS"), host.path(), kNeverAsked);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(report.complete);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_NE(report.problems[0].find((host.path() / "DOCS" / "BIG.DAT").string()),
+              std::string::npos)
+        << report.problems[0];
+    EXPECT_EQ(treeOf(host.path()),
+              (std::vector<std::string>{"DOCS/", "DOCS/A.TXT", "DOCS/C.TXT"}));
 }
 
 TEST(HostTransfer, ASalvagedFileWhoseFirstClusterIsLostLeavesNothing)

@@ -240,6 +240,16 @@ TEST_F(HostFileSystem, CreateDirectoriesMakesParentsAndAcceptsExistingFolders)
     writeFileBytes(folder / "file", kOld);
     EXPECT_THROW(host::createDirectories(folder / "file"), host::HostError);
     EXPECT_THROW(host::createDirectories(folder / "file" / "sub"), host::HostError);
+
+    // A link is followed to a folder that is there, never to make a missing one elsewhere.
+    fs::create_directory_symlink(folder / "a", folder / "to-a");
+    host::createDirectories(folder / "to-a" / "d");
+    EXPECT_TRUE(fs::is_directory(folder / "a" / "d"));
+    fs::create_directory_symlink(folder / "gone", folder / "dangling");
+    EXPECT_EQ(hostErrorText([&] { host::createDirectories(folder / "dangling"); }),
+              "Folder not found: '" + (folder / "dangling").string() +
+                  "' is a link to the missing '" + (folder / "gone").string() + "'");
+    EXPECT_FALSE(fs::exists(folder / "gone"));
 }
 
 TEST_F(HostFileSystem, RemoveTakesFilesAndWholeTrees)

@@ -4,7 +4,12 @@
 #include "support/tempfolder.h"
 #include "support/testfiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using host::HostFolder;
@@ -80,6 +85,85 @@ TEST_F(HostFolderTest, ReplacingHandsTheOldItemToTheHandlerFirst)
     EXPECT_EQ(treeOf(destination), (std::vector<std::string>{"file.txt", "old/", "old/new.txt"}));
     EXPECT_EQ(readFileText(root / "trash-old" / "inner.txt"), "old tree");
     EXPECT_EQ(readFileText(root / "trash-file.txt"), "old file");
+}
+
+// Makes the file impossible to delete, for root too where the file system allows: immutable,
+// or else in a folder without write permission. Undone when it goes, wherever it went.
+class UndeletableFile
+{
+public:
+    explicit UndeletableFile(const fs::path &file)
+        : m_file(::open(file.c_str(), O_RDONLY | O_CLOEXEC)),
+          m_folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_immutable = setImmutable(true);
+        if (!m_immutable && ::geteuid() != 0)
+            ::fchmod(m_folder, 0555);
+    }
+    ~UndeletableFile()
+    {
+        if (m_immutable)
+            setImmutable(false);
+        ::fchmod(m_folder, 0755);
+        ::close(m_file);
+        ::close(m_folder);
+    }
+    bool works() const { return m_immutable || ::geteuid() != 0; }
+
+private:
+    bool setImmutable(bool on) const
+    {
+        int flags = 0;
+        if (::ioctl(m_file, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ::ioctl(m_file, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+    int m_file;
+    int m_folder;
+    bool m_immutable = false;
+};
+
+TEST_F(HostFolderTest, AnOldTreeThatCannotBeRemovedWholeNeverCostsTheNewOneItsPlace)
+{
+    for (const bool newIsFolder : {true, false}) {
+        SCOPED_TRACE(newIsFolder);
+        fs::remove_all(destination / "old");
+        writeFileText(destination / "old" / "a.txt", "old a");
+        writeFileText(destination / "old" / "locked" / "b.txt", "old b");
+        writeFileText(destination / "old" / "z.txt", "old z");
+        const HostFolder folder = HostFolder::open(destination);
+        std::string leftover;
+        {
+            const UndeletableFile locked(destination / "old" / "locked" / "b.txt");
+            if (!locked.works())
+                GTEST_SKIP() << "no way to make a file undeletable here";
+            try {
+                if (newIsFolder) {
+                    const std::string temporary = folder.createTemporaryFolder("old");
+                    folder.child(temporary).writeFile("new.txt", kNew, false);
+                    folder.replace(temporary, "old");
+                } else {
+                    folder.writeFile("old", kNew, true);
+                }
+                ADD_FAILURE() << "the old tree's leftover went unreported";
+            } catch (const host::HostError &error) {
+                leftover = error.what();
+            }
+        }
+        EXPECT_EQ(newIsFolder ? readFileBytes(destination / "old" / "new.txt")
+                              : readFileBytes(destination / "old"),
+                  kNew);
+        EXPECT_NE(leftover.find("'old' was replaced, but not all of the old one could be "
+                                "removed"),
+                  std::string::npos)
+            << leftover;
+        for (const fs::directory_entry &item : fs::directory_iterator(destination)) {
+            if (item.path().filename() != "old")
+                fs::remove_all(item.path());
+        }
+    }
 }
 
 TEST_F(HostFolderTest, WithoutAHandlerTheOldItemIsDeletedAndAHandlerMayRefuse)

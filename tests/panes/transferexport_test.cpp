@@ -349,3 +349,38 @@ TEST_F(DamagedFileTest, CopyToLeftGoesOnPastItAndSaysSoOnce)
                                     "copied: Corrupt filesystem: BAD.DAT "
                                     "should hold 66236 bytes, but its clusters hold only 1024.");
 }
+
+// The root holds GAME.PRG twice: README.TXT's entry carries its name.
+class TwinEntryTest : public TransferExportTest
+{
+protected:
+    void fillDisk(GEMDOSFilesystem &fs) override
+    {
+        PaneTest::fillDisk(fs);
+        const auto readme = findEntry(fs.listRootDirectory(), "README.TXT");
+        ASSERT_TRUE(readme);
+        Bytes sector = fs.image().readSector(readme->directorySector);
+        const std::string twinName = "GAME    PRG";
+        std::copy(twinName.begin(), twinName.end(),
+                  sector.begin() + std::ptrdiff_t(readme->directoryOffset));
+        fs.image().writeSector(readme->directorySector, sector);
+    }
+};
+
+TEST_F(TwinEntryTest, CopyToLeftNeverReplacesTheTwinItJustWroteAndListsWhatArrived)
+{
+    QList<GEMDOSEntry> twins;
+    for (const GEMDOSEntry &entry : disk->entries()) {
+        if (entry.displayName() == "GAME.PRG")
+            twins.append(entry);
+    }
+    ASSERT_EQ(twins.size(), 2);
+    transfer->copyToLeft(twins);
+    settleAll();
+    EXPECT_TRUE(prompts.takeAsked().isEmpty());
+    EXPECT_EQ(readHostFile(hostPath("GAME.PRG")), gameBytes);
+    EXPECT_EQ(disk->errorMessage(), "Copied 1 of 2 items into 'host'. GAME.PRG was not copied: "
+                                    "another entry of this copy has the same name.");
+    ASSERT_EQ(local->items().size(), 1);
+    EXPECT_EQ(local->items().front().name, "GAME.PRG");
+}
