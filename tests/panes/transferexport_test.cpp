@@ -11,6 +11,16 @@ QStringList hostNames(const QString &folder)
     return names;
 }
 
+// Damages a directory entry on the disk: bytes from offset on within the entry's 32.
+void overwriteEntry(GEMDOSFilesystem &fs, const GEMDOSEntry &entry, std::size_t offset,
+                    const std::string &bytes)
+{
+    Bytes sector = fs.image().readSector(entry.directorySector);
+    std::copy(bytes.begin(), bytes.end(),
+              sector.begin() + std::ptrdiff_t(std::size_t(entry.directoryOffset) + offset));
+    fs.image().writeSector(entry.directorySector, sector);
+}
+
 class TransferExportTest : public PaneTest
 {
 protected:
@@ -331,9 +341,7 @@ protected:
         const auto docs = findEntry(fs.listRootDirectory(), "DOCS");
         ASSERT_TRUE(docs);
         const GEMDOSEntry bad = fs.writeFile("BAD.DAT", aBytes, docs->startCluster);
-        Bytes sector = fs.image().readSector(bad.directorySector);
-        sector[std::size_t(bad.directoryOffset) + 30] = 0x01; // 65536 more bytes
-        fs.image().writeSector(bad.directorySector, sector);
+        overwriteEntry(fs, bad, 30, "\x01"); // 65536 more bytes
     }
 };
 
@@ -359,11 +367,7 @@ protected:
         PaneTest::fillDisk(fs);
         const auto readme = findEntry(fs.listRootDirectory(), "README.TXT");
         ASSERT_TRUE(readme);
-        Bytes sector = fs.image().readSector(readme->directorySector);
-        const std::string twinName = "GAME    PRG";
-        std::copy(twinName.begin(), twinName.end(),
-                  sector.begin() + std::ptrdiff_t(readme->directoryOffset));
-        fs.image().writeSector(readme->directorySector, sector);
+        overwriteEntry(fs, *readme, 0, "GAME    PRG");
     }
 };
 
