@@ -5,6 +5,7 @@
 #include "gemdos/filename83.h"
 #include "gemdos/gemdosdirectory.h"
 #include "gemdos/gemdoserror.h"
+#include "gemdos/missingsectors.h"
 #include "gemdos/sharedclusters.h"
 #include "image/diskimageerror.h"
 
@@ -307,6 +308,13 @@ std::vector<GEMDOSEntry> GEMDOSFilesystem::listRootDirectory() const
     return parseArea(*area(0));
 }
 
+std::optional<std::int64_t> GEMDOSFilesystem::firstMissingByteOfFolder(std::uint16_t cluster) const
+{
+    const std::vector<std::int64_t> &sectors = area(cluster)->sectors();
+    return firstMissingByte(*m_image, sectors,
+                            std::int64_t(sectors.size()) * m_bootSector.bytesPerSector);
+}
+
 std::vector<GEMDOSEntry> GEMDOSFilesystem::listDirectory(std::uint16_t cluster) const
 {
     if (cluster < 2 || cluster > m_fat.badCluster())
@@ -380,9 +388,13 @@ Bytes GEMDOSFilesystem::readFile(const GEMDOSEntry &entry) const
         throw GEMDOSError::corruptFilesystem(entry.displayName() + " should hold " +
                                              number(entry.fileSize) +
                                              " bytes, but its clusters hold only " + number(held));
+    const std::vector<std::int64_t> sectors = clusterSectors(chain);
+    if (const auto missing = firstMissingByte(*m_image, sectors, entry.fileSize))
+        throw GEMDOSError::corruptFilesystem(entry.displayName() + " " +
+                                             missingBytesText(*missing));
     Bytes data;
     data.reserve(needed * std::size_t(bytesPerCluster));
-    for (std::int64_t sector : clusterSectors(chain)) {
+    for (std::int64_t sector : sectors) {
         const Bytes bytes = m_image->readSector(sector);
         data.insert(data.end(), bytes.begin(), bytes.end());
     }

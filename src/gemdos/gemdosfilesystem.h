@@ -52,6 +52,9 @@ public:
     std::vector<GEMDOSEntry> listDirectory(std::uint16_t cluster) const;
     // The root for 0, otherwise the subdirectory.
     std::vector<GEMDOSEntry> list(std::uint16_t directoryCluster) const;
+    // Where a folder runs past the end of an image file that was cut short: the first byte of
+    // it lost, or nothing. Its entries there read as deleted ones.
+    std::optional<std::int64_t> firstMissingByteOfFolder(std::uint16_t cluster) const;
     // The first entry of the directory with that name, ignoring case, without listing it all.
     std::optional<GEMDOSEntry> find(std::string_view name, std::uint16_t directoryCluster) const;
     // "\GAMES\SAVES", "\" for the root, for messages.

@@ -4,6 +4,7 @@
 #include "gemdos/filename83.h"
 #include "gemdos/gemdoserror.h"
 #include "gemdos/gemdostree.h"
+#include "gemdos/missingsectors.h"
 #include "gemdos/uniqueshortname.h"
 #include "host/hostfilesystem.h"
 #include "host/hostfolder.h"
@@ -430,19 +431,36 @@ bool writeEntry(Export &run, const GEMDOSEntry &entry, const host::HostFolder &h
     }
     // Listed before anything is made, so a folder that cannot be read leaves nothing behind.
     std::vector<GEMDOSEntry> children;
+    std::optional<std::int64_t> missing;
     try {
         children = run.volume.listDirectory(entry.startCluster);
+        missing = run.volume.firstMissingByteOfFolder(entry.startCluster);
     } catch (const CoreError &damage) {
         ++run.damagedMet;
         run.problems.push_back(visibleName(path) + " was not copied: " + damage.what());
         return false;
     }
     const auto existing = hostFolder.typeOf(name);
-    if (existing == host::HostFolder::ItemType::none)
-        return extractChildren(run, children, hostFolder.createFolder(name), path);
+    const bool intoNew = existing == host::HostFolder::ItemType::none;
     // The silent export adds to a folder that is there already.
-    if (!run.askOverwrite && existing == host::HostFolder::ItemType::folder)
-        return extractChildren(run, children, hostFolder.child(name), path);
+    const bool addTo = !run.askOverwrite && existing == host::HostFolder::ItemType::folder;
+    if (missing) {
+        ++run.damagedMet;
+        // What is there may be the only copy of what the image has lost.
+        if (!intoNew && !addTo) {
+            run.problems.push_back(visibleName(path) +
+                                   " was not copied over the existing item: it " +
+                                   missingBytesText(*missing));
+            return false;
+        }
+        // What it still lists is copied; the entries it lost cannot even be named.
+        run.problems.push_back(visibleName(path) + " is copied only in part: it " +
+                               missingBytesText(*missing));
+    }
+    if (intoNew)
+        return extractChildren(run, children, hostFolder.createFolder(name), path) && !missing;
+    if (addTo)
+        return extractChildren(run, children, hostFolder.child(name), path) && !missing;
     return replaceWithFolder(run, children, hostFolder, name, path);
 }
 

@@ -3,6 +3,7 @@
 #include "gemdos/bootsector.h"
 #include "gemdos/fattable.h"
 #include "gemdos/gemdosdirectory.h"
+#include "gemdos/missingsectors.h"
 #include "image/diskimageerror.h"
 
 #include <algorithm>
@@ -258,6 +259,28 @@ private:
                    "size " + std::to_string(slot.fileSize) + " bytes needs " +
                        std::to_string(needed) + " clusters, the chain has " +
                        std::to_string(held));
+        else if (const auto missing =
+                     firstMissingByte(m_image, sectorsOf(chain.clusters), slot.fileSize))
+            report(Kind::unreadable, path, missingBytesText(*missing));
+    }
+
+    // A folder cut short reads as if its entries there had been deleted.
+    void reportMissing(const std::string &path, const std::vector<std::int64_t> &sectors)
+    {
+        const auto size = std::int64_t(sectors.size()) * m_boot.bytesPerSector;
+        if (const auto missing = firstMissingByte(m_image, sectors, size))
+            report(Kind::unreadable, path, missingBytesText(*missing));
+    }
+
+    std::vector<std::int64_t> sectorsOf(const std::vector<std::uint16_t> &clusters) const
+    {
+        std::vector<std::int64_t> sectors;
+        for (const std::uint16_t cluster : clusters) {
+            const std::int64_t first = m_boot.firstSectorOfCluster(cluster);
+            for (std::int64_t s = 0; s < m_boot.sectorsPerCluster; ++s)
+                sectors.push_back(first + s);
+        }
+        return sectors;
     }
 
     // Checks one directory's entries; its subfolders are returned in directory order.
@@ -322,6 +345,10 @@ private:
             for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
                 pending.push_back(std::move(*it));
         };
+        std::vector<std::int64_t> rootSectors(std::size_t(m_boot.rootDirSectors()));
+        for (std::size_t i = 0; i < rootSectors.size(); ++i)
+            rootSectors[i] = m_boot.rootDirStartSector() + std::int64_t(i);
+        reportMissing("/", rootSectors);
         try {
             const Bytes root = readSectors(m_boot.rootDirStartSector(), m_boot.rootDirSectors());
             visit(checkEntries({}, 0, root));
@@ -331,6 +358,7 @@ private:
         while (!pending.empty()) {
             const Folder folder = std::move(pending.back());
             pending.pop_back();
+            reportMissing(folder.path, sectorsOf(folder.clusters));
             try {
                 const Bytes data = readFolder(folder);
                 checkDotEntries(folder, data);

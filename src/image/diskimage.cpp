@@ -38,7 +38,24 @@ void DiskImage::writeSector(std::int64_t n, ByteView data)
     if (m_journal)
         m_journal->noteOverwrite(n, ByteView(m_raw).subspan(offset, data.size()));
     std::copy(data.begin(), data.end(), m_raw.begin() + std::ptrdiff_t(offset));
+    if (!m_missing.empty())
+        m_missing[std::size_t(n)] = false;
     m_modified = true;
+}
+
+bool DiskImage::isSectorMissing(std::int64_t n) const
+{
+    return n >= 0 && std::size_t(n) < m_missing.size() && m_missing[std::size_t(n)];
+}
+
+void DiskImage::markMissingFrom(std::int64_t firstMissing)
+{
+    const std::int64_t total = m_geometry.totalSectors();
+    if (firstMissing >= total)
+        return;
+    m_missing.assign(std::size_t(total), false);
+    std::fill(m_missing.begin() + std::ptrdiff_t(std::max<std::int64_t>(firstMissing, 0)),
+              m_missing.end(), true);
 }
 
 namespace {

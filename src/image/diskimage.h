@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 class SectorJournal;
 
@@ -50,6 +51,9 @@ public:
     // data must be exactly one sector long. A journal attached to the image records what the
     // write overwrites.
     virtual void writeSector(std::int64_t n, ByteView data);
+    // A sector the source file did not hold, as a dump cut short: it reads as filler until it
+    // is written.
+    bool isSectorMissing(std::int64_t n) const;
 
     // Writes the whole container atomically, gzip'd when the name ends in ".gz"; any failure is an
     // ioError and changes nothing here, except the refusals of a file that is read-only, locked or
@@ -74,6 +78,8 @@ protected:
     DiskImage(DiskGeometry geometry, Bytes raw, DiskImageFormat format);
     const Bytes &raw() const { return m_raw; }
     Bytes &raw() { return m_raw; }
+    // The sectors from firstMissing on were filled in, not read from the file.
+    void markMissingFrom(std::int64_t firstMissing);
     // Writes the container file for the current sectors, refused unless the file there has the
     // stamp given; save() reports its failures.
     virtual host::FileStamp
@@ -91,4 +97,5 @@ private:
     std::filesystem::path m_sourcePath;
     SectorJournal *m_journal = nullptr;
     std::optional<host::FileStamp> m_sourceStamp;
+    std::vector<bool> m_missing; // by sector; empty when the file held every sector
 };

@@ -62,7 +62,10 @@ std::unique_ptr<STDiskImage> STDiskImage::decode(Bytes file, Origin origin)
         throw DiskImageError::unknownGeometry(fileSize);
     if (fileSize < geometry->totalBytes())
         file.resize(std::size_t(geometry->totalBytes()), 0xE5);
-    return std::make_unique<STDiskImage>(*geometry, std::move(file), origin);
+    auto image = std::make_unique<STDiskImage>(*geometry, std::move(file), origin);
+    // A sector the file holds only part of is as lost as one it does not hold.
+    image->markMissingFrom(fileSize / geometry->bytesPerSector);
+    return image;
 }
 
 host::FileStamp

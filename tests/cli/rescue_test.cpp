@@ -102,4 +102,43 @@ TEST(Rescue, GetNeverReplacesWhatItWroteAndSaysWhereItStopped)
     EXPECT_EQ(readFileText(dir / "out" / "TOP.TXT"), "mine");
 }
 
+// An image file cut short opens with its missing end filled in, but what a file or folder
+// held there is lost: named, never passed off as contents.
+TEST(Rescue, WhatLayBeyondTheEndOfACutImageFileIsNamedAndNeverCopiedAsContents)
+{
+    TempFolder dir;
+    const std::string image = dir / "a.st";
+    ASSERT_EQ(runTool({"new", image, "--format", "ds_dd_9"}).status, 0);
+    writeFileText(dir / "host" / "top.txt", "top");
+    const std::string big(20000, 'x');
+    writeFileText(dir / "host" / "big.dat", big);
+    writeFileText(dir / "host" / "late" / "note.txt", "note");
+    ASSERT_EQ(runTool({"put", image, dir / "host" / "top.txt", dir / "host" / "big.dat",
+                       dir / "host" / "late"})
+                  .status,
+              0);
+    // TOP.TXT takes cluster 2, BIG.DAT 3 to 22, LATE 23; the file now ends with cluster 12.
+    std::vector<std::uint8_t> bytes = readFileBytes(image);
+    bytes.resize((18 + (13 - 2) * 2) * 512);
+    writeFileBytes(image, bytes);
+    const std::string lost = "lies beyond the end of the image file from byte ";
+    const std::string cut = " on: the file is cut short, and what it held there is lost";
+
+    const CliResult check = runTool({"check", image});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("/BIG.DAT: " + lost + "10240" + cut), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("/LATE: " + lost + "0" + cut), std::string::npos) << check.out;
+
+    const CliResult get = runTool({"get", image, "/", dir / "out"});
+    EXPECT_EQ(get.status, 1);
+    EXPECT_EQ(get.err, "BIG.DAT was not copied: Corrupt filesystem: BIG.DAT " + lost + "10240" +
+                           cut + "\nLATE is copied only in part: it " + lost + "0" + cut +
+                           "\n1 of 3 items were copied whole to '" + (dir / "out").string() +
+                           "'\n");
+    EXPECT_EQ(treeOf(dir / "out"), (std::vector<std::string>{"LATE/", "TOP.TXT"}));
+
+    EXPECT_EQ(runTool({"get", image, "/big.dat", dir / "part", "--salvage"}).status, 1);
+    EXPECT_EQ(readFileText(dir / "part" / "BIG.DAT.partial"), big.substr(0, 10240));
+}
+
 } // namespace

@@ -1,5 +1,8 @@
 #include "gemdos/gemdosdirectory.h"
+#include "gemdos/gemdoserror.h"
+#include "gemdos/gemdosfilesystem.h"
 #include "gemdos/volumecheck.h"
+#include "image/stdiskimage.h"
 #include "support/sampleimages.h"
 #include "support/testdisk.h"
 
@@ -185,6 +188,27 @@ TEST(VolumeCheck, FindsEachKindOfDamage)
         EXPECT_NE(describe(problems).find(c.textPart), std::string::npos) << c.name << "\n"
                                                                           << describe(problems);
     }
+}
+
+// An image file cut short lacks its last sectors: a file there is reported until the sectors
+// are written, and a file written into them afterwards is whole.
+TEST(VolumeCheck, SectorsACutImageFileLacksAreLostUntilWritten)
+{
+    const auto image = formattedImage(DiskFormat::ds_dd_9);
+    GEMDOSFilesystem(image).writeFile("A.DAT", patternBytes(3000), 0); // clusters 2 to 4
+    Bytes file = image->rawData();
+    file.resize((18 + 2 * 2) * 512); // ends after cluster 3
+    const std::shared_ptr<DiskImage> cut = STDiskImage::decode(file, STDiskImage::Origin::raw);
+    const std::string lost = "/A.DAT: lies beyond the end of the image file from byte 2048 on: "
+                             "the file is cut short, and what it held there is lost\n";
+    EXPECT_EQ(describe(checkVolume(*cut)), lost);
+
+    GEMDOSFilesystem volume(cut);
+    EXPECT_THROW(volume.readFile(*volume.find("A.DAT", 0)), GEMDOSError);
+    const Bytes later = patternBytes(5000, 2);
+    volume.writeFile("B.DAT", later, 0);
+    EXPECT_EQ(volume.readFile(*volume.find("B.DAT", 0)), later);
+    EXPECT_EQ(describe(checkVolume(*cut)), lost);
 }
 
 TEST(VolumeCheck, ReportsUnaddressableBootSectorsAlone)
