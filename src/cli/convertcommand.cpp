@@ -1,3 +1,4 @@
+#include "base/asciicase.h"
 #include "cli/batchrun.h"
 #include "cli/command.h"
 #include "cli/imagecontainer.h"
@@ -101,13 +102,6 @@ bool ignoresCase(const fs::path &folder)
     }
 }
 
-std::string lowerCase(std::string text)
-{
-    for (char &c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Where a file's bytes lie: names of one file, through links or hard links, are one place;
 // so are names that differ only in case in a folder that ignores it.
 std::string whereItLies(const fs::path &path, bool caseIgnored = false)
@@ -122,7 +116,7 @@ std::string whereItLies(const fs::path &path, bool caseIgnored = false)
     if (error)
         resolved = fs::absolute(path).lexically_normal();
     const std::string where = resolved.string();
-    return "path " + (caseIgnored ? lowerCase(where) : where);
+    return "path " + (caseIgnored ? asciiLowerCase(where) : where);
 }
 
 // Each source's file in the folder. Refused, named, before anything is converted: a source

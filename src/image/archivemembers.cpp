@@ -1,5 +1,6 @@
 #include "image/archivemembers.h"
 
+#include "base/asciicase.h"
 #include "image/diskimageerror.h"
 
 #include <archive.h>
@@ -27,14 +28,6 @@ std::string listed(const std::vector<std::string> &names)
     std::string text;
     for (const std::string &name : names)
         text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
-std::string lowerCase(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
     return text;
 }
 
@@ -160,13 +153,13 @@ std::size_t findDiskImage(const std::vector<std::string> &names,
             refuse("The archive holds several disk images; choose one of " + listed(names));
         return 0;
     }
-    const std::string wanted = lowerCase(*name);
+    const std::string wanted = asciiLowerCase(*name);
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (lowerCase(names[i]) == wanted)
+        if (asciiLowerCase(names[i]) == wanted)
             return i;
     std::optional<std::size_t> found;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (lowerCase(fileName(names[i])) != wanted)
+        if (asciiLowerCase(fileName(names[i])) != wanted)
             continue;
         if (found)
             refuse("The archive holds several disk images named " + quoted(*name) +

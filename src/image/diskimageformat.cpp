@@ -1,9 +1,8 @@
 #include "image/diskimageformat.h"
 
+#include "base/asciicase.h"
 #include "base/bytes.h"
 #include "image/diskimageerror.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -83,11 +82,7 @@ std::vector<DiskImageFormat> writableDiskImageFormats()
 
 std::string lowerCaseExtension(const std::filesystem::path &filePath)
 {
-    std::string extension = extensionOf(filePath);
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
-    });
-    return extension;
+    return asciiLowerCase(extensionOf(filePath));
 }
 
 bool isGzipped(const std::filesystem::path &filePath)

@@ -137,6 +137,15 @@ TEST(Rescue, WhatLayBeyondTheEndOfACutImageFileIsNamedAndNeverCopiedAsContents)
                            "'\n");
     EXPECT_EQ(treeOf(dir / "out"), (std::vector<std::string>{"LATE/", "TOP.TXT"}));
 
+    // A folder the image lost part of never replaces what the host holds.
+    writeFileText(dir / "out" / "LATE" / "NOTE.TXT", "kept");
+    const CliResult again = runTool({"get", image, "/late", dir / "out", "--force"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("LATE was not copied over the existing item: it " + lost + "0"),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(readFileText(dir / "out" / "LATE" / "NOTE.TXT"), "kept");
+
     EXPECT_EQ(runTool({"get", image, "/big.dat", dir / "part", "--salvage"}).status, 1);
     EXPECT_EQ(readFileText(dir / "part" / "BIG.DAT.partial"), big.substr(0, 10240));
 }
